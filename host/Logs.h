@@ -1,0 +1,94 @@
+// The suite's logs: the error log, the menu log, the message log with the message catalogue, and
+// export-error bookmarks. Nothing here raises: a log that cannot be written falls back to
+// standard error, so that a failing log never ends a run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vela::host {
+
+enum class LogLevel : int { Trace = 1, Info = 2, Warning = 3, Error = 4 };
+
+struct ErrorLogEntry {
+  int64_t seq = 0;
+  std::string logged_at;
+  int level = 0;
+  std::string operation;
+  std::string exception_class;
+  std::string message;
+};
+
+struct MenuLogEntry {
+  int64_t seq = 0;
+  std::string logged_at;
+  int kind = 0;
+  std::string user;
+  int value_1 = 0;
+  int value_2 = 0;
+  std::string text;
+};
+
+struct MessageLogEntry {
+  int64_t seq = 0;
+  std::string logged_at;
+  std::string group;
+  int number = 0;
+  std::string operation;
+  std::string text;
+  std::string level;
+};
+
+// A catalogue message on its way to the user: what the display shows in interactive mode.
+struct ShownMessage {
+  std::string group;
+  int number = 0;
+  std::string caption;
+  std::string text;  // the catalogue text with the passed text filled in
+  std::string level;
+};
+
+class ErrorLog {
+ public:
+  virtual ~ErrorLog() = default;
+  virtual void Add(LogLevel level, std::string_view operation, std::string_view exception_class,
+                   std::string_view message) noexcept = 0;
+  // Newest last; last_n = 0 gives all.
+  virtual std::vector<ErrorLogEntry> Entries(size_t last_n = 0) = 0;
+};
+
+class MenuLog {
+ public:
+  virtual ~MenuLog() = default;
+  virtual void Append(int kind, std::string_view user, int value_1, int value_2,
+                      std::string_view text) noexcept = 0;
+  virtual std::vector<MenuLogEntry> Entries(size_t last_n = 0) = 0;
+};
+
+// Catalogue messages by (group, number). Show() hands a message to the display when the program
+// runs interactively and a display is attached; otherwise, and always in batch mode, it writes it
+// to the message log.
+class Messages {
+ public:
+  using Display = std::function<void(const ShownMessage&)>;
+  virtual ~Messages() = default;
+  // The catalogue text, or a neutral text naming group and number when the catalogue lacks it.
+  virtual std::string Text(std::string_view group, int number) = 0;
+  virtual void Show(std::string_view group, int number, std::string_view text = {},
+                    std::string_view operation = {},
+                    std::string_view level = "error") noexcept = 0;
+  // Writes to the message log whatever the mode.
+  virtual void Log(std::string_view group, int number, std::string_view text = {},
+                   std::string_view operation = {}, std::string_view level = "error") noexcept = 0;
+  virtual std::vector<MessageLogEntry> Entries(size_t last_n = 0) = 0;
+  virtual void SetDisplay(Display display) = 0;
+};
+
+// Fills a catalogue text: "%s" takes the passed text; without a placeholder a non-empty passed
+// text is appended after ": ".
+std::string FormatCatalogueText(std::string_view catalogue_text, std::string_view passed);
+
+}  // namespace vela::host

@@ -1,0 +1,37 @@
+// A generator's own run log file in the suite's log folder: blocks of a separator line, a header
+// with the generator's name, the lines, a separator. Writing never raises; lines are appended and
+// flushed so that the file tells how far a run got.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vela::host {
+
+class RunLogFile {
+ public:
+  // Opens (creating) the log file; a file that cannot be opened makes every write a no-op and is
+  // reported once on standard error.
+  explicit RunLogFile(std::filesystem::path path);
+  ~RunLogFile();
+  RunLogFile(const RunLogFile&) = delete;
+  RunLogFile& operator=(const RunLogFile&) = delete;
+
+  void Line(std::string_view text) noexcept;
+  void ErrorLine(std::string_view text) noexcept;  // "FEHLER: " + text
+  void Separator() noexcept;
+  // Separator, a line with the time stamp and name, separator.
+  void Header(std::string_view name) noexcept;
+  // Empties the file.
+  void Clear() noexcept;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  void Write(std::string_view text) noexcept;
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace vela::host

@@ -1,0 +1,218 @@
+#include "host/sqlite/Database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vela::host::sqlite {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, int rc, std::string_view what, const char* sql) {
+  std::string msg(what);
+  msg += ": ";
+  msg += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (sql) {
+    msg += " [";
+    msg += sql;
+    msg += "]";
+  }
+  throw DatabaseError(msg);
+}
+
+// Creates the file with mode 0600 before SQLite opens it, so the suite's data is never
+// readable by others, whatever the umask says. An existing file keeps its permissions.
+void CreateOwnerOnly(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+  } else if (errno != EEXIST) {
+    throw DatabaseError("cannot create " + path.string() + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+  if (this != &o) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    db_ = std::exchange(o.db_, nullptr);
+    stmt_ = std::exchange(o.stmt_, nullptr);
+    stepped_ = std::exchange(o.stepped_, false);
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+void Statement::Check(int rc, const char* what) {
+  if (rc != SQLITE_OK) Fail(db_, rc, what, stmt_ ? sqlite3_sql(stmt_) : nullptr);
+}
+
+Statement& Statement::Bind(int index, int64_t v) {
+  if (stepped_) Reset();
+  Check(sqlite3_bind_int64(stmt_, index, v), "bind");
+  return *this;
+}
+
+Statement& Statement::Bind(int index, double v) {
+  if (stepped_) Reset();
+  Check(sqlite3_bind_double(stmt_, index, v), "bind");
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view v) {
+  if (stepped_) Reset();
+  Check(sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT),
+        "bind");
+  return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+  if (stepped_) Reset();
+  Check(sqlite3_bind_null(stmt_, index), "bind");
+  return *this;
+}
+
+Statement& Statement::BindValue(int index, const Value& v) {
+  if (std::holds_alternative<int64_t>(v)) return Bind(index, std::get<int64_t>(v));
+  if (std::holds_alternative<double>(v)) return Bind(index, std::get<double>(v));
+  if (std::holds_alternative<std::string>(v)) return Bind(index, std::get<std::string>(v));
+  return BindNull(index);
+}
+
+int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+bool Statement::Step() {
+  stepped_ = true;
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Fail(db_, rc, "step", sqlite3_sql(stmt_));
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+  Reset();
+}
+
+void Statement::Reset() {
+  sqlite3_reset(stmt_);
+  stepped_ = false;
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+int64_t Statement::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+double Statement::Real(int col) const { return sqlite3_column_double(stmt_, col); }
+
+std::string Statement::Text(int col) const {
+  const unsigned char* p = sqlite3_column_text(stmt_, col);
+  if (!p) return {};
+  return std::string(reinterpret_cast<const char*>(p),
+                     static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
+Value Statement::Get(int col) const {
+  switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_INTEGER:
+      return Int(col);
+    case SQLITE_FLOAT:
+      return Real(col);
+    case SQLITE_NULL:
+      return std::monostate{};
+    default:
+      return Text(col);
+  }
+}
+
+std::string Statement::ColumnName(int col) const {
+  const char* n = sqlite3_column_name(stmt_, col);
+  return n ? n : "";
+}
+
+const char* Statement::Sql() const { return stmt_ ? sqlite3_sql(stmt_) : ""; }
+
+Database::Database(const std::filesystem::path& path) : path_(path) {
+  CreateOwnerOnly(path);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = "cannot open suite database " + path.string() + ": " +
+                      (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DatabaseError(msg);
+  }
+  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_extended_result_codes(db_, 1);
+  Exec("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // WAL and shared-memory files are created by SQLite with the database file's permissions.
+}
+
+Database Database::InMemory() {
+  Database d;
+  d.path_ = ":memory:";
+  int rc = sqlite3_open(":memory:", &d.db_);
+  if (rc != SQLITE_OK) throw DatabaseError("cannot open in-memory database");
+  d.Exec("PRAGMA foreign_keys=ON;");
+  return d;
+}
+
+Database::~Database() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Statement Database::Prepare(std::string_view sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  if (rc != SQLITE_OK) Fail(db_, rc, "prepare", std::string(sql).c_str());
+  return Statement(db_, st);
+}
+
+void Database::Exec(std::string_view sql) {
+  std::string s(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    throw DatabaseError("exec: " + msg);
+  }
+}
+
+int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Database::Changes() const { return sqlite3_changes(db_); }
+
+std::optional<int64_t> Database::QueryInt(std::string_view sql) {
+  Statement st = Prepare(sql);
+  if (!st.Step() || st.IsNull(0)) return std::nullopt;
+  return st.Int(0);
+}
+
+Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      db_.Exec("ROLLBACK");
+    } catch (...) {
+      // A failed rollback leaves SQLite to roll back when the connection closes.
+    }
+  }
+}
+
+void Transaction::Commit() {
+  db_.Exec("COMMIT");
+  done_ = true;
+}
+
+}  // namespace vela::host::sqlite

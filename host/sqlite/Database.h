@@ -1,0 +1,120 @@
+// Thin RAII layer over the SQLite C API: a connection, prepared statements with typed binding,
+// transactions. Every failure raises DatabaseError carrying SQLite's message and the statement.
+//
+//   Database db(path);
+//   Statement st = db.Prepare("SELECT name FROM branches WHERE branch_no = ?");
+//   st.Bind(1, 7);
+//   while (st.Step()) use(st.Text(0));
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vela::host::sqlite {
+
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A value bound to or read from a statement: NULL, integer, real or text.
+using Value = std::variant<std::monostate, int64_t, double, std::string>;
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(Statement&& o) noexcept { *this = std::move(o); }
+  Statement& operator=(Statement&& o) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Binding is 1-based as in SQLite. Binding resets a statement that was stepped.
+  Statement& Bind(int index, int64_t v);
+  Statement& Bind(int index, int v) { return Bind(index, static_cast<int64_t>(v)); }
+  Statement& Bind(int index, double v);
+  Statement& Bind(int index, std::string_view v);
+  Statement& Bind(int index, const char* v) { return Bind(index, std::string_view(v)); }
+  Statement& Bind(int index, const std::string& v) { return Bind(index, std::string_view(v)); }
+  Statement& Bind(int index, bool v) { return Bind(index, static_cast<int64_t>(v ? 1 : 0)); }
+  Statement& BindNull(int index);
+  Statement& BindValue(int index, const Value& v);
+  int ParameterCount() const;
+
+  // Advances to the next row; false when done. Raises on error.
+  bool Step();
+  // Runs a statement that returns no rows (or ignores them) and resets it.
+  void Run();
+  void Reset();
+
+  int ColumnCount() const;
+  bool IsNull(int col) const;
+  int64_t Int(int col) const;
+  double Real(int col) const;
+  std::string Text(int col) const;  // NULL reads as ""
+  Value Get(int col) const;
+  std::string ColumnName(int col) const;
+
+  const char* Sql() const;
+  bool Valid() const { return stmt_ != nullptr; }
+
+ private:
+  void Check(int rc, const char* what);
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool stepped_ = false;
+};
+
+class Database {
+ public:
+  // Opens (creating if needed) the database file. A new file is created with owner-only
+  // permissions. Foreign keys on, WAL journal, a busy timeout for a concurrent administration run.
+  explicit Database(const std::filesystem::path& path);
+  // An in-memory database, for tests.
+  static Database InMemory();
+  Database(Database&& o) noexcept : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}
+  Database& operator=(Database&&) = delete;
+  Database(const Database&) = delete;
+  ~Database();
+
+  Statement Prepare(std::string_view sql);
+  void Exec(std::string_view sql);  // one or more statements without parameters
+  int64_t LastInsertId() const;
+  int Changes() const;
+  const std::filesystem::path& Path() const { return path_; }
+  sqlite3* Handle() { return db_; }
+
+  // Single-value helpers.
+  std::optional<int64_t> QueryInt(std::string_view sql);
+
+ private:
+  Database() = default;
+  sqlite3* db_ = nullptr;
+  std::filesystem::path path_;
+};
+
+// Begins a transaction (BEGIN IMMEDIATE); rolls back in the destructor unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+  void Commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace vela::host::sqlite

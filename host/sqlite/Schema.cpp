@@ -1,0 +1,370 @@
+#include "host/sqlite/Schema.h"
+
+#include <array>
+#include <string>
+
+namespace vela::host::sqlite {
+
+namespace {
+
+// Migration 1: the run environment, logs, organisation and article data that the handheld
+// terminal exports and the run framework read.
+constexpr const char* kMigration1 = R"SQL(
+CREATE TABLE program_context (
+  context_text TEXT NOT NULL,
+  program_title TEXT,
+  client_no INT16 NOT NULL,
+  client_code TEXT NOT NULL,
+  customer_name TEXT NOT NULL,
+  customer_id TEXT,
+  currency_code TEXT,
+  default_currency_code TEXT NOT NULL,
+  home_currency_code TEXT NOT NULL,
+  default_tax_country TEXT NOT NULL,
+  terminal_id TEXT,
+  session_suffix TEXT NOT NULL,
+  booking_stamp TEXT NOT NULL,
+  app_count INTEGER,
+  picture_extension TEXT,
+  null_date DATETEXT,
+  form_query_value INTEGER,
+  batch_export_kind INTEGER
+);
+CREATE TABLE system_parameters (
+  key TEXT NOT NULL PRIMARY KEY,
+  type TEXT NOT NULL CHECK (type IN ('bool','int','text')),
+  value TEXT NOT NULL
+);
+CREATE TABLE folders (
+  name TEXT NOT NULL PRIMARY KEY,
+  kind INTEGER,
+  path TEXT NOT NULL
+);
+CREATE TABLE generator_kinds (
+  kind INTEGER NOT NULL PRIMARY KEY CHECK (kind BETWEEN 0 AND 127),
+  display_caption TEXT NOT NULL,
+  processing_caption TEXT NOT NULL,
+  key_text TEXT NOT NULL,
+  is_importer BOOL NOT NULL,
+  scheduler_name TEXT NOT NULL,
+  store_entry TEXT NOT NULL,
+  generator_name TEXT
+);
+CREATE TABLE configurations (
+  context TEXT NOT NULL,
+  section TEXT NOT NULL,
+  entry TEXT NOT NULL,
+  name TEXT NOT NULL,
+  owner TEXT NOT NULL,
+  lines TEXTLIST NOT NULL,
+  saved_at DATETIMETEXT,
+  PRIMARY KEY (context, section, entry, name)
+);
+CREATE TABLE message_catalogue (
+  "group" TEXT NOT NULL,
+  number INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  caption TEXT,
+  PRIMARY KEY ("group", number)
+);
+CREATE TABLE code_lists (
+  list TEXT NOT NULL,
+  code INTEGER NOT NULL,
+  code_text TEXT,
+  name TEXT NOT NULL,
+  short_name TEXT,
+  description TEXT,
+  PRIMARY KEY (list, code)
+);
+CREATE TABLE connections (
+  name TEXT NOT NULL,
+  program_key TEXT NOT NULL DEFAULT '',
+  protocol TEXT,
+  host TEXT NOT NULL,
+  port INTEGER,
+  user TEXT NOT NULL,
+  secret_ref TEXT NOT NULL,
+  remote_dir TEXT,
+  passive BOOL,
+  timeout_s INTEGER,
+  PRIMARY KEY (name, program_key)
+);
+CREATE TABLE menu_log (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  logged_at DATETIMETEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  user TEXT NOT NULL,
+  value_1 INTEGER NOT NULL,
+  value_2 INTEGER NOT NULL,
+  text TEXT NOT NULL
+);
+CREATE TABLE error_log (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  logged_at DATETIMETEXT NOT NULL,
+  level INTEGER NOT NULL,
+  operation TEXT NOT NULL,
+  exception_class TEXT,
+  message TEXT NOT NULL
+);
+CREATE TABLE message_log (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  logged_at DATETIMETEXT NOT NULL,
+  "group" TEXT NOT NULL,
+  number INTEGER NOT NULL,
+  operation TEXT,
+  text TEXT,
+  level TEXT
+);
+CREATE TABLE export_error_bookmarks (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  created_at DATETIMETEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  section TEXT,
+  number INTEGER,
+  text TEXT,
+  flag BOOL,
+  committed BOOL NOT NULL
+);
+CREATE TABLE clients (
+  client_no INT16 NOT NULL PRIMARY KEY,
+  partner_no INTEGER NOT NULL,
+  code TEXT NOT NULL,
+  name TEXT NOT NULL
+);
+CREATE TABLE addresses (
+  id INTEGER NOT NULL PRIMARY KEY,
+  name_1 TEXT, name_2 TEXT, name_3 TEXT,
+  street TEXT, house_no TEXT, postcode TEXT, city TEXT, country_code TEXT,
+  phone TEXT, email TEXT
+);
+CREATE TABLE branches (
+  branch_no INT16 NOT NULL PRIMARY KEY CHECK (branch_no > 0),
+  name TEXT NOT NULL,
+  client_no INT16 NOT NULL,
+  address_id INTEGER,
+  gln TEXT,
+  tax_country TEXT,
+  group_name TEXT
+);
+CREATE TABLE staff (
+  partner_no INTEGER NOT NULL PRIMARY KEY,
+  client_no INT16 NOT NULL,
+  staff_no INTEGER NOT NULL,
+  surname TEXT NOT NULL,
+  first_name TEXT
+);
+CREATE INDEX staff_by_client ON staff (client_no, staff_no);
+CREATE TABLE business_partners (
+  partner_no INTEGER NOT NULL PRIMARY KEY,
+  client_no INT16 NOT NULL,
+  short_no INTEGER,
+  name TEXT NOT NULL,
+  address_id INTEGER,
+  iln TEXT,
+  vat_id TEXT,
+  customer_no TEXT,
+  gpsr_address_id INTEGER,
+  roles TEXT
+);
+CREATE INDEX business_partners_by_short_no ON business_partners (short_no);
+CREATE TABLE vat_rates (
+  country TEXT NOT NULL,
+  vat_code INTEGER NOT NULL,
+  valid_from DATETEXT NOT NULL,
+  rate DECIMAL NOT NULL,
+  PRIMARY KEY (country, vat_code, valid_from)
+);
+CREATE TABLE goods_group_systems (
+  key TEXT NOT NULL PRIMARY KEY,
+  name TEXT NOT NULL,
+  hierarchy_name TEXT,
+  pattern TEXT NOT NULL,
+  is_default BOOL,
+  record_flags TEXT
+);
+CREATE TABLE goods_groups (
+  system_key TEXT NOT NULL,
+  number TEXT NOT NULL,
+  text TEXT,
+  main_group TEXT,
+  hierarchy_text TEXT,
+  PRIMARY KEY (system_key, number)
+);
+CREATE TABLE size_runs (
+  id TEXT NOT NULL PRIMARY KEY,
+  text TEXT
+);
+CREATE TABLE size_run_positions (
+  size_run_id TEXT NOT NULL,
+  position INTEGER NOT NULL CHECK (position BETWEEN 1 AND 100),
+  size_number INTEGER NOT NULL,
+  short_label TEXT,
+  long_label TEXT,
+  PRIMARY KEY (size_run_id, position)
+);
+CREATE TABLE articles (
+  id INTEGER NOT NULL PRIMARY KEY,
+  client_no INT16,
+  article_number TEXT NOT NULL,
+  number_formatted TEXT,
+  product_id_a INTEGER,
+  product_id_b INTEGER,
+  product_id_c INTEGER,
+  type_code CHAR1 NOT NULL,
+  is_template BOOL,
+  description TEXT,
+  short_text TEXT,
+  goods_group_no TEXT NOT NULL,
+  size_run_id TEXT NOT NULL,
+  supplier_partner_no INTEGER,
+  supplier_article_no TEXT,
+  wholesaler_partner_no INTEGER,
+  order_no TEXT,
+  brand_id INTEGER,
+  vat_code INTEGER,
+  season_no INTEGER,
+  age_season_no INTEGER,
+  flyer_code TEXT,
+  standard_code INTEGER,
+  variant_1_id TEXT,
+  variant_2_id TEXT,
+  variant_3_id TEXT,
+  portal_picture_no TEXT
+);
+CREATE INDEX articles_by_number ON articles (article_number);
+CREATE TABLE article_features (
+  article_id INTEGER NOT NULL,
+  slot INTEGER NOT NULL CHECK (slot BETWEEN 1 AND 6),
+  feature_id TEXT,
+  value TEXT,
+  PRIMARY KEY (article_id, slot)
+) WITHOUT ROWID;
+CREATE TABLE barcodes (
+  article_id INTEGER NOT NULL,
+  size_position INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  code TEXT NOT NULL,
+  PRIMARY KEY (article_id, size_position, seq)
+) WITHOUT ROWID;
+CREATE INDEX barcodes_by_code ON barcodes (code);
+CREATE TABLE stock (
+  article_id INTEGER NOT NULL,
+  branch_no INT16 NOT NULL,
+  size_position INTEGER NOT NULL,
+  stock_kind INTEGER NOT NULL,
+  quantity INTEGER NOT NULL,
+  purchase_value DECIMAL,
+  PRIMARY KEY (article_id, branch_no, size_position, stock_kind)
+) WITHOUT ROWID;
+CREATE TABLE prices (
+  article_id INTEGER NOT NULL,
+  branch_no INT16 NOT NULL,
+  price_kind TEXT NOT NULL,
+  first_position INTEGER NOT NULL,
+  last_position INTEGER NOT NULL,
+  valid_from DATETEXT NOT NULL DEFAULT '',
+  amount DECIMAL NOT NULL,
+  currency_code TEXT,
+  PRIMARY KEY (article_id, branch_no, price_kind, first_position, valid_from)
+) WITHOUT ROWID;
+CREATE TABLE goods_group_prices (
+  id INTEGER NOT NULL PRIMARY KEY,
+  goods_group_no TEXT NOT NULL,
+  article_id INTEGER NOT NULL,
+  retail_price DECIMAL NOT NULL,
+  text TEXT
+);
+)SQL";
+
+// Fixed entries every suite has: the generator kinds, the catalogue messages the generators
+// raise, the export kind and type names.
+constexpr const char* kMigration2 = R"SQL(
+INSERT INTO generator_kinds VALUES
+ (0,'MDE Daude','Daude-MDE-Stammdaten','MDEDAUDE',0,'MDEDAUDE','VODOVE',NULL),
+ (1,'MDE Motorola MC2180','Motorola-MDE-Datei','MDEMOTOROLA',0,'MDEMOTOROLA','VODOVE',NULL),
+ (2,'MDE Android','Android-MDE-Datei','MDEANDROID',0,'MDEANDROID','VODOVE',NULL),
+ (3,'MDE Klauser','Klauser-MDE-Datei','MDEKLAUSER',0,'MDEKLAUSER','VODOVE',NULL),
+ (4,'Notebook-Inventuraufnahme','Notebook-Inventurdaten','NBINVAUF',0,'NBINVAUF','VODOVE',NULL),
+ (5,'Onlineshop-Export','Onlineshop-Export','WEBSHOP',0,'WEBSHOP','VODOVE',NULL),
+ (31,'Mobile App','Mobile-App-Daten','MOBILEAPP',0,'MOBILEAPP','VODOVE',NULL),
+ (33,'Personaleinsatzplanung','Personaleinsatzplanung','ZUVEZEZ',0,'ZUVEZEZ','VODOVE',NULL),
+ (34,'Frequenzmessung','Frequenzmessung','FREQMESS',0,'FREQMESS','VODOVE',NULL),
+ (35,'Limitplanung','Limitplanung','QUOTAPLAN',0,'QUOTAPLAN','VODOVE',NULL),
+ (57,'Bildimport','Bildimport','BILDIMPORT',1,'BILDIMPORT','VODOVE',NULL),
+ (58,'Paketnummernimport','Paketnummernimport','PAKETNRIMPORT',1,'PAKETNRIMPORT','VODOVE',NULL),
+ (59,'RIM-Import','RIM-Import','RIMIMPORT',1,'RIMIMPORT','VODOVE',NULL);
+
+INSERT INTO message_catalogue ("group", number, text, caption) VALUES
+ ('STANDARD',991,'%s','Hinweis'),
+ ('STANDARD',994,'%s','Eingabeprüfung'),
+ ('VODOVE',1001,'Ein Filial- oder Mitarbeiterdatensatz konnte nicht geschrieben werden.','MDE-Export'),
+ ('VODOVE',1002,'Ein Artikeldatensatz konnte nicht geschrieben werden.','MDE-Export'),
+ ('VODOVE',1003,'Ein EAN-Datensatz konnte nicht geschrieben werden.','MDE-Export'),
+ ('VODOVE',1004,'Ein Zusatzdatensatz konnte nicht geschrieben werden.','MDE-Export'),
+ ('VODOVE',1005,'Ein Warengruppendatensatz konnte nicht geschrieben werden.','MDE-Export'),
+ ('VODOVE',1006,'Die erzeugten Dateien überschreiten den Speicher des MDE-Geräts.','MDE-Export'),
+ ('VODOVE',1007,'Eine leere Datei konnte nicht geschrieben werden.','MDE-Export'),
+ ('VODOVE',1008,'Die angegebene FTP-Verbindung ist ungültig.','MDE-Export'),
+ ('VODOVE',1009,'Die angegebene Verbindung ist nicht bekannt.','Datenimport'),
+ ('VODOVE',1010,'Das angegebene Verzeichnis ist ungültig.','Verzeichnis'),
+ ('VODOVE',1011,'Es ist keine FTP-Verbindung angegeben.','FTP-Verbindung'),
+ ('VODOVE',1012,'Das Download-Verzeichnis ist ungültig.','Verzeichnis'),
+ ('VODOVE',1013,'Die Verbindung zum FTP-Server konnte nicht hergestellt werden.','FTP-Verbindung'),
+ ('VODOVE',1014,'Die Datei konnte nicht übertragen werden.','FTP-Verbindung'),
+ ('VODOVE',1015,'Das Archiv konnte nicht erstellt werden.','MDE-Export'),
+ ('VODOVE',1016,'Es ist kein Export-Verzeichnis angegeben.','Verzeichnis'),
+ ('WEBSHPEX',1000,'Für den Exportumfang ist keine Artikelgruppe ausgewählt.','Onlineshop-Export'),
+ ('WEBSHPEX',1001,'Für den Bestandsexport ist keine Filiale ausgewählt.','Onlineshop-Export'),
+ ('WEBSHPEX',1002,'Es ist kein Dateiname angegeben.','Onlineshop-Export'),
+ ('WEBSHPEX',1003,'Das Verzeichnis der Exportdatei existiert nicht.','Onlineshop-Export'),
+ ('WEBSHPEX',1004,'Der Dateiname bezeichnet ein Verzeichnis.','Onlineshop-Export'),
+ ('WEBSHPEX',1005,'Es ist kein Bildverzeichnis angegeben.','Onlineshop-Export'),
+ ('WEBSHPEX',1006,'Das Bildverzeichnis existiert nicht.','Onlineshop-Export'),
+ ('WEBSHPEX',1007,'Es ist kein Mailkonto angegeben.','Onlineshop-Export'),
+ ('WEBSHPEX',1008,'Die FTP-Übertragung ist fehlgeschlagen: %s','Onlineshop-Export'),
+ ('WEBSHPEX',1009,'Das Mailkonto ist unvollständig eingerichtet.','Onlineshop-Export'),
+ ('WEBSHPEX',1010,'Es ist kein Dateiname für die Übertragung angegeben.','Onlineshop-Export'),
+ ('WEBSHPEX',1011,'Es ist keine FTP-Verbindung angegeben.','Onlineshop-Export'),
+ ('WEBSHPEX',1012,'Für die Bilder ist keine FTP-Verbindung angegeben.','Onlineshop-Export'),
+ ('WEBSHPEX',1013,'Es ist keine Preisfiliale ausgewählt.','Onlineshop-Export'),
+ ('WEBSHPEX',1014,'Der Zeitraum der Wareneingänge muss mindestens einen Tag umfassen.','Onlineshop-Export'),
+ ('SEAKEXPO',1000,'Es ist kein Dateiname angegeben.','Personaleinsatzplanung'),
+ ('SEAKEXPO',1001,'Das Verzeichnis der Datei existiert nicht.','Personaleinsatzplanung'),
+ ('SEAKEXPO',1002,'Der Dateiname bezeichnet ein Verzeichnis.','Personaleinsatzplanung'),
+ ('SEAKEXPO',1003,'Das Von-Datum liegt vor dem 31.12.1980.','Personaleinsatzplanung'),
+ ('SEAKEXPO',1004,'Das Bis-Datum liegt vor dem 31.12.1980.','Personaleinsatzplanung'),
+ ('SEAKEXPO',1005,'Das Von-Datum liegt nach dem Bis-Datum.','Personaleinsatzplanung'),
+ ('SEAKEXPO',1006,'Für die Umsatzdatei ist keine Klassifizierung gewählt.','Personaleinsatzplanung'),
+ ('FREQMESS',1007,'Die Verbindung zum FTP-Server konnte nicht hergestellt werden.','Frequenzmessung'),
+ ('FREQMESS',1008,'Die FTP-Übertragung ist fehlgeschlagen: %s','Frequenzmessung'),
+ ('FREQMESS',1009,'Die angegebene FTP-Verbindung ist nicht bekannt.','Frequenzmessung');
+
+INSERT INTO code_lists (list, code, code_text, name) VALUES
+ ('export_kind',1,'V','Vollexport'),
+ ('export_kind',2,'D','Differenzexport'),
+ ('export_type',1,'A','Artikel'),
+ ('export_type',2,'B','Belege');
+)SQL";
+
+constexpr std::array<const char*, 2> kMigrations = {kMigration1, kMigration2};
+
+}  // namespace
+
+int SchemaVersion() { return static_cast<int>(kMigrations.size()); }
+
+void Migrate(Database& db) {
+  int current = static_cast<int>(db.QueryInt("PRAGMA user_version").value_or(0));
+  if (current > SchemaVersion()) {
+    throw DatabaseError("the suite database has schema version " + std::to_string(current) +
+                        ", newer than this program (" + std::to_string(SchemaVersion()) + ")");
+  }
+  for (int v = current; v < SchemaVersion(); ++v) {
+    Transaction tx(db);
+    db.Exec(kMigrations[static_cast<size_t>(v)]);
+    db.Exec("PRAGMA user_version = " + std::to_string(v + 1));
+    tx.Commit();
+  }
+}
+
+}  // namespace vela::host::sqlite

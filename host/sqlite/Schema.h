@@ -1,0 +1,20 @@
+// The suite database's schema, as an ordered list of migrations. A database records the number
+// of migrations applied (PRAGMA user_version) and Migrate() applies the missing ones, each in its
+// own transaction. Migrations are append-only: never edit one that has shipped.
+//
+// Column types name the interchange types (see docs/suite-data.md) so that the importer can check
+// a record against the table itself: INTEGER, INT16, TEXT, CHAR1, BOOL, DECIMAL, DATETEXT,
+// TIMETEXT, DATETIMETEXT, TEXTLIST (a JSON array of strings). NOT NULL marks a required field.
+#pragma once
+
+#include "host/sqlite/Database.h"
+
+namespace vela::host::sqlite {
+
+// Number of migrations this program knows.
+int SchemaVersion();
+
+// Applies every missing migration. Raises when the database is newer than this program.
+void Migrate(Database& db);
+
+}  // namespace vela::host::sqlite

@@ -69,7 +69,7 @@ struct Branch {
   Address address;
 };
 
-// Key: client_no, staff_no.
+// Key: client_no, staff_no, partner_no.
 struct Staff {
   int64_t partner_no = 0;
   int client_no = 0;

@@ -1,0 +1,74 @@
+#include "host/RunLog.h"
+
+#include <ctime>
+#include <iostream>
+
+namespace vela::host {
+
+namespace {
+constexpr std::string_view kSeparator =
+    "--------------------------------------------------------------------------------";
+
+std::string Stamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &tm);
+  return buf;
+}
+}  // namespace
+
+RunLogFile::RunLogFile(std::filesystem::path path) : path_(std::move(path)) {
+  std::error_code ec;
+  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+  file_ = std::fopen(path_.c_str(), "ae");
+  if (!file_) {
+    try {
+      std::cerr << "cannot open run log " << path_ << '\n';
+    } catch (...) {
+    }
+  }
+}
+
+RunLogFile::~RunLogFile() {
+  if (file_) std::fclose(file_);
+}
+
+void RunLogFile::Write(std::string_view text) noexcept {
+  if (!file_) return;
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fputc('\n', file_);
+  std::fflush(file_);
+}
+
+void RunLogFile::Line(std::string_view text) noexcept { Write(text); }
+
+void RunLogFile::ErrorLine(std::string_view text) noexcept {
+  try {
+    Write("FEHLER: " + std::string(text));
+  } catch (...) {
+  }
+}
+
+void RunLogFile::Separator() noexcept { Write(kSeparator); }
+
+void RunLogFile::Header(std::string_view name) noexcept {
+  try {
+    Separator();
+    Write(Stamp() + "  " + std::string(name));
+    Separator();
+  } catch (...) {
+  }
+}
+
+void RunLogFile::Clear() noexcept {
+  if (file_) std::fclose(file_);
+  file_ = std::fopen(path_.c_str(), "we");
+  if (file_) {
+    std::fclose(file_);
+    file_ = std::fopen(path_.c_str(), "ae");
+  }
+}
+
+}  // namespace vela::host

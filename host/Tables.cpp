@@ -1,0 +1,28 @@
+#include <string_view>
+
+#include "host/Tables.h"
+
+namespace vela::host {
+
+const SizePosition* SizeRun::At(int position) const {
+  for (const auto& p : positions) {
+    if (p.position == position) return &p;
+  }
+  return nullptr;
+}
+
+bool EanCheck(std::string_view code) {
+  if (code.size() != 8 && code.size() != 12 && code.size() != 13) return false;
+  int sum = 0;
+  // Weights 3 and 1 alternate from the digit left of the check digit.
+  for (size_t i = 0; i + 1 < code.size(); ++i) {
+    char c = code[code.size() - 2 - i];
+    if (c < '0' || c > '9') return false;
+    sum += (c - '0') * (i % 2 == 0 ? 3 : 1);
+  }
+  char check = code.back();
+  if (check < '0' || check > '9') return false;
+  return (10 - sum % 10) % 10 == check - '0';
+}
+
+}  // namespace vela::host

@@ -1,0 +1,32 @@
+// The suite's tables on the SQLite suite database.
+#pragma once
+
+#include "host/Tables.h"
+#include "host/sqlite/Database.h"
+
+namespace vela::host::sqlite {
+
+class SqliteTables : public Tables {
+ public:
+  explicit SqliteTables(Database& db) : db_(db) {}
+  std::unique_ptr<Reader<Address>> Addresses() override;
+  std::unique_ptr<Reader<Client>> Clients() override;
+  std::unique_ptr<Reader<Branch>> Branches() override;
+  std::unique_ptr<Reader<Staff>> StaffMembers() override;
+  std::unique_ptr<Reader<BusinessPartner>> BusinessPartners() override;
+  std::unique_ptr<Reader<GoodsGroupSystem>> GoodsGroupSystems() override;
+  std::unique_ptr<Reader<GoodsGroup>> GoodsGroups() override;
+  std::unique_ptr<Reader<SizePosition>> SizePositions() override;
+  std::unique_ptr<Reader<Article>> Articles() override;
+  std::unique_ptr<Reader<Barcode>> Barcodes() override;
+  std::unique_ptr<Reader<StockRow>> Stock() override;
+  std::unique_ptr<Reader<PriceRow>> Prices() override;
+  std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() override;
+  std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
+  std::string DefaultGoodsGroupSystem() override;
+
+ private:
+  Database& db_;
+};
+
+}  // namespace vela::host::sqlite

@@ -9,6 +9,7 @@
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteTables.h"
+#include "host/sqlite/Suite.h"
 
 namespace vela::host {
 
@@ -19,10 +20,10 @@ Host* g_current = nullptr;
 // One suite: the database connection and one object of each service family over it.
 class SuiteHost : public Host {
  public:
-  explicit SuiteHost(const std::filesystem::path& home)
+  SuiteHost(const std::filesystem::path& home, sqlite::Database db)
       : home_(home),
-        db_(home / "suite.db"),
-        context_((sqlite::Migrate(db_), sqlite::LoadProgramContext(db_))),
+        db_(std::move(db)),
+        context_(sqlite::LoadProgramContext(db_)),
         configs_(db_),
         kinds_(db_),
         errors_(db_),
@@ -88,12 +89,22 @@ std::filesystem::path SuiteHome() {
 }
 
 std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home) {
+  return std::make_unique<SuiteHost>(home, sqlite::OpenSuiteDatabase(home));
+}
+
+namespace sqlite {
+
+Database OpenSuiteDatabase(const std::filesystem::path& home) {
   std::error_code ec;
   if (!std::filesystem::exists(home, ec)) {
     std::filesystem::create_directories(home);
     ::chmod(home.c_str(), 0700);
   }
-  return std::make_unique<SuiteHost>(home);
+  Database db(home / "suite.db");
+  Migrate(db);
+  return db;
 }
+
+}  // namespace sqlite
 
 }  // namespace vela::host

@@ -1,0 +1,362 @@
+#include "tools/SuiteCli.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+
+#include "host/Host.h"
+#include "host/sqlite/Schema.h"
+#include "host/sqlite/Suite.h"
+#include "tools/DemoSuite.h"
+#include "tools/SuiteImport.h"
+
+namespace vela::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Io {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  const CliEnvironment& env;
+};
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* summary;
+  const char* usage;
+  int (*run)(const Args& args, Io& io);
+};
+
+bool WantsHelp(const Args& a) {
+  return std::any_of(a.begin(), a.end(), [](const std::string& s) { return s == "--help" || s == "-h"; });
+}
+
+// Reads "--name VALUE" options out of args; the rest stay positional.
+std::optional<std::string> TakeOption(Args& args, const std::string& name) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == name) {
+      if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+      std::string v = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
+int64_t ParseCount(const std::string& text, const std::string& what, int64_t lo, int64_t hi) {
+  size_t used = 0;
+  int64_t v = 0;
+  try {
+    v = std::stoll(text, &used);
+  } catch (...) {
+    used = 0;
+  }
+  if (used != text.size() || text.empty() || v < lo || v > hi) {
+    throw UsageError(what + " must be a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", not \"" + text + "\"");
+  }
+  return v;
+}
+
+fs::path Home() { return host::SuiteHome(); }
+
+// ---- commands ----
+
+int CmdInit(const Args& a, Io& io) {
+  if (!a.empty()) throw UsageError("init takes no arguments");
+  auto db = host::sqlite::OpenSuiteDatabase(Home());
+  io.out << "suite database " << db.Path().string() << " (schema version "
+         << host::sqlite::SchemaVersion() << ")\n";
+  return 0;
+}
+
+int CmdImport(const Args& a, Io& io) {
+  if (a.size() != 1) throw UsageError("import needs exactly one file");
+  auto db = host::sqlite::OpenSuiteDatabase(Home());
+  try {
+    ImportResult r = ImportSuiteFile(db, a[0]);
+    io.out << "imported " << r.records << " records of " << r.families.size() << " families\n";
+    for (const auto& f : r.skipped_families)
+      io.err << "warning: family \"" << f << "\" is not kept by this version and was skipped\n";
+    return 0;
+  } catch (const ImportError& e) {
+    io.err << "import refused, nothing changed: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+int CmdDemo(const Args& args, Io& io) {
+  Args a = args;
+  int64_t scale = ParseCount(TakeOption(a, "--scale").value_or("2000"), "--scale", 1, 9999999);
+  uint64_t seed =
+      static_cast<uint64_t>(ParseCount(TakeOption(a, "--seed").value_or("1"), "--seed", 0, INT64_MAX));
+  if (!a.empty()) throw UsageError("unexpected argument \"" + a[0] + "\"");
+  auto db = host::sqlite::OpenSuiteDatabase(Home());
+  DemoOptions opt;
+  opt.articles = scale;
+  opt.seed = seed;
+  bool tty = ::isatty(STDERR_FILENO) && &io.err == &std::cerr;
+  if (tty) {
+    opt.progress = [&](int64_t done, int64_t total) {
+      io.err << "\rdemo suite: " << done << " of " << total << " articles" << std::flush;
+    };
+  }
+  DemoCounts n = BuildDemoSuite(db, opt);
+  if (tty) io.err << '\n';
+  io.out << "demo suite in " << Home().string() << ": " << n.branches << " branches, " << n.staff
+         << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, "
+         << n.barcodes << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
+         << n.goods_group_prices << " goods-group prices\n";
+  return 0;
+}
+
+int CmdSummary(const Args& a, Io& io) {
+  if (!a.empty()) throw UsageError("summary takes no arguments");
+  auto db = host::sqlite::OpenSuiteDatabase(Home());
+  io.out << "suite: " << db.Path().string() << '\n';
+  for (const char* t : {"branches", "staff", "business_partners", "goods_groups", "articles",
+                        "barcodes", "stock", "prices", "goods_group_prices", "configurations",
+                        "menu_log", "error_log", "message_log"}) {
+    io.out << "  " << std::left << std::setw(20) << t
+           << db.QueryInt(std::string("SELECT COUNT(*) FROM ") + t).value_or(0) << '\n';
+  }
+  return 0;
+}
+
+int CmdParam(const Args& a, Io& io) {
+  if (a.empty()) throw UsageError("param needs get, set or list");
+  auto suite = host::OpenSuite(Home());
+  auto& params = suite->Params();
+  if (a[0] == "list" && a.size() == 1) {
+    for (const auto& p : params.All()) io.out << p.key << " (" << p.type << ") = " << p.value << '\n';
+    return 0;
+  }
+  if (a[0] == "get" && a.size() == 2) {
+    auto p = params.Get(a[1]);
+    if (!p) {
+      io.err << "no parameter " << host::ConfigName(a[1]) << " (reads as false, 0 or empty)\n";
+      return 1;
+    }
+    io.out << p->value << '\n';
+    return 0;
+  }
+  if (a[0] == "set" && a.size() == 4) {
+    try {
+      params.Set(a[1], a[2], a[3]);
+    } catch (const std::invalid_argument& e) {
+      throw UsageError(e.what());
+    }
+    return 0;
+  }
+  throw UsageError("usage: param get KEY | param set KEY bool|int|text VALUE | param list");
+}
+
+// The store address of a generator's configurations, by its scheduler name.
+host::StoreAddress AddressFor(host::Host& suite, const std::string& scheduler) {
+  for (const auto& k : suite.Kinds().All()) {
+    if (host::ConfigName(k.scheduler_name) == host::ConfigName(scheduler)) {
+      return {suite.Context().ContextText(), k.key_text, k.store_entry};
+    }
+  }
+  throw UsageError("no generator kind with the scheduler name \"" + scheduler + "\"");
+}
+
+std::string ShownName(const std::string& n) { return n.empty() ? "\"\" (default)" : n; }
+
+int CmdConfig(const Args& a, Io& io) {
+  if (a.empty()) throw UsageError("config needs list, show, set or delete");
+  auto suite = host::OpenSuite(Home());
+  auto& store = suite->Configs();
+  const std::string& verb = a[0];
+  if (verb == "list" && a.size() <= 2) {
+    for (const auto& k : suite->Kinds().All()) {
+      if (a.size() == 2 && host::ConfigName(k.scheduler_name) != host::ConfigName(a[1])) continue;
+      auto names = store.List({suite->Context().ContextText(), k.key_text, k.store_entry});
+      if (names.empty() && a.size() == 1) continue;
+      io.out << k.scheduler_name << ":";
+      if (names.empty()) io.out << " (none)";
+      io.out << '\n';
+      for (const auto& n : names) io.out << "  " << ShownName(n) << '\n';
+    }
+    if (a.size() == 2) AddressFor(*suite, a[1]);  // an unknown name is a usage error
+    return 0;
+  }
+  if (verb == "show" && a.size() == 3) {
+    auto lines = store.Load(AddressFor(*suite, a[1]), a[2]);
+    if (!lines) {
+      io.err << "no configuration " << ShownName(host::ConfigName(a[2])) << " for " << a[1] << '\n';
+      return 1;
+    }
+    for (const auto& l : *lines) io.out << l << '\n';
+    return 0;
+  }
+  if (verb == "set" && a.size() >= 3) {
+    std::vector<std::string> lines;
+    for (size_t i = 3; i < a.size(); ++i) {
+      auto eq = a[i].find('=');
+      if (eq == std::string::npos || eq == 0)
+        throw UsageError("settings are KEY=VALUE, not \"" + a[i] + "\"");
+      if (a[i].find_first_of("\r\n") != std::string::npos)
+        throw UsageError("a setting must not contain a line break");
+      lines.push_back(a[i]);
+    }
+    store.Save(AddressFor(*suite, a[1]), a[2], lines, "0");
+    io.out << "saved " << lines.size() << " settings as " << ShownName(host::ConfigName(a[2]))
+           << " for " << a[1] << '\n';
+    return 0;
+  }
+  if (verb == "delete" && a.size() == 3) {
+    if (!store.Delete(AddressFor(*suite, a[1]), a[2])) {
+      io.err << "no configuration " << ShownName(host::ConfigName(a[2])) << " for " << a[1] << '\n';
+      return 1;
+    }
+    return 0;
+  }
+  throw UsageError(
+      "usage: config list [SCHEDULERNAME] | config show SCHEDULERNAME NAME | "
+      "config set SCHEDULERNAME NAME KEY=VALUE... | config delete SCHEDULERNAME NAME");
+}
+
+int CmdLog(const Args& args, Io& io) {
+  Args a = args;
+  size_t last = static_cast<size_t>(ParseCount(TakeOption(a, "--last").value_or("0"), "--last", 0, 1000000000));
+  if (a.size() != 1) throw UsageError("usage: log errors|menu|messages [--last N]");
+  auto suite = host::OpenSuite(Home());
+  if (a[0] == "errors") {
+    for (const auto& e : suite->Errors().Entries(last)) {
+      io.out << e.logged_at << "  [" << e.level << "] " << e.operation;
+      if (!e.exception_class.empty()) io.out << " (" << e.exception_class << ")";
+      io.out << ": " << e.message << '\n';
+    }
+  } else if (a[0] == "menu") {
+    for (const auto& e : suite->Menu().Entries(last))
+      io.out << e.logged_at << "  kind " << e.kind << "  " << ShownName(e.user) << "  " << e.text
+             << '\n';
+  } else if (a[0] == "messages") {
+    for (const auto& e : suite->Msgs().Entries(last)) {
+      io.out << e.logged_at << "  " << e.group << " " << e.number << " [" << e.level << "] "
+             << host::FormatCatalogueText(suite->Msgs().Text(e.group, e.number), e.text);
+      if (!e.operation.empty()) io.out << "  (" << e.operation << ")";
+      io.out << '\n';
+    }
+  } else {
+    throw UsageError("usage: log errors|menu|messages [--last N]");
+  }
+  return 0;
+}
+
+int CmdGenerators(const Args& a, Io& io) {
+  if (!a.empty()) throw UsageError("generators takes no arguments");
+  std::vector<GeneratorEntry> list;
+  if (io.env.generators) list = io.env.generators();
+  if (list.empty()) io.out << "no generators are registered in this build\n";
+  for (const auto& g : list) {
+    io.out << std::right << std::setw(3) << g.kind << "  " << std::left << std::setw(16)
+           << g.scheduler_name << std::setw(10) << (g.is_importer ? "importer" : "exporter")
+           << g.caption << '\n';
+  }
+  return 0;
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> kCommands = {
+      {"init", "create the suite database in VELA_HOME", "init", CmdInit},
+      {"import", "load suite data from a JSON interchange file (one transaction)",
+       "import FILE.json", CmdImport},
+      {"demo", "build a deterministic demo suite of a footwear retailer",
+       "demo [--scale ARTICLES] [--seed N]", CmdDemo},
+      {"summary", "show where the suite is and how many records it holds", "summary",
+       CmdSummary},
+      {"param", "read and write system parameters",
+       "param get KEY | param set KEY bool|int|text VALUE | param list", CmdParam},
+      {"config", "manage the generators' named configurations",
+       "config list [SCHEDULERNAME] | config show SCHEDULERNAME NAME | "
+       "config set SCHEDULERNAME NAME KEY=VALUE... | config delete SCHEDULERNAME NAME",
+       CmdConfig},
+      {"log", "print the error, menu or message log, newest last",
+       "log errors|menu|messages [--last N]", CmdLog},
+      {"generators", "list the registered generators", "generators", CmdGenerators},
+  };
+  return kCommands;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t prev = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t cur = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, prev + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      prev = cur;
+    }
+  }
+  return row[b.size()];
+}
+
+void PrintHelp(std::ostream& out) {
+  out << "vela-suite: the suite's administration (suite database in VELA_HOME)\n\n"
+         "usage: vela-suite COMMAND [ARGS]   (vela-suite COMMAND --help for details)\n\n";
+  for (const auto& c : Commands())
+    out << "  " << std::left << std::setw(12) << c.name << c.summary << '\n';
+  out << "\nVELA_HOME names the suite's folder (default: $XDG_DATA_HOME/vela or "
+         "~/.local/share/vela).\n";
+}
+
+}  // namespace
+
+int RunSuiteCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err, const CliEnvironment& env) {
+  Io io{in, out, err, env};
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintHelp(args.empty() ? err : out);
+    return args.empty() ? 2 : 0;
+  }
+  const Command* cmd = nullptr;
+  for (const auto& c : Commands())
+    if (args[0] == c.name) cmd = &c;
+  if (!cmd) {
+    const Command* best = nullptr;
+    size_t best_d = SIZE_MAX;
+    for (const auto& c : Commands()) {
+      size_t d = EditDistance(args[0], c.name);
+      if (d < best_d) best_d = d, best = &c;
+    }
+    err << "vela-suite: unknown command \"" << args[0] << "\"";
+    if (best && best_d <= 3) err << ", did you mean \"" << best->name << "\"?";
+    err << '\n';
+    return 2;
+  }
+  Args rest(args.begin() + 1, args.end());
+  if (WantsHelp(rest)) {
+    out << "usage: vela-suite " << cmd->usage << "\n\n" << cmd->summary << '\n';
+    return 0;
+  }
+  try {
+    return cmd->run(rest, io);
+  } catch (const UsageError& e) {
+    err << "vela-suite " << cmd->name << ": " << e.what() << "\nusage: vela-suite " << cmd->usage
+        << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    err << "vela-suite " << cmd->name << ": " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace vela::tools

@@ -1,0 +1,30 @@
+// The suite's administration as command-line subcommands (the program "vela-suite").
+// Each command is one entry of a table of name, summary, usage and function, as printed by
+// "vela-suite --help"; an unknown command is answered with the nearest known one.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vela::tools {
+
+struct GeneratorEntry {
+  int kind = 0;
+  std::string scheduler_name;
+  std::string caption;
+  bool is_importer = false;
+};
+
+struct CliEnvironment {
+  // The generators this program registers; installed by the program entry.
+  std::function<std::vector<GeneratorEntry>()> generators;
+};
+
+// Runs the administration with the given arguments (without the program name). Returns the exit
+// status: 0 success, 1 failure of the command, 2 bad usage.
+int RunSuiteCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err, const CliEnvironment& env = {});
+
+}  // namespace vela::tools

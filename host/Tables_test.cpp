@@ -1,0 +1,189 @@
+#include "host/Tables.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/sqlite/Database.h"
+#include "host/sqlite/Schema.h"
+#include "host/sqlite/SqliteTables.h"
+#include "host/testing/TempSuite.h"
+
+namespace vela::host {
+namespace {
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  ReaderTest() : db(sqlite::Database::InMemory()), tables(db) {
+    sqlite::Migrate(db);
+    db.Exec(R"(
+      INSERT INTO stock VALUES (20,1,2,1,5,NULL),(10,2,1,1,3,NULL),(10,1,3,1,1,NULL),
+                               (10,1,1,1,2,NULL),(30,1,1,1,9,NULL),(20,1,1,8,4,NULL);
+      INSERT INTO addresses (id, street, house_no, postcode, city) VALUES (1,'Hauptstraße','12','12345','Musterstadt');
+      INSERT INTO branches (branch_no, name, client_no, address_id) VALUES (2,'Süd',1,NULL),(1,'Nord',1,1);
+      INSERT INTO articles (id, article_number, type_code, goods_group_no, size_run_id) VALUES (7,'100007','1','110100','101');
+      INSERT INTO article_features VALUES (7,1,'FARBE','schwarz'),(7,6,'X','sechs');
+    )");
+  }
+  sqlite::Database db;
+  sqlite::SqliteTables tables;
+};
+
+TEST_F(ReaderTest, IteratesInKeyOrderWithinRange) {
+  auto rd = tables.Stock();
+  rd->Open();
+  std::vector<std::tuple<int64_t, int, int>> seen;
+  for (bool ok = rd->First(); ok; ok = rd->Next())
+    seen.emplace_back(rd->Current().article_id, rd->Current().branch_no, rd->Current().size_position);
+  EXPECT_EQ(seen, (std::vector<std::tuple<int64_t, int, int>>{
+                      {10, 1, 1}, {10, 1, 3}, {10, 2, 1}, {20, 1, 1}, {20, 1, 2}, {30, 1, 1}}));
+
+  rd->SetRange({int64_t{10}, int64_t{1}}, {int64_t{10}, int64_t{1}});
+  int n = 0;
+  for (bool ok = rd->First(); ok; ok = rd->Next()) ++n;
+  EXPECT_EQ(n, 2);
+  EXPECT_TRUE(rd->Eof());
+  EXPECT_FALSE(rd->Next());
+  EXPECT_THROW(rd->Current(), sqlite::DatabaseError);
+
+  rd->SetRange({int64_t{15}}, {int64_t{25}});
+  ASSERT_TRUE(rd->First());
+  EXPECT_EQ(rd->Current().article_id, 20);
+}
+
+TEST_F(ReaderTest, FindReportsFoundFlagAndPositions) {
+  auto rd = tables.Stock();
+  rd->Open();
+  struct Case {
+    Key key;
+    bool found;
+    bool eof;
+    int64_t at;
+  };
+  const Case cases[] = {
+      {{int64_t{20}}, true, false, 20},
+      {{int64_t{15}}, false, false, 20},  // positioned on the next key
+      {{int64_t{31}}, false, true, 0},
+      {{int64_t{10}, int64_t{2}}, true, false, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::get<int64_t>(c.key[0]));
+    EXPECT_EQ(rd->Find(c.key), c.found);
+    EXPECT_EQ(rd->Eof(), c.eof);
+    if (!c.eof) {
+      EXPECT_EQ(rd->Current().article_id, c.at);
+    }
+  }
+  // Find respects the range and Next goes on from the found record.
+  rd->SetRange({int64_t{10}}, {int64_t{20}});
+  EXPECT_FALSE(rd->Find({int64_t{30}}));
+  EXPECT_TRUE(rd->Eof());
+  ASSERT_TRUE(rd->Find({int64_t{20}}));
+  ASSERT_TRUE(rd->Next());
+  EXPECT_EQ(rd->Current().size_position, 2);
+  EXPECT_FALSE(rd->Next());
+}
+
+TEST_F(ReaderTest, RecordsCarryJoinedData) {
+  auto br = tables.Branches();
+  br->Open();
+  ASSERT_TRUE(br->First());
+  EXPECT_EQ(br->Current().branch_no, 1);
+  EXPECT_EQ(br->Current().address.city, "Musterstadt");
+  ASSERT_TRUE(br->Next());
+  EXPECT_EQ(br->Current().address.street, "");  // a branch without an address
+
+  auto ar = tables.Articles();
+  ar->Open();
+  ASSERT_TRUE(ar->Find({int64_t{7}}));
+  const Article& a = ar->Current();
+  EXPECT_EQ(a.features[0], "schwarz");
+  EXPECT_EQ(a.features[1], "");
+  EXPECT_EQ(a.features[5], "sechs");
+  EXPECT_EQ(a.number_formatted, "100007");
+  EXPECT_EQ(a.product_id_b, 7);
+}
+
+TEST_F(ReaderTest, ClosedReaderAndMissingTableRaise) {
+  auto rd = tables.Stock();
+  EXPECT_THROW(rd->First(), sqlite::DatabaseError);
+  db.Exec("DROP TABLE goods_group_prices");
+  auto g = tables.GoodsGroupPrices();
+  EXPECT_THROW(g->Open(), sqlite::DatabaseError);
+}
+
+TEST(EanCheck, AcceptsValidCodesOnly) {
+  struct Case {
+    const char* code;
+    bool ok;
+  };
+  for (const Case& c : {Case{"4006381333931", true}, Case{"4006381333932", false},
+                        Case{"2001234500012", true}, Case{"96385074", true},
+                        Case{"036000291452", true}, Case{"400638133393", false},
+                        Case{"40063813339 1", false}, Case{"", false}, Case{"12345", false}}) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(EanCheck(c.code), c.ok);
+  }
+}
+
+TEST(SuiteServices, KindTablesParametersAndFolders) {
+  testing::TempSuite suite;
+  auto& kinds = suite.host().Kinds();
+  EXPECT_EQ(kinds.All().size(), 13u);
+  auto daude = kinds.Get(0 | 128);  // the top bit is ignored
+  ASSERT_TRUE(daude);
+  EXPECT_EQ(daude->scheduler_name, "MDEDAUDE");
+  EXPECT_EQ(daude->display_caption, "MDE Daude");
+  EXPECT_TRUE(kinds.Get(57)->is_importer);
+  EXPECT_FALSE(kinds.Get(6).has_value());
+
+  auto& params = suite.host().Params();
+  EXPECT_FALSE(params.GetBool("MDEPREIA"));
+  EXPECT_EQ(params.GetInt("VKNNRLEN"), 0);
+  params.Set("mdepreia", "bool", "true");
+  params.Set("VKNNRLEN", "int", "6");
+  EXPECT_TRUE(params.GetBool("MDEPREIA"));
+  EXPECT_EQ(params.GetInt("vknnrlen"), 6);
+  EXPECT_THROW(params.Set("X", "int", "6a"), std::invalid_argument);
+  EXPECT_THROW(params.Set("X", "bool", "vielleicht"), std::invalid_argument);
+
+  auto& files = suite.host().FileSys();
+  auto mde = files.Folder("MDEData");
+  EXPECT_EQ(mde, suite.home() / "MDEData");
+  EXPECT_TRUE(std::filesystem::is_directory(mde));
+  EXPECT_EQ(files.FolderByKind(17), mde);
+  EXPECT_EQ(files.FolderByKind(27), suite.home() / "KIND27");
+}
+
+TEST(Files, MasksRenameAndSearch) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  };
+  for (const Case& c : {Case{"filstamm.mde", "*.mde", true}, Case{"FILSTAMM.MDE", "*.mde", true},
+                        Case{"filstamm.mdx", "*.mde", false}, Case{"a.b.mde", "*.mde", true},
+                        Case{"abc", "a?c", true}, Case{"ac", "a?c", false},
+                        Case{"README", "*.*", true}, Case{"motomde.tmp", "moto*.t?p", true},
+                        Case{"x", "", false}}) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.mask);
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.match);
+  }
+
+  testing::TempDir dir;
+  LocalFiles files(dir.path(), {});
+  auto a = dir.path() / "a.mde", b = dir.path() / "b.mde", t = dir.path() / "c.tmp";
+  for (const auto& p : {a, b, t}) std::ofstream(p) << p.filename().string();
+  EXPECT_EQ(files.Search(dir.path(), {"*.MDE"}), (std::vector<std::filesystem::path>{a, b}));
+  EXPECT_TRUE(files.Rename(t, a));  // replaces
+  EXPECT_EQ(files.Size(a), 5);
+  EXPECT_FALSE(files.Exists(t));
+  EXPECT_FALSE(files.Copy(a, b, false));
+  EXPECT_TRUE(files.Copy(a, b, true));
+  EXPECT_TRUE(files.Delete(b));
+  EXPECT_TRUE(files.Delete(b));  // already gone
+  EXPECT_EQ(files.Size(b), -1);
+}
+
+}  // namespace
+}  // namespace vela::host

@@ -11,8 +11,8 @@ const SizePosition* SizeRun::At(int position) const {
   return nullptr;
 }
 
-bool EanCheck(std::string_view code) {
-  if (code.size() != 8 && code.size() != 12 && code.size() != 13) return false;
+namespace {
+bool Gs1CheckDigitValid(std::string_view code) {
   int sum = 0;
   // Weights 3 and 1 alternate from the digit left of the check digit.
   for (size_t i = 0; i + 1 < code.size(); ++i) {
@@ -24,5 +24,12 @@ bool EanCheck(std::string_view code) {
   if (check < '0' || check > '9') return false;
   return (10 - sum % 10) % 10 == check - '0';
 }
+}  // namespace
+
+bool EanCheck(std::string_view code) {
+  return (code.size() == 8 || code.size() == 13) && Gs1CheckDigitValid(code);
+}
+
+bool UpcCheck(std::string_view code) { return code.size() == 12 && Gs1CheckDigitValid(code); }
 
 }  // namespace vela::host

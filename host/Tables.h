@@ -201,7 +201,9 @@ class Tables {
   virtual std::string DefaultGoodsGroupSystem() = 0;
 };
 
-// The GS1 check-digit test for EAN-13, EAN-8 and UPC-A codes (digits only, valid check digit).
+// The suite's EAN check: 8 or 13 digits with a valid GS1 check digit.
 bool EanCheck(std::string_view code);
+// The UPC-A check: 12 digits with a valid GS1 check digit.
+bool UpcCheck(std::string_view code);
 
 }  // namespace vela::host

@@ -119,11 +119,14 @@ TEST(EanCheck, AcceptsValidCodesOnly) {
   };
   for (const Case& c : {Case{"4006381333931", true}, Case{"4006381333932", false},
                         Case{"2001234500012", true}, Case{"96385074", true},
-                        Case{"036000291452", true}, Case{"400638133393", false},
+                        Case{"036000291452", false}, Case{"400638133393", false},
                         Case{"40063813339 1", false}, Case{"", false}, Case{"12345", false}}) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(EanCheck(c.code), c.ok);
   }
+  EXPECT_TRUE(UpcCheck("036000291452"));
+  EXPECT_FALSE(UpcCheck("036000291453"));
+  EXPECT_FALSE(UpcCheck("4006381333931"));
 }
 
 TEST(SuiteServices, KindTablesParametersAndFolders) {

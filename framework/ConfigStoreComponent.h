@@ -1,0 +1,47 @@
+// A generator's access to the suite's configuration store: the current address, loading and
+// saving its settings list under a name or as the default, and the store's dialogs. Names are
+// upper-cased before they reach the store; the owner text of named configurations is "0".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "framework/SettingsList.h"
+#include "host/ConfigStore.h"
+
+namespace vela::framework {
+
+class TConfigStoreComponent {
+ public:
+  explicit TConfigStoreComponent(SettingsList& settings) : settings_(settings) {}
+
+  const host::StoreAddress& Address() const { return address_; }
+  void SetAddress(host::StoreAddress address) { address_ = std::move(address); }
+
+  bool Exists(std::string_view name);
+  // Fills the settings list from the configuration; false (list unchanged) when there is none.
+  bool Load(std::string_view name);
+  bool LoadDefault() { return Load({}); }
+  void Save(std::string_view name);
+  void SaveDefault() { Save({}); }
+
+  // The store's dialogs (through the installed ConfigUi); false when cancelled.
+  bool LoadDialog();
+  bool SaveDialog();
+  bool DeleteDialog();
+
+  // The configuration last loaded or saved ("" for the default).
+  const std::string& ConfigName() const { return config_name_; }
+
+  // Raised before the store saves the settings list and after it has filled it.
+  std::function<void()> OnStoreStart;
+  std::function<void()> OnRestoreEnd;
+
+ private:
+  SettingsList& settings_;
+  host::StoreAddress address_;
+  std::string config_name_;
+};
+
+}  // namespace vela::framework

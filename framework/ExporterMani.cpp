@@ -1,0 +1,51 @@
+#include "framework/ExporterMani.h"
+
+#include "host/Host.h"
+
+namespace vela::framework {
+
+void TExporterMani::BookmarkExportError(int kind, std::string_view section, int number,
+                                        std::string_view text, bool flag) {
+  host::Current().Manifest().BookmarkExportError(kind, section, number, text, flag);
+}
+
+void TExporterMani::CommitExportErrors(int kind) {
+  host::Current().Manifest().CommitExportErrors(kind);
+}
+
+void TExporterMani::DeleteOldExportErrors(int kind, bool enabled) {
+  host::Current().Manifest().DeleteOldExportErrors(kind, enabled);
+}
+
+std::vector<std::string> TExporterMani::GetVorhandeneMerkmaleListe() {
+  return host::Current().Manifest().ExistingFeatures();
+}
+
+std::vector<std::string> TExporterMani::GetVorhandeneWGS() {
+  return host::Current().Manifest().ExistingGoodsGroups();
+}
+
+void TExporterMani::Log(int kind, std::string_view user, int value_1, int value_2,
+                        std::string_view text) noexcept {
+  if (host::HasCurrent()) {
+    host::Current().Manifest().MenuLogAppend(kind, user, value_1, value_2, text);
+  }
+}
+
+bool TExporterMani::ExportMode(int& export_kind, int& export_type) {
+  // The suite records the export kind of a scheduled run; it keeps no export type.
+  export_kind = host::Current().Context().Data().batch_export_kind;
+  export_type = 0;
+  return export_kind != 0 || export_type != 0;
+}
+
+const TExporterManiClass& TExporterMani_VODOVE::Class() {
+  static const TExporterManiClass cls{
+      .name = "TExporterMani_VODOVE",
+      .create = [] { return std::make_unique<TExporterMani_VODOVE>(); },
+      .kind = 5,
+  };
+  return cls;
+}
+
+}  // namespace vela::framework

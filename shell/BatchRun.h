@@ -1,0 +1,110 @@
+// The run control of the runner: one run of a generator through its whole protocol
+// (VODOveStart), the progress handler the generators report to (MDEProgress), and the
+// unattended run a scheduler starts with switches (BatchVerarbeitung):
+//
+//   -N:<scheduler name>   the generator to run (upper-cased)
+//   -L:<user name>        the named configuration to use (upper-cased)
+//   -SI                   no progress line on the terminal
+//   -Z                    ask for the period on the terminal and run as not unattended
+//   -RZ<c><path>          export path (case kept) and the previous calendar month as period
+//
+// Switches start with '-' or '/'; a later switch overwrites an earlier one; anything else is
+// ignored. Exit status: 0 after a normal run, 1 when the run logged errors, 2 for an unknown
+// generator or unusable switches, 3 after a cancelled run (or a cancelled period question).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/Types.h"
+#include "framework/VODOveerator.h"
+#include "shell/Period.h"
+
+namespace vela::shell {
+
+class TerminalProgress;
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRunErrors = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCancelled = 3;
+
+struct BatchSwitches {
+  std::string generator_name{};  // -N:
+  std::string user_name{};       // -L:
+  std::string export_path{};     // -RZ
+  bool period_dialog = false;    // -Z
+  bool minimize = false;         // -SI
+  bool relative_period = false;  // -RZ
+  bool operator==(const BatchSwitches&) const = default;
+};
+BatchSwitches ParseBatchSwitches(const std::vector<std::string>& params);
+
+// Importer when any parameter is the switch IMPORT ('-', '/' or '\\', any case).
+framework::TProgrammModus ProgrammModusOf(const std::vector<std::string>& params);
+// No parameters, or exactly one whose characters 2 to 7 are IMPORT: the interactive runner.
+bool IsInteractiveStart(const std::vector<std::string>& params);
+
+// The menu-log line of a run's start, end or cancellation.
+std::string MenuLogText_StarteVerarbeitung(std::string_view text, bool batch_mode);
+
+// The values a progress display shows, by name.
+struct ProgressValues {
+  std::string file_name{}, file_count{}, cur_file_count{}, set_count{}, file_set_count{};
+};
+ProgressValues MakeProgressValues(const std::filesystem::path& current_file, int32_t file_count,
+                                  int32_t cur_file_count, int32_t file_set_count, int32_t set_count,
+                                  const std::string& set_count_str);
+
+// The window's progress dialog.
+class TProgressDialog {
+ public:
+  virtual ~TProgressDialog() = default;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void Show() = 0;
+  virtual void Close() = 0;
+  virtual void SetValue(std::string_view name, const std::string& value) = 0;
+  // True once the user pressed the dialog's cancel button.
+  virtual bool Cancelled() const = 0;
+};
+
+class TRunControl {
+ public:
+  TRunControl(framework::TProgrammModus mode, size_t parameter_count);
+
+  // What the run control shows and asks through; each may stay unset.
+  TProgressDialog* progress_dialog = nullptr;
+  TerminalProgress* terminal_progress = nullptr;
+  std::function<void(bool)> enable_main_window;
+  // Asks the user for the period of a run; false when cancelled.
+  std::function<bool(const std::string& caption, TZeitraum& period)> ask_period;
+  // Today, for the relative period of -RZ.
+  std::function<std::chrono::year_month_day()> today = LocalToday;
+
+  // Do not show or update the progress dialog.
+  bool FNoForm = false;
+
+  // One run; returns whether the generator's cancel flag was set at its end.
+  bool VODOveStart(const framework::TVODOveeratorClass& cls, bool batch_mode,
+                   std::string_view user_name, framework::TDateTime von_datum,
+                   framework::TDateTime bis_datum, const std::string& export_pfad);
+  void MDEProgress(framework::TVODOveerator& sender, const std::filesystem::path& current_file,
+                   int32_t file_count, int32_t cur_file_count, int32_t file_set_count,
+                   int32_t set_count, const std::string& set_count_str, bool& abort);
+  // The unattended run; returns the exit status.
+  int BatchVerarbeitung(const std::vector<std::string>& params);
+  // Asks for the period; false when cancelled.
+  bool ErmittleZeitraum(const std::string& caption, TZeitraum& zeitraum);
+
+ private:
+  framework::TProgrammModus mode_;
+};
+
+// SIGINT and SIGTERM request the suite's stop; a second signal ends the program at once.
+void InstallStopSignals();
+
+}  // namespace vela::shell

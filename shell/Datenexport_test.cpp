@@ -1,0 +1,214 @@
+// The runner as a scheduler starts it: a child process on a temporary suite, with the
+// test-only generators registered (MDEDAUDE exporter, BILDIMPORT importer).
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "framework/testing/LogView.h"
+#include "host/testing/TempSuite.h"
+#include "shell/BatchRun.h"
+#include "shell/Period.h"
+
+extern char** environ;
+
+namespace vela::shell {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using vela::testing::ErrorLines;
+using vela::testing::MenuTexts;
+using Lines = std::vector<std::string>;
+
+struct Child {
+  pid_t pid = -1;
+  std::filesystem::path err;
+};
+
+// Starts the binary with stdin from /dev/null and stdout/stderr into a file.
+Child Start(const char* binary, const Lines& params, const std::filesystem::path& err) {
+  std::vector<char*> argv{const_cast<char*>(binary)};
+  for (const std::string& p : params) argv.push_back(const_cast<char*>(p.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  Child c{.err = err};
+  if (posix_spawn(&c.pid, binary, &fa, nullptr, argv.data(), environ) != 0) c.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return c;
+}
+
+// The child's exit status; -1 when it did not exit normally within a minute (then killed).
+int Wait(const Child& c) {
+  for (int i = 0; i < 6000; ++i) {
+    int status = 0;
+    pid_t r = waitpid(c.pid, &status, WNOHANG);
+    if (r == c.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, nullptr, 0);
+  return -1;
+}
+
+std::string Read(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DatenexportTest : public ::testing::Test {
+ protected:
+  struct Result {
+    int status;
+    std::string output;
+  };
+  Result Run(const Lines& params, const char* binary = DATENEXPORT_TESTGEN) {
+    Child c = Start(binary, params, suite.dir() / "ausgabe.txt");
+    EXPECT_GT(c.pid, 0);
+    int status = Wait(c);
+    return {status, Read(c.err)};
+  }
+  std::map<std::string, std::string> RunInfo() {
+    std::map<std::string, std::string> info;
+    std::istringstream in(Read(data / "lauf-info.txt"));
+    for (std::string line; std::getline(in, line);) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) info[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return info;
+  }
+  vela::testing::TempSuite suite;
+  host::Host& h = suite.host();
+  std::filesystem::path data = h.FileSys().Folder("MDEData");
+  const host::StoreAddress daude{"VELA", "MDEDAUDE", "VODOVE"};
+};
+
+TEST_F(DatenexportTest, ScheduledRunUsesTheUserConfigurationAndNeverSavesIt) {
+  h.Configs().Save(daude, "TESTER", {"ANZAHL=5"});
+  Result r = Run({"-N:mdedaude", "-L:tester"});
+  EXPECT_EQ(r.status, kExitOk) << r.output;
+  EXPECT_EQ(Read(data / "testgen.txt"), "Satz 0\nSatz 1\nSatz 2\nSatz 3\nSatz 4\n");
+  EXPECT_EQ(h.Configs().Load(daude, "TESTER"), Lines{"ANZAHL=5"});
+  std::vector<host::MenuLogEntry> menu = h.Menu().Entries();
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu[0].text, "Start der Verarbeitung (Batchbetrieb: True)");
+  EXPECT_EQ(menu[1].text, "Ende der Verarbeitung (Batchbetrieb: True)");
+  EXPECT_EQ(menu[0].user, "TESTER");
+  EXPECT_EQ(menu[0].kind, 0);
+  EXPECT_EQ(RunInfo()["batch"], "1");
+  EXPECT_THAT(ErrorLines(h), IsEmpty());
+}
+
+TEST_F(DatenexportTest, UnknownGeneratorIsLoggedAndNothingRuns) {
+  struct Case {
+    Lines params;
+    const char* binary;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {{"-N:xyz"}, DATENEXPORT_TESTGEN, "Unbekannter Generator: XYZ"},
+      {{"-N:bildimport", "-L:x"}, DATENEXPORT_TESTGEN, "Unbekannter Generator: BILDIMPORT"},
+      {{"-ZZ", "-L:x"}, DATENEXPORT_TESTGEN, "Unbekannter Generator: "},
+      // The shipped runner holds no test generator.
+      {{"-N:MDEDAUDE", "-L:x"}, DATENEXPORT, "Unbekannter Generator: MDEDAUDE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.params));
+    Result r = Run(c.params, c.binary);
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_THAT(r.output, HasSubstr(c.logged));
+    std::vector<host::ErrorLogEntry> errors = h.Errors().Entries(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].operation, "TfrmMain.BatchVerarbeitung");
+    EXPECT_EQ(errors[0].message, c.logged);
+  }
+  EXPECT_THAT(MenuTexts(h), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(data / "lauf-info.txt"));
+}
+
+TEST_F(DatenexportTest, InteractiveStartsAreNotBatchRuns) {
+  for (const Lines& params : {Lines{}, Lines{"/import"}, Lines{"\\IMPORT"}}) {
+    SCOPED_TRACE(::testing::PrintToString(params));
+    Result r = Run(params);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.output, HasSubstr("interaktive"));
+  }
+  EXPECT_THAT(MenuTexts(h), IsEmpty());
+}
+
+TEST_F(DatenexportTest, ImporterModeAndLaterSwitchesWin) {
+  Result r = Run({"-IMPORT", "-N:XYZ", "-N:bildimport"});
+  EXPECT_EQ(r.status, kExitOk) << r.output;
+  std::vector<host::MenuLogEntry> menu = h.Menu().Entries();
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu[0].kind, 57);
+}
+
+TEST_F(DatenexportTest, PathKeepsItsCaseAndThePeriodIsThePreviousMonth) {
+  // -ZZ is no period switch: the run stays unattended.
+  Result r = Run({"-N:MDEDAUDE", "-ZZ", "-RZ:/Export/Mixed/Case", "-SI"});
+  EXPECT_EQ(r.status, kExitOk) << r.output;
+  std::map<std::string, std::string> info = RunInfo();
+  EXPECT_EQ(info["batch"], "1");
+  EXPECT_EQ(info["pfad"], "/Export/Mixed/Case");
+  using namespace std::chrono;
+  const year_month_day today = LocalToday();
+  const year_month previous = year_month{today.year(), today.month()} - months{1};
+  EXPECT_EQ(DateOf(std::stod(info["von"])), year_month_day{previous / 1});
+  EXPECT_EQ(DateOf(std::stod(info["bis"])), year_month_day{previous / last});
+  // -SI: no progress line, and none anyway without a terminal.
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Verarbeitung")));
+}
+
+TEST_F(DatenexportTest, PeriodQuestionNeedsATerminal) {
+  Result r = Run({"-N:MDEDAUDE", "-Z"});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_THAT(r.output, HasSubstr("Terminal"));
+  EXPECT_THAT(MenuTexts(h), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(data / "lauf-info.txt"));
+}
+
+TEST_F(DatenexportTest, GeneratorErrorStillEndsTheRunInTheMenuLog) {
+  h.Configs().Save(daude, "FEHLER", {"FEHLER=J"});
+  Result r = Run({"-N:MDEDAUDE", "-L:fehler"});
+  EXPECT_EQ(r.status, kExitRunErrors);
+  EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
+                                        "Ende der Verarbeitung (Batchbetrieb: True)"));
+  EXPECT_THAT(ErrorLines(h), ElementsAre("TfrmMain.VODOveStart: Testfehler in Verarbeiten"));
+}
+
+TEST_F(DatenexportTest, TerminationCancelsTheRunAndRemovesPartialOutput) {
+  h.Configs().Save(daude, "LANG", {"ANZAHL=1000000", "WARTEN=2"});
+  Child c = Start(DATENEXPORT_TESTGEN, {"-N:MDEDAUDE", "-L:lang"}, suite.dir() / "ausgabe.txt");
+  ASSERT_GT(c.pid, 0);
+  // Wait until the run has written records.
+  for (int i = 0; i < 3000 && Read(data / "testgen.txt").size() < 30; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(Read(data / "testgen.txt").size(), 30u) << Read(c.err);
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(Wait(c), kExitCancelled) << Read(c.err);
+  EXPECT_FALSE(std::filesystem::exists(data / "testgen.txt"));
+  EXPECT_TRUE(std::filesystem::exists(data / "lauf-info.txt"));
+  EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
+                                        "Abbruch der Verarbeitung (Batchbetrieb: True)"));
+  EXPECT_THAT(ErrorLines(h), IsEmpty());
+}
+
+}  // namespace
+}  // namespace vela::shell

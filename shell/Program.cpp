@@ -1,0 +1,48 @@
+#include "shell/Program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "host/Host.h"
+#include "shell/BatchRun.h"
+#include "shell/Interactive.h"
+#include "shell/TerminalProgress.h"
+
+namespace vela::shell {
+
+int RunDatenexport(const std::vector<std::string>& params) {
+  const framework::TProgrammModus mode = ProgrammModusOf(params);
+  if (IsInteractiveStart(params)) return RunInteractive(mode);
+
+  std::unique_ptr<host::Host> suite;
+  try {
+    suite = host::OpenSuite(host::SuiteHome());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "datenexport: die Suite in %s kann nicht geöffnet werden: %s\n",
+                 host::SuiteHome().c_str(), e.what());
+    return kExitRunErrors;
+  }
+  host::HostScope scope(*suite);
+  host::ProgramContext& context = suite->Context();
+  context.SetProgramName(mode == framework::TProgrammModus::pmImport ? "Daten-Import"
+                                                                     : "Daten-Export");
+  // No display is attached: messages of the run go to the message log.
+  context.SetBatchMode(true);
+  InstallStopSignals();
+
+  TRunControl control(mode, params.size());
+  TerminalProgress line(stderr);
+  if (isatty(STDERR_FILENO)) control.terminal_progress = &line;
+  if (isatty(STDIN_FILENO)) {
+    control.ask_period = [](const std::string& caption, TZeitraum& period) {
+      return AskPeriod(std::cin, std::cerr, caption, period) &&
+             !host::ProgramContext::StopRequested();
+    };
+  }
+  return control.BatchVerarbeitung(params);
+}
+
+}  // namespace vela::shell

@@ -1,9 +1,23 @@
 // vela-suite: the suite's administration.
 #include <iostream>
 
+#include "framework/Registry.h"
+#include "generators/RegisterAll.h"
+#include "host/Host.h"
 #include "tools/SuiteCli.h"
 
 int main(int argc, char** argv) {
+  vela::generators::RegisterAllGenerators();
+  vela::tools::CliEnvironment env;
+  env.generators = [] {
+    // The registry asks the suite's kind tables for captions and scheduler names.
+    auto suite = vela::host::OpenSuite(vela::host::SuiteHome());
+    vela::host::HostScope scope(*suite);
+    std::vector<vela::tools::GeneratorEntry> out;
+    for (const auto& g : vela::framework::RegisteredGenerators())
+      out.push_back({g.kind, g.scheduler_name, g.caption, g.importer});
+    return out;
+  };
   std::vector<std::string> args(argv + 1, argv + argc);
-  return vela::tools::RunSuiteCli(args, std::cin, std::cout, std::cerr);
+  return vela::tools::RunSuiteCli(args, std::cin, std::cout, std::cerr, env);
 }

@@ -1,6 +1,6 @@
 // TORB_List<T>: a growable array list with an ordering comparer and change notifications.
 //
-// Elements are stored contiguously; slots between Count() and Capacity() hold T{}. Capacity
+// Elements are stored contiguously; raising Count exposes new elements holding T{}. Capacity
 // grows from 0 to exactly what the first request needs and doubles after that. Every element
 // that enters or leaves the list is announced to NotifyItem (added, removed, or extracted for
 // Extract), which calls the OnNotify callback; owning subclasses free objects there. Without a
@@ -40,6 +40,8 @@ namespace vela {
 
 template <class T>
 class TORB_List {
+  static_assert(!std::is_same_v<T, bool>, "TORB_List<bool> would not store its elements in place");
+
  public:
   using value_type = T;
   using P = T*;
@@ -93,11 +95,9 @@ class TORB_List {
   TORB_List& operator=(const TORB_List&) = delete;
 
   TORB_List(TORB_List&& other) noexcept
-      : FItems(std::move(other.FItems)),
-        FCapacity(std::exchange(other.FCapacity, 0)),
-        FCount(std::exchange(other.FCount, 0)),
-        FComparer(std::exchange(other.FComparer, nullptr)),
+      : FComparer(std::exchange(other.FComparer, nullptr)),
         FOnNotify(std::exchange(other.FOnNotify, nullptr)) {
+    FItems.swap(other.FItems);
     UpdateNotify();
     other.UpdateNotify();
   }
@@ -107,9 +107,7 @@ class TORB_List {
   TORB_List& operator=(TORB_List&& other) {
     if (this != &other) {
       Clear();
-      FItems = std::move(other.FItems);
-      FCapacity = std::exchange(other.FCapacity, 0);
-      FCount = std::exchange(other.FCount, 0);
+      FItems.swap(other.FItems);
       FComparer = std::exchange(other.FComparer, nullptr);
       FOnNotify = std::exchange(other.FOnNotify, nullptr);
       UpdateNotify();
@@ -124,21 +122,24 @@ class TORB_List {
 
   // --- Properties ---------------------------------------------------------------------------
 
-  int Count() const { return FCount; }
+  int Count() const { return static_cast<int>(FItems.size()); }
   // Below 0: std::out_of_range. Above the capacity: the capacity becomes exactly c and the new
   // slots hold T{}. Below Count: the tail is removed (one removed notification per element).
   void SetCount(int c) {
     if (c < 0) orb_detail::ThrowOutOfRange("TORB_List.SetCount: negative count");
-    if (FCapacity < c) SetCapacity(c);
-    if (c < FCount) DeleteRange(c, FCount - c);
-    FCount = c;
+    if (Capacity() < c) SetCapacity(c);
+    if (c < Count()) {
+      DeleteRange(c, Count() - c);
+    } else {
+      FItems.resize(static_cast<std::size_t>(c));
+    }
   }
 
-  int Capacity() const { return FCapacity; }
+  int Capacity() const { return static_cast<int>(FItems.capacity()); }
   // Below Count: first SetCount(c). Then the storage holds exactly c slots.
   void SetCapacity(int c) {
-    if (c < FCount) SetCount(c);
-    if (c != FCapacity) Reallocate(c);
+    if (c < Count()) SetCount(c);
+    if (c != Capacity()) Reallocate(c);
   }
 
   const TNotifyEvent& OnNotify() const { return FOnNotify; }
@@ -176,7 +177,7 @@ class TORB_List {
   }
 
   const T& First() const { return Items(0); }
-  const T& Last() const { return Items(FCount - 1); }
+  const T& Last() const { return Items(Count() - 1); }
 
   // The comparer given at construction; empty when the list uses the default order.
   const TORB_Comparer<T>& Comparer() const { return FComparer; }
@@ -185,22 +186,22 @@ class TORB_List {
     return FComparer ? FComparer(a, b) : TORB_DefaultComparer<T>::Compare(a, b);
   }
 
-  bool IsEmpty() const { return FCount < 1; }
-  bool IndexInRange(int index) const { return 0 <= index && index < FCount; }
+  bool IsEmpty() const { return FItems.empty(); }
+  bool IndexInRange(int index) const { return 0 <= index && index < Count(); }
 
   // --- Adding -------------------------------------------------------------------------------
 
   // Appends value; returns its index (the old Count).
   int Add(const T& value) {
-    if (FCount == FCapacity) [[unlikely]]
+    if (FItems.size() == FItems.capacity()) [[unlikely]]
       return AddGrowing(T(value));
-    FItems[FCount] = value;
+    FItems.push_back(value);
     return FinishAdd();
   }
   int Add(T&& value) {
-    if (FCount == FCapacity) [[unlikely]]
+    if (FItems.size() == FItems.capacity()) [[unlikely]]
       return AddGrowing(std::move(value));
-    FItems[FCount] = std::move(value);
+    FItems.push_back(std::move(value));
     return FinishAdd();
   }
 
@@ -217,8 +218,8 @@ class TORB_List {
 
   // An array: the tail moves once, all elements are copied in, then each is announced in order.
   void InsertRange(int index, std::span<const T> values) {
-    if (index < 0 || index > FCount)
-      orb_detail::ThrowIndexOutOfRange("TORB_List.InsertRange", index, FCount);
+    if (index < 0 || index > Count())
+      orb_detail::ThrowIndexOutOfRange("TORB_List.InsertRange", index, Count());
     if (values.empty()) return;
     if (Overlaps(values)) {
       const std::vector<T> copy(values.begin(), values.end());
@@ -226,12 +227,9 @@ class TORB_List {
       return;
     }
     const int k = SizeAsCount(values.size());
-    EnsureCapacity(SaturatingSum(FCount, k));
-    T* base = FItems.get();
-    std::move_backward(base + index, base + FCount, base + FCount + k);
-    std::copy(values.begin(), values.end(), base + index);
-    FCount += k;
-    if (FNotify) NotifyEach(base + index, k, TORB_CollectionNotification::cnAdded);
+    EnsureCapacity(SaturatingSum(Count(), k));
+    FItems.insert(FItems.begin() + index, values.begin(), values.end());
+    if (FNotify) NotifyEach(FItems.data() + index, k, TORB_CollectionNotification::cnAdded);
   }
   void InsertRange(int index, std::initializer_list<T> values) {
     InsertRange(index, std::span<const T>(values.begin(), values.size()));
@@ -254,16 +252,16 @@ class TORB_List {
     InsertEach(index, collection);
   }
 
-  void AddRange(std::span<const T> values) { InsertRange(FCount, values); }
-  void AddRange(std::initializer_list<T> values) { InsertRange(FCount, values); }
+  void AddRange(std::span<const T> values) { InsertRange(Count(), values); }
+  void AddRange(std::initializer_list<T> values) { InsertRange(Count(), values); }
   // A collection: element by element at the end.
-  void AddRange(const TORB_List& collection) { InsertRange(FCount, collection); }
+  void AddRange(const TORB_List& collection) { InsertRange(Count(), collection); }
   template <std::ranges::input_range R>
   requires(
       !std::derived_from<std::remove_cvref_t<R>, TORB_List> &&
       !std::convertible_to<const R&, std::span<const T>> &&
       std::convertible_to<std::ranges::range_reference_t<R>, T>) void AddRange(R&& collection) {
-    InsertEach(FCount, collection);
+    InsertEach(Count(), collection);
   }
 
   // --- Removing -----------------------------------------------------------------------------
@@ -280,17 +278,14 @@ class TORB_List {
   // Removes count elements from index. The elements are taken out and the list is consistent
   // before the removed notifications are sent, one per element in index order.
   void DeleteRange(int index, int count) {
-    if (index < 0 || count < 0 || static_cast<long long>(index) + count > FCount)
+    if (index < 0 || count < 0 || static_cast<long long>(index) + count > Count())
       orb_detail::ThrowOutOfRange("TORB_List.DeleteRange: range outside the list");
     if (count == 0) return;
-    T* base = FItems.get();
+    const auto first = FItems.begin() + index;
     std::vector<T> deleted;
     if (FNotify)
-      deleted.assign(std::make_move_iterator(base + index),
-                     std::make_move_iterator(base + index + count));
-    std::move(base + index + count, base + FCount, base + index);
-    std::fill(base + FCount - count, base + FCount, T());
-    FCount -= count;
+      deleted.assign(std::make_move_iterator(first), std::make_move_iterator(first + count));
+    FItems.erase(first, first + count);
     if (FNotify) NotifyEach(deleted.data(), count, TORB_CollectionNotification::cnRemoved);
   }
 
@@ -309,7 +304,7 @@ class TORB_List {
   }
 
   // Capacity := Count.
-  void TrimExcess() { SetCapacity(FCount); }
+  void TrimExcess() { SetCapacity(Count()); }
 
   // --- Reordering (no notifications) --------------------------------------------------------
 
@@ -324,7 +319,7 @@ class TORB_List {
     if (curIndex == newIndex) return;
     CheckIndex("TORB_List.Move", newIndex);
     CheckIndex("TORB_List.Move", curIndex);
-    T* base = FItems.get();
+    T* base = FItems.data();
     T moving = std::move(base[curIndex]);
     if (curIndex < newIndex) {
       std::move(base + curIndex + 1, base + newIndex + 1, base + curIndex);
@@ -350,7 +345,7 @@ class TORB_List {
 
   int IndexOf(const T& value) const {
     return orb_detail::WithComparer(FComparer, [&](auto compare) {
-      for (int i = 0; i < FCount; ++i)
+      for (int i = 0; i < Count(); ++i)
         if (compare(FItems[i], value) == 0) return i;
       return -1;
     });
@@ -358,7 +353,7 @@ class TORB_List {
 
   int LastIndexOf(const T& value) const {
     return orb_detail::WithComparer(FComparer, [&](auto compare) {
-      for (int i = FCount - 1; i >= 0; --i)
+      for (int i = Count() - 1; i >= 0; --i)
         if (compare(FItems[i], value) == 0) return i;
       return -1;
     });
@@ -376,19 +371,10 @@ class TORB_List {
   }
   bool BinarySearch(const T& item, int& index, const TORB_Comparer<T>& comparer) const {
     return orb_detail::WithComparer(comparer ? comparer : FComparer, [&](auto compare) {
-      const T* base = FItems.get();
-      int low = 0;
-      int high = FCount;
-      while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (compare(base[mid], item) < 0) {
-          low = mid + 1;
-        } else {
-          high = mid;
-        }
-      }
-      index = low;
-      return low < FCount && compare(base[low], item) == 0;
+      const T* first = std::lower_bound(
+          begin(), end(), item, [&compare](const T& a, const T& b) { return compare(a, b) < 0; });
+      index = static_cast<int>(first - begin());
+      return first != end() && compare(*first, item) == 0;
     });
   }
 
@@ -467,10 +453,10 @@ class TORB_List {
 
   // --- Iteration ----------------------------------------------------------------------------
 
-  T* begin() { return FItems.get(); }
-  T* end() { return FItems.get() + FCount; }
-  const T* begin() const { return FItems.get(); }
-  const T* end() const { return FItems.get() + FCount; }
+  T* begin() { return FItems.data(); }
+  T* end() { return FItems.data() + FItems.size(); }
+  const T* begin() const { return FItems.data(); }
+  const T* end() const { return FItems.data() + FItems.size(); }
 
  protected:
   // Announces a change: calls OnNotify when set. Overridden by owning lists, which free removed
@@ -488,7 +474,7 @@ class TORB_List {
   // Makes room for n elements: grows when n exceeds the capacity; a negative n (an overflowing
   // request) raises std::length_error.
   void EnsureCapacity(int n) {
-    if (n > FCapacity) {
+    if (n > Capacity()) {
       GrowCapacity(n);
     } else if (n < 0) {
       orb_detail::ThrowCapacity("TORB_List: capacity request overflows");
@@ -498,7 +484,7 @@ class TORB_List {
   // An empty store grows to exactly n slots, else the capacity doubles until it holds n; a
   // capacity of 2^30 or more cannot double.
   void GrowCapacity(int n) {
-    int capacity = FCapacity;
+    int capacity = Capacity();
     if (capacity == 0) {
       capacity = n;
     } else {
@@ -510,14 +496,11 @@ class TORB_List {
     SetCapacity(capacity);
   }
 
-  // Takes the element at index out (tail down, freed slot zeroed), then announces it.
+  // Takes the element at index out (tail down), then announces it.
   T RemoveAt(int index, TORB_CollectionNotification action) {
     CheckIndex("TORB_List.RemoveAt", index);
-    T* base = FItems.get();
-    T item = std::move(base[index]);
-    std::move(base + index + 1, base + FCount, base + index);
-    --FCount;
-    base[FCount] = T();
+    T item = std::move(FItems[static_cast<std::size_t>(index)]);
+    FItems.erase(FItems.begin() + index);
     if (FNotify) NotifyItem(item, action);
     return item;
   }
@@ -525,13 +508,12 @@ class TORB_List {
   // Empties the list for destruction: each element is announced removed, each call guarded on
   // its own.
   void ReleaseAll() noexcept {
-    std::unique_ptr<T[]> items = std::move(FItems);
-    const int count = std::exchange(FCount, 0);
-    FCapacity = 0;
+    std::vector<T> items;
+    items.swap(FItems);
     if (!FNotify) return;
-    for (int i = 0; i < count; ++i) {
+    for (const T& item : items) {
       try {
-        NotifyItem(items[i], TORB_CollectionNotification::cnRemoved);
+        NotifyItem(item, TORB_CollectionNotification::cnRemoved);
       } catch (...) {
       }
     }
@@ -541,8 +523,8 @@ class TORB_List {
   void UpdateNotify() { FNotify = static_cast<bool>(FOnNotify) || FNotifyHook; }
 
   void CheckIndex(const char* operation, int index) const {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(FCount))
-      orb_detail::ThrowIndexOutOfRange(operation, index, FCount);
+    if (static_cast<std::size_t>(static_cast<unsigned>(index)) >= FItems.size())
+      orb_detail::ThrowIndexOutOfRange(operation, index, Count());
   }
 
   // Count + k in 32 bits; an overflow gives -1, which EnsureCapacity refuses.
@@ -555,45 +537,47 @@ class TORB_List {
   }
 
   bool Overlaps(std::span<const T> values) const {
-    const T* base = FItems.get();
+    const T* base = FItems.data();
     if (base == nullptr || values.empty()) return false;
     const std::less<const T*> before{};
-    return !before(values.data(), base) && before(values.data(), base + FCapacity);
+    return !before(values.data(), base) && before(values.data(), base + FItems.capacity());
   }
 
+  // Gives the storage exactly capacity slots (at least Count), moving the elements once. The
+  // vector's capacity is the list's: reserve on an empty vector allocates exactly what it is
+  // asked for (the capacity tests hold the library to that), and every insertion is preceded by
+  // EnsureCapacity, so the vector never reallocates on its own.
   void Reallocate(int capacity) {
-    if (capacity == 0) {
-      FItems.reset();
-    } else {
-      auto fresh = std::make_unique<T[]>(static_cast<std::size_t>(capacity));
-      std::move(FItems.get(), FItems.get() + std::min(FCount, capacity), fresh.get());
-      FItems = std::move(fresh);
-    }
-    FCapacity = capacity;
+    std::vector<T> fresh;
+    fresh.reserve(static_cast<std::size_t>(capacity));
+    fresh.insert(fresh.end(), std::make_move_iterator(FItems.begin()),
+                 std::make_move_iterator(FItems.end()));
+    FItems.swap(fresh);
   }
 
   int FinishAdd() {
-    const int index = FCount++;
     if (FNotify) [[unlikely]]
-      NotifyItem(FItems[index], TORB_CollectionNotification::cnAdded);
-    return index;
+      NotifyLastAdded();
+    return Count() - 1;
   }
 
-  int AddGrowing(T value) {
-    EnsureCapacity(SaturatingSum(FCount, 1));
-    FItems[FCount] = std::move(value);
+  // Out of line, so that the append loop of a caller stays small when nobody listens.
+  [[gnu::noinline, gnu::cold]] void NotifyLastAdded() {
+    NotifyItem(FItems.back(), TORB_CollectionNotification::cnAdded);
+  }
+
+  [[gnu::noinline]] int AddGrowing(T value) {
+    EnsureCapacity(SaturatingSum(Count(), 1));
+    FItems.push_back(std::move(value));
     return FinishAdd();
   }
 
   void InsertValue(int index, T value) {
-    if (index < 0 || index > FCount)
-      orb_detail::ThrowIndexOutOfRange("TORB_List.Insert", index, FCount);
-    EnsureCapacity(SaturatingSum(FCount, 1));
-    T* base = FItems.get();
-    std::move_backward(base + index, base + FCount, base + FCount + 1);
-    base[index] = std::move(value);
-    ++FCount;
-    if (FNotify) NotifyItem(base[index], TORB_CollectionNotification::cnAdded);
+    if (index < 0 || index > Count())
+      orb_detail::ThrowIndexOutOfRange("TORB_List.Insert", index, Count());
+    EnsureCapacity(SaturatingSum(Count(), 1));
+    const auto at = FItems.insert(FItems.begin() + index, std::move(value));
+    if (FNotify) NotifyItem(*at, TORB_CollectionNotification::cnAdded);
   }
 
   template <class R>
@@ -615,9 +599,7 @@ class TORB_List {
     if (first) std::rethrow_exception(first);
   }
 
-  std::unique_ptr<T[]> FItems;  // FCapacity slots; those at FCount and beyond hold T{}
-  int FCapacity = 0;
-  int FCount = 0;
+  std::vector<T> FItems;       // the Count elements; its capacity is the list's capacity
   TORB_Comparer<T> FComparer;  // empty: TORB_DefaultComparer<T>
   TNotifyEvent FOnNotify;
   bool FNotifyHook = false;  // a subclass needs NotifyItem

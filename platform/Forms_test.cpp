@@ -1,0 +1,284 @@
+#include "platform/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/testing/FormDriver.h"
+
+namespace vela::platform {
+namespace {
+
+using testing::FormDriver;
+
+class TfrmProbe : public TForm {
+ public:
+  TfrmProbe() : TForm("frmProbe", "Probe") {
+    btnZaehlen.OnClick = [this] { ++clicks; };
+    btnDialog.OnClick = [this] {
+      dialog_result = MessageDlg("Frage", "Weiter?", TMsgDlgType::mtConfirmation);
+    };
+    tray.OnClick = [this] { ++tray_clicks; };
+  }
+  TPanel spnlHintergrund{this, "spnlHintergrund"};
+  TButton btnZaehlen{&spnlHintergrund, "btnZaehlen", "Zählen"};
+  TButton btnDialog{&spnlHintergrund, "btnDialog", "Dialog"};
+  TCheckListBox clb{&spnlHintergrund, "clb"};
+  TMemo memo{&spnlHintergrund, "memo"};
+  TTrayIcon tray{this, "tray"};
+  int clicks = 0;
+  int tray_clicks = 0;
+  TModalResult dialog_result = TModalResult::mrNone;
+};
+
+TEST(FormsTest, ModalDialogBlocksTheFormsBelowUntilItCloses) {
+  TApplication app;
+  TfrmProbe f;
+  f.Show();
+  FormDriver d(app);
+  d.Then([&] { d.Click(f, "btnDialog"); })
+      .Then([&] {
+        ASSERT_EQ(app.ModalDepth(), 1);
+        TForm* box = app.TopForm();
+        ASSERT_NE(box, &f);
+        d.Click(f, "btnZaehlen");  // below the modal dialog: ignored
+        d.Click(*box, "btnNein");
+        d.Click(f, "btnZaehlen");  // the dialog is gone by now
+      })
+      .Run();
+  EXPECT_EQ(f.dialog_result, TModalResult::mrNo);
+  EXPECT_EQ(f.clicks, 1);
+  EXPECT_EQ(app.TopForm(), &f);
+}
+
+TEST(FormsTest, DisabledControlsAndFormsTakeNoInputButTheTrayIconDoes) {
+  TApplication app;
+  TfrmProbe f;
+  f.Show();
+  FormDriver d(app);
+  d.Then([&] {
+     f.btnZaehlen.SetEnabled(false);
+     d.Click(f, "btnZaehlen");
+   })
+      .Then([&] {
+        f.btnZaehlen.SetEnabled(true);
+        f.spnlHintergrund.SetVisible(false);
+        d.Click(f, "btnZaehlen");
+      })
+      .Then([&] {
+        f.spnlHintergrund.SetVisible(true);
+        f.SetEnabled(false);
+        d.Click(f, "btnZaehlen");
+        d.Click(f, "tray");
+      })
+      .Then([&] {
+        f.SetEnabled(true);
+        d.Click(f, "btnZaehlen");
+        d.Click(f, "gibtsnicht");
+      })
+      .Run();
+  EXPECT_EQ(f.clicks, 1);
+  EXPECT_EQ(f.tray_clicks, 1);
+}
+
+TEST(FormsTest, IdleRunsOnceEachTimeTheQueueEmpties) {
+  TApplication app;
+  TfrmProbe f;
+  f.Show();
+  std::vector<std::string> seen;
+  app.OnIdle = [&] { seen.push_back("idle"); };
+  f.btnZaehlen.OnClick = [&] { seen.push_back("click"); };
+  FormDriver d(app);
+  d.Then([&] {
+     d.Click(f, "btnZaehlen");
+     d.Click(f, "btnZaehlen");
+   })
+      .Then([&] { app.PostTask([&] { seen.push_back("task"); }); })
+      .Run();
+  EXPECT_EQ(seen, (std::vector<std::string>{"idle", "click", "click", "idle", "task", "idle"}));
+}
+
+TEST(FormsTest, LongWorkHandlesPendingMessagesThroughTheHook) {
+  TApplication app;
+  TfrmProbe f;
+  f.Show();
+  FormDriver d(app);
+  d.Click(f, "btnZaehlen");
+  ProcessMessages(0);
+  EXPECT_EQ(f.clicks, 1);
+  EXPECT_EQ(app.ModalDepth(), 0);
+}
+
+TEST(FormsTest, TerminateEndsANestedModalLoopWithCancel) {
+  TApplication app;
+  TfrmProbe f;
+  f.Show();
+  FormDriver d(app);
+  d.Then([&] { d.Click(f, "btnDialog"); }).Then([&] { app.Terminate(); }).Run();
+  EXPECT_EQ(f.dialog_result, TModalResult::mrCancel);
+  EXPECT_FALSE(app.HandleMessage());
+}
+
+TEST(FormsTest, EscapeClicksTheCancelButtonOrCancelsAModalForm) {
+  TApplication app;
+  TModalResult plain = TModalResult::mrNone, with_cancel = TModalResult::mrNone;
+  TForm bare("frmBare", "Ohne Knöpfe");
+  TMessageForm box("Hinweis", "Text", TMsgDlgType::mtConfirmation);
+  FormDriver d(app);
+  d.Then([&] { app.PostTask([&] { plain = bare.ShowModal(); }); })
+      .Then([&] { d.Key(bare, "Escape"); })
+      .Then([&] { app.PostTask([&] { with_cancel = box.ShowModal(); }); })
+      .Then([&] { d.Key(box, "Escape"); })
+      .Run();
+  EXPECT_EQ(plain, TModalResult::mrCancel);
+  EXPECT_EQ(with_cancel, TModalResult::mrNo);  // the cancel button of a question is "Nein"
+}
+
+TEST(FormsTest, DisplayValuesOfTheWrongShapeChangeNothing) {
+  TApplication app;
+  TfrmProbe f;
+  f.clb.AddItem("eins");
+  f.clb.AddItem("zwei");
+  f.Show();
+  int checks = 0;
+  f.clb.OnClickCheck = [&] { ++checks; };
+  struct Case {
+    const char* event;
+    Json value;
+  };
+  const Case bad[] = {
+      {"check", Json{{"index", 2}, {"checked", true}}},
+      {"check", Json{{"index", -1}, {"checked", true}}},
+      {"check", Json{{"index", "0"}, {"checked", true}}},
+      {"check", Json{{"index", 0}, {"checked", 1}}},
+      {"check", true},
+      {"select", 7},
+      {"select", 1.5},
+      {"dblclick", Json()},
+  };
+  FormDriver d(app);
+  for (const Case& c : bad) {
+    SCOPED_TRACE(std::string(c.event) + " " + c.value.dump());
+    d.Send(f, "clb", c.event, c.value);
+    app.ProcessPending();
+    EXPECT_FALSE(f.clb.Checked(0));
+    EXPECT_FALSE(f.clb.Checked(1));
+    EXPECT_EQ(f.clb.ItemIndex(), -1);
+  }
+  EXPECT_EQ(checks, 0);
+  d.Send(f, "clb", "check", Json{{"index", 1}, {"checked", true}});
+  app.ProcessPending();
+  EXPECT_TRUE(f.clb.Checked(1));
+  EXPECT_EQ(f.clb.ItemIndex(), 1);
+  EXPECT_EQ(checks, 1);
+}
+
+TEST(FormsTest, MemoLinesRoundTrip) {
+  TApplication app;
+  TfrmProbe f;
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"A=1", {"A=1"}},
+      {"A=1\r\nB=2\n", {"A=1", "B=2"}},
+      {"A=1\n\nB=", {"A=1", "", "B="}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    f.memo.SetText(c.text);
+    EXPECT_EQ(f.memo.Lines(), c.lines);
+    f.memo.SetLines(c.lines);
+    EXPECT_EQ(f.memo.Lines(), c.lines);
+  }
+}
+
+TEST(FormsTest, ScreenStateCarriesTheOpenFormsAndMovesOnlyOnChange) {
+  TApplication app;
+  TfrmProbe f;
+  app.Publish();
+  const int64_t empty = app.Screen().Version();
+  f.Show();
+  app.Publish();
+  const int64_t shown = app.Screen().Version();
+  EXPECT_GT(shown, empty);
+  app.Publish();
+  EXPECT_EQ(app.Screen().Version(), shown);
+
+  const auto [version, text] = app.Screen().WaitNewer(0, std::chrono::milliseconds(0));
+  EXPECT_EQ(version, shown);
+  const Json state = Json::parse(text);
+  ASSERT_EQ(state["forms"].size(), 1u);
+  EXPECT_EQ(state["forms"][0]["id"], f.Id());
+  EXPECT_EQ(state["forms"][0]["caption"], "Probe");
+  EXPECT_EQ(state["forms"][0]["children"][0]["children"][0]["name"], "btnZaehlen");
+}
+
+TEST(FormsTest, MessagesPostedFromAnotherThreadWakeTheLoop) {
+  TApplication app;
+  TfrmProbe f;
+  f.Show();
+  f.btnZaehlen.OnClick = [&] {
+    ++f.clicks;
+    app.Terminate();
+  };
+  std::thread poster([&, id = f.Id()] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    app.Post({id, "btnZaehlen", "click", {}});
+  });
+  app.Run();
+  poster.join();
+  EXPECT_EQ(f.clicks, 1);
+}
+
+TEST(FormsTest, ProgressFormKeepsItsValuesAndTheCancelPress) {
+  TApplication app;
+  TProgressForm p;
+  p.Show();
+  p.SetValue("FileName", "a.mde");
+  p.SetValue("SetCount", "1");
+  p.SetValue("SetCount", "2");
+  EXPECT_EQ(p.Value("FileName"), "a.mde");
+  EXPECT_EQ(p.Value("SetCount"), "2");
+  EXPECT_EQ(p.grdWerte.RowCount(), 2);
+  FormDriver d(app);
+  d.Click(p, "btnAbbrechen");
+  app.ProcessPending();
+  EXPECT_TRUE(p.Cancelled());
+  p.ResetCancel();
+  EXPECT_FALSE(p.Cancelled());
+}
+
+TEST(FormsTest, PeriodFormRefusesMissingOrReversedDates) {
+  TApplication app;
+  TPeriodForm p;
+  TModalResult result = TModalResult::mrNone;
+  FormDriver d(app);
+  d.Then([&] { app.PostTask([&] { result = p.ShowModal(); }); })
+      .Then([&] {
+        d.Change(p, "edVon", "2024-03-01");
+        d.Click(p, "btnOk");
+      })
+      .Then([&] {
+        EXPECT_EQ(app.TopForm(), &p);
+        d.Change(p, "edBis", "2024-02-01");
+        d.Change(p, "edVon", "keindatum");  // not what a date input sends: ignored
+        d.Click(p, "btnOk");
+      })
+      .Then([&] {
+        EXPECT_EQ(app.TopForm(), &p);
+        EXPECT_EQ(p.edVon.Text(), "2024-03-01");
+        d.Change(p, "edBis", "2024-03-31");
+        d.Click(p, "btnOk");
+      })
+      .Run();
+  EXPECT_EQ(result, TModalResult::mrOk);
+}
+
+}  // namespace
+}  // namespace vela::platform

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "host/curl/CurlTransfer.h"
 #include "host/sqlite/Database.h"
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
+#include "host/sqlite/SqliteConnections.h"
 #include "host/sqlite/SqliteTables.h"
 #include "host/sqlite/Suite.h"
 
@@ -32,7 +34,9 @@ class SuiteHost : public Host {
         manifest_(db_, menu_),
         files_(home, LoadFolders()),
         params_(db_),
-        tables_(db_) {}
+        tables_(db_),
+        connections_(db_),
+        secrets_(home / "secrets") {}
 
   ProgramContext& Context() override { return context_; }
   ConfigStore& Configs() override { return configs_; }
@@ -45,6 +49,15 @@ class SuiteHost : public Host {
   SystemParams& Params() override { return params_; }
   Tables& Data() override { return tables_; }
   const std::filesystem::path& Home() const override { return home_; }
+  ConnectionStore& Connections() override { return connections_; }
+  SecretStore& Secrets() override { return secrets_; }
+  std::unique_ptr<TransferClient> NewTransferClient(const Connection& c) override {
+    auto client = curl::NewCurlTransferClient(
+        c, [this](std::string_view ref) { return secrets_.Resolve(ref); });
+    client->SetLog(
+        [this](std::string_view line) { errors_.Add(LogLevel::Info, "TransferClient", "", line); });
+    return client;
+  }
 
  private:
   std::vector<LocalFiles::FolderEntry> LoadFolders() {
@@ -66,6 +79,8 @@ class SuiteHost : public Host {
   LocalFiles files_;
   sqlite::SqliteSystemParams params_;
   sqlite::SqliteTables tables_;
+  sqlite::SqliteConnectionStore connections_;
+  SecretStore secrets_;
 };
 
 }  // namespace

@@ -9,15 +9,19 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "host/ConfigStore.h"
+#include "host/Connections.h"
 #include "host/ExporterManifest.h"
 #include "host/Files.h"
 #include "host/KindTables.h"
 #include "host/Logs.h"
 #include "host/ProgramContext.h"
+#include "host/Secrets.h"
 #include "host/SystemParams.h"
 #include "host/Tables.h"
+#include "host/Transfer.h"
 
 namespace vela::host {
 
@@ -36,6 +40,16 @@ class Host {
   virtual Tables& Data() = 0;
   // The suite's home folder.
   virtual const std::filesystem::path& Home() const = 0;
+
+  // The transfer family. A host that offers no transfer (a wrapper in a test, say) keeps these
+  // defaults, which raise std::logic_error.
+  virtual ConnectionStore& Connections() { throw std::logic_error("this host has no connections"); }
+  virtual SecretStore& Secrets() { throw std::logic_error("this host has no secret store"); }
+  // A client for the connection (see host/Transfer.h), not yet connected. Its information lines
+  // go to the error log at level Info under "TransferClient" until the caller sets its own sink.
+  virtual std::unique_ptr<TransferClient> NewTransferClient(const Connection&) {
+    throw std::logic_error("this host has no transfer client");
+  }
 };
 
 // The installed host; raises std::logic_error when none is installed.

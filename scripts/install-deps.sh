@@ -9,7 +9,7 @@ runtime_and_build=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_peers=(
-  vsftpd openssh-server python3-aiosmtpd time
+  vsftpd openssh-server openssh-client openssl python3-aiosmtpd time
 )
 pkgs=("${runtime_and_build[@]}")
 if [[ "${1:-}" == "--test" ]]; then

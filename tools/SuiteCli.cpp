@@ -10,6 +10,7 @@
 #include "host/Host.h"
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Suite.h"
+#include "tools/ConnectionCommands.h"
 #include "tools/DemoSuite.h"
 #include "tools/SuiteImport.h"
 
@@ -290,6 +291,8 @@ const std::vector<Command>& Commands() {
       {"log", "print the error, menu or message log, newest last",
        "log errors|menu|messages [--last N]", CmdLog},
       {"generators", "list the registered generators", "generators", CmdGenerators},
+      {"connection", "manage the suite's FTP, FTPS and SFTP connections", kConnectionUsage,
+       [](const Args& a, Io& io) { return RunConnectionCommand(a, io.in, io.out, io.err); }},
   };
   return kCommands;
 }

@@ -347,7 +347,15 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('export_type',2,'B','Belege');
 )SQL";
 
-constexpr std::array<const char*, 2> kMigrations = {kMigration1, kMigration2};
+// Migration 3: what a connection needs to trust its server and log in with a key: the pinned
+// SSH host key, the CA file of an FTPS server, and a private key file for SFTP.
+constexpr const char* kMigration3 = R"SQL(
+ALTER TABLE connections ADD COLUMN host_key TEXT;
+ALTER TABLE connections ADD COLUMN ca_file TEXT;
+ALTER TABLE connections ADD COLUMN key_file TEXT;
+)SQL";
+
+constexpr std::array<const char*, 3> kMigrations = {kMigration1, kMigration2, kMigration3};
 
 }  // namespace
 

@@ -1,0 +1,32 @@
+#include "host/Connections.h"
+
+#include <cctype>
+
+namespace vela::host {
+
+std::string_view ProtocolName(Protocol p) {
+  switch (p) {
+    case Protocol::Ftps:
+      return "ftps";
+    case Protocol::Sftp:
+      return "sftp";
+    case Protocol::Ftp:
+      break;
+  }
+  return "ftp";
+}
+
+std::optional<Protocol> ParseProtocol(std::string_view text) {
+  std::string t;
+  for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (t.empty() || t == "ftp") return Protocol::Ftp;
+  if (t == "ftps") return Protocol::Ftps;
+  if (t == "sftp") return Protocol::Sftp;
+  return std::nullopt;
+}
+
+int DefaultPort(Protocol p) {
+  return p == Protocol::Sftp ? 22 : 21;
+}
+
+}  // namespace vela::host

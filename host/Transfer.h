@@ -93,7 +93,8 @@ class TransferClient {
   virtual void SetDebug(LogSink sink) = 0;
   virtual void SetEvents(Events events) = 0;
 
-  // Logs in and, when the connection has a remote directory, changes into it.
+  // Logs in and, when the connection has a remote directory, changes into it. False when either
+  // fails; after a failed change of directory the session stays open (Connected()).
   virtual bool Connect() = 0;
   virtual bool Connected() const = 0;
   // Closes the session; the next operation needs Connect() again.

@@ -402,6 +402,24 @@ TEST(CurlTransfer, HostileNamesInAListingAreRefused) {
   }
 }
 
+// Connect changes into the connection's remote directory; a missing one fails with its kind
+// and leaves the session open.
+TEST(CurlTransfer, ConnectChangesIntoTheRemoteDirectory) {
+  FtpServer ftp(FtpServer::kPlain);
+  fs::create_directories(ftp.home() / "Eingang");
+  Connection c = ftp.ConnectionFor();
+  c.remote_dir = "Eingang";
+  auto in = ClientFor(c, ftp.password());
+  ASSERT_TRUE((*in)->Connect()) << (*in)->LastError();
+  EXPECT_EQ((*in)->CurrentDir(), (ftp.home() / "Eingang").string());
+  c.remote_dir = (ftp.home() / "fehlt").string();
+  auto missing = ClientFor(c, ftp.password());
+  EXPECT_FALSE((*missing)->Connect());
+  EXPECT_TRUE((*missing)->Connected());
+  EXPECT_EQ((*missing)->LastFailureKind(), kChangeDirFailed);
+  EXPECT_EQ((*missing)->CurrentDir(), ftp.home().string());
+}
+
 // The host key shown when a connection is added is the server's.
 TEST(CurlTransfer, FetchesTheServersHostKey) {
   SftpServer sftp;

@@ -1,8 +1,8 @@
 // TORB_List against std::vector and TORB_Dictionary against std::unordered_map, side by side on
 // the same keys: one million distinct 32-bit keys and one million distinct short strings ("K"
-// and up to 10 digits, held in place by the string), in a random order. Misses use keys that are
-// not in the table. Sorted insertion is quadratic in the element moves, so it runs on the first 100
-// 000 integers and 20 000 strings.
+// and up to 10 digits, held in place by the string), in a random order. Misses use keys that
+// are not in the table. Sorted insertion moves O(n^2) elements, so it runs on the first
+// 100,000 integers and 20,000 strings. Times are CPU times (the build machine is shared).
 //
 //   build-release/bench/collections_bench --benchmark_filter=Lookup
 //
@@ -95,6 +95,40 @@ void BM_Vector_Append(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<K> vector;
     for (const K& key : keys) vector.push_back(key);
+    benchmark::DoNotOptimize(vector.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+// The same appends into a container reached through a reference, as generators hold their
+// lists (fields of an object). A local std::vector that is never passed anywhere keeps its
+// pointers in registers; the list, whose address reaches its notification hook, cannot.
+template <class C, class K>
+[[gnu::noinline]] void AppendAll(C& container, const std::vector<K>& keys) {
+  if constexpr (requires { container.push_back(keys[0]); }) {
+    for (const K& key : keys) container.push_back(key);
+  } else {
+    for (const K& key : keys) container.Add(key);
+  }
+}
+
+template <class K>
+void BM_List_AppendField(benchmark::State& state) {
+  const auto& keys = Keys<K>().Hits;
+  for (auto _ : state) {
+    vela::TORB_List<K> list;
+    AppendAll(list, keys);
+    benchmark::DoNotOptimize(list.begin());
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+
+template <class K>
+void BM_Vector_AppendField(benchmark::State& state) {
+  const auto& keys = Keys<K>().Hits;
+  for (auto _ : state) {
+    std::vector<K> vector;
+    AppendAll(vector, keys);
     benchmark::DoNotOptimize(vector.data());
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
@@ -274,6 +308,8 @@ using Text = std::string;
 
 VELA_PAIR(BM_List_Append, BM_Vector_Append, int32_t);
 VELA_PAIR(BM_List_Append, BM_Vector_Append, Text);
+VELA_PAIR(BM_List_AppendField, BM_Vector_AppendField, int32_t);
+VELA_PAIR(BM_List_AppendField, BM_Vector_AppendField, Text);
 BENCHMARK_TEMPLATE(BM_List_SortedInsert, int32_t)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Vector_SortedInsert, int32_t)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_List_SortedInsert, Text)->Arg(20'000)->Unit(benchmark::kMillisecond);

@@ -544,12 +544,17 @@ class TORB_List {
   }
 
   // Gives the storage exactly capacity slots (at least Count), moving the elements once. The
-  // vector's capacity is the list's: reserve on an empty vector allocates exactly what it is
-  // asked for (the capacity tests hold the library to that), and every insertion is preceded by
+  // vector's capacity is the list's: reserve allocates exactly what it is asked for (the
+  // capacity tests hold the library to that), and every insertion is preceded by
   // EnsureCapacity, so the vector never reallocates on its own.
   void Reallocate(int capacity) {
+    const auto slots = static_cast<std::size_t>(capacity);
+    if (slots > FItems.capacity()) {
+      FItems.reserve(slots);
+      return;
+    }
     std::vector<T> fresh;
-    fresh.reserve(static_cast<std::size_t>(capacity));
+    fresh.reserve(slots);
     fresh.insert(fresh.end(), std::make_move_iterator(FItems.begin()),
                  std::make_move_iterator(FItems.end()));
     FItems.swap(fresh);

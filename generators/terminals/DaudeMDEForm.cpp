@@ -1,0 +1,244 @@
+#include "generators/terminals/DaudeMDEForm.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "framework/Guarded.h"
+
+namespace vela::generators {
+
+using framework::Guarded;
+using platform::TModalResult;
+
+namespace {
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The number a text stands for; 0 when it is none.
+int StrToIntDef0(std::string_view s) {
+  int value = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && ptr == s.data() + s.size() ? value : 0;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TfrmDaudeMDE::Speichergroessen() {
+  // Memory of the terminal as the memory check reads it: megabytes with one decimal.
+  static const std::vector<std::string> sizes = {"0,5 MB",   "1,0 MB",   "2,0 MB",  "4,0 MB",
+                                                 "8,0 MB",   "16,0 MB",  "32,0 MB", "64,0 MB",
+                                                 "128,0 MB", "256,0 MB", "512,0 MB"};
+  return sizes;
+}
+
+TfrmDaudeMDE::TfrmDaudeMDE() : TForm("frmDaudeMDE", "Einstellungen Export für Daude MDE") {
+  FormCreate();
+}
+
+void TfrmDaudeMDE::FormCreate() {
+  SetSetupName(Name());
+  btnWGNSuche.SetCaption({});  // the button shows only its picture
+  btnWGNSuche.SetHint("Warengruppe suchen");
+
+  pnlOuter.SetGrow(true);
+  pnlOuter.SetLayout(platform::TLayout::Row);
+  pnlMain.SetGrow(true);
+  pcOptions.SetGrow(true);
+  pnlWGNEingabe.SetLayout(platform::TLayout::Row);
+  lbWGN.SetGrow(true);
+  pnlBtnBG.SetLayout(platform::TLayout::Row);
+  btnOk.SetDefault(true);
+  btnAbbrechen.SetCancel(true);
+
+  for (int nr = 1; nr <= 6; ++nr) cmbMerkmalNr.AddItem(std::to_string(nr));
+  lbMem.SetItems(Speichergroessen());
+  bplNavi.Add({"btnAllgemein", "Allgemein"});
+  bplNavi.Add({"btnSelektion", "Selektion"});
+  bplNavi.Add({"btnSpeicher", "Speicher"});
+
+  OnShow = [this] { FormShow(); };
+  rbLiefArt.OnClick = [this] { rbClick(); };
+  rbBestellNr.OnClick = [this] { rbClick(); };
+  rbMerkmal.OnClick = [this] { rbClick(); };
+  btnOk.OnClick = [this] { btnOkClick(); };
+  btnAbbrechen.OnClick = [this] { btnAbbrechenClick(); };
+  btnWGNSuche.OnClick = [this] { btnWGNSucheClick(); };
+  btnPlus.OnClick = [this] { btnPlusClick(); };
+  btnMinus.OnClick = [this] { btnMinusClick(); };
+  lbWGN.OnClick = [this] { lbWGNClick(); };
+  pcOptions.OnChange = [this] { pcOptionsChange(); };
+  bplNavi.OnButtonClick = [this](platform::TButtonBar&, int index, const std::string&) {
+    bplNaviButtonClick(index);
+  };
+}
+
+void TfrmDaudeMDE::SetDaudeMDE(TDaudeMDE* value) {
+  if (value == FDaudeMDE) return;
+  FDaudeMDE = value;
+  if (FDaudeMDE) DatenZuMaske();
+}
+
+void TfrmDaudeMDE::DatenZuMaske() {
+  Guarded("TfrmDaudeMDE.DatenZuMaske", [&] {
+    const TDaudeMDE& g = *FDaudeMDE;
+    rbLiefArt.SetChecked(g.LiefArt());
+    rbBestellNr.SetChecked(g.BestellNr());
+    rbMerkmal.SetChecked(g.Merkmal());
+
+    cmbMerkmalNr.SetItemIndex(0);
+    const std::vector<std::string>& nummern = cmbMerkmalNr.Items();
+    for (size_t i = 0; i < nummern.size(); ++i) {
+      if (StrToIntDef0(nummern[i]) == g.MerkmalNr()) {
+        cmbMerkmalNr.SetItemIndex(static_cast<int>(i));
+        break;
+      }
+    }
+
+    cbNullbestand.SetChecked(g.NullBestand());
+    cbMemInfo.SetChecked(g.MemInfo());
+    cbEANExport.SetChecked(g.EANExport());
+    cbKVKsSVK.SetChecked(g.KVKstattSVK());
+
+    const std::vector<std::string>& groessen = lbMem.Items();
+    auto it = std::find(groessen.begin(), groessen.end(), g.MDEMem());
+    lbMem.SetItemIndex(it != groessen.end() ? static_cast<int>(it - groessen.begin())
+                                            : static_cast<int>(groessen.size()) - 1);
+
+    lbWGN.SetItems(g.WGN());
+  });
+}
+
+void TfrmDaudeMDE::DatenVonMaske() {
+  Guarded("TfrmDaudeMDE.DatenVonMaske", [&] {
+    TDaudeMDE& g = *FDaudeMDE;
+    g.SetLiefArt(rbLiefArt.Checked());
+    g.SetBestellNr(rbBestellNr.Checked());
+    g.SetMerkmal(rbMerkmal.Checked());
+    g.SetMerkmalNr(StrToIntDef0(cmbMerkmalNr.Text()));
+    g.SetNullBestand(cbNullbestand.Checked());
+    g.SetMemInfo(cbMemInfo.Checked());
+    g.SetEANExport(cbEANExport.Checked());
+    g.SetKVKstattSVK(cbKVKsSVK.Checked());
+    const int mem = lbMem.ItemIndex();
+    g.SetMDEMem(mem >= 0 ? lbMem.Items()[static_cast<size_t>(mem)] : std::string());
+    g.SetWGN(lbWGN.Items());
+  });
+}
+
+void TfrmDaudeMDE::FormShow() {
+  Guarded("TfrmDaudeMDE.FormShow", [&] {
+    pcOptions.SetActivePageIndex(0);
+    Fokus(btnOk);
+    rbClick();
+  });
+}
+
+void TfrmDaudeMDE::rbClick() {
+  Guarded("TfrmDaudeMDE.rbClick", [&] {
+    cmbMerkmalNr.SetEnabled(rbMerkmal.Checked());
+    lblMerkmalNr.SetEnabled(rbMerkmal.Checked());
+  });
+}
+
+void TfrmDaudeMDE::btnOkClick() {
+  Guarded("TfrmDaudeMDE.btnOkClick", [&] {
+    SetModalResult(TModalResult::mrOk);
+    DatenVonMaske();
+  });
+}
+
+void TfrmDaudeMDE::btnAbbrechenClick() {
+  Guarded("TfrmDaudeMDE.btnAbbrechenClick", [&] { SetModalResult(TModalResult::mrCancel); });
+}
+
+void TfrmDaudeMDE::btnWGNSucheClick() {
+  Guarded("TfrmDaudeMDE.btnWGNSucheClick", [&] {
+    if (!dlgWGNSuch.Execute()) return;
+    edtWGN.SetText(dlgWGNSuch.WGN());
+    btnPlusClick();
+  });
+}
+
+void TfrmDaudeMDE::btnPlusClick() {
+  Guarded("TfrmDaudeMDE.btnPlusClick", [&] {
+    const std::string wgn = Trim(edtWGN.Text());
+    const std::vector<std::string>& liste = lbWGN.Items();
+    if (!wgn.empty() && std::find(liste.begin(), liste.end(), wgn) == liste.end()) {
+      lbWGN.AddItem(wgn);
+      lbWGN.SetItemIndex(static_cast<int>(lbWGN.Items().size()) - 1);
+    }
+    edtWGN.SetText({});
+  });
+}
+
+void TfrmDaudeMDE::btnMinusClick() {
+  Guarded("TfrmDaudeMDE.btnMinusClick", [&] {
+    const std::string wgn = Trim(edtWGN.Text());
+    if (!wgn.empty()) {
+      std::vector<std::string> liste = lbWGN.Items();
+      liste.erase(std::remove(liste.begin(), liste.end(), wgn), liste.end());
+      lbWGN.SetItems(std::move(liste));
+      if (!lbWGN.Items().empty()) lbWGN.SetItemIndex(0);
+    }
+    edtWGN.SetText({});
+    lbWGNClick();
+    Fokus(edtWGN);
+  });
+}
+
+void TfrmDaudeMDE::lbWGNClick() {
+  Guarded("TfrmDaudeMDE.lbWGNClick", [&] {
+    const int i = lbWGN.ItemIndex();
+    if (i >= 0) edtWGN.SetText(lbWGN.Items()[static_cast<size_t>(i)]);
+  });
+}
+
+void TfrmDaudeMDE::tsAllgemeinEnter() {
+  Guarded("TfrmDaudeMDE.tsAllgemeinEnter", [&] { Fokus(btnOk); });
+}
+
+void TfrmDaudeMDE::tsSelektionEnter() {
+  Guarded("TfrmDaudeMDE.tsSelektionEnter", [&] { Fokus(edtWGN); });
+}
+
+void TfrmDaudeMDE::tsSpeicherShow() {
+  Guarded("TfrmDaudeMDE.tsSpeicherShow", [&] { Fokus(lbMem); });
+}
+
+void TfrmDaudeMDE::pcOptionsChange() {
+  Guarded("TfrmDaudeMDE.pcOptionsChange", [&] {
+    switch (pcOptions.ActivePageIndex()) {
+      case 0:
+        tsAllgemeinEnter();
+        break;
+      case 1:
+        tsSelektionEnter();
+        break;
+      case 2:
+        tsSpeicherShow();
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+// The navigation bar leads to the pages in their order.
+void TfrmDaudeMDE::bplNaviButtonClick(int index) {
+  Guarded("TfrmDaudeMDE.bplNaviButtonClick", [&] {
+    if (index < 0 || index > 2) return;
+    pcOptions.SetActivePageIndex(index);
+    pcOptionsChange();
+  });
+}
+
+void TfrmDaudeMDE::Fokus(platform::TControl& control) {
+  if (control.EffectivelyEnabled()) control.SetFocus();
+}
+
+}  // namespace vela::generators

@@ -178,6 +178,59 @@ struct GoodsGroupPrice {
   std::string text;
 };
 
+// Key: key.
+struct ArticleFormat {
+  std::string key, text;
+};
+
+// Key: kind.
+struct LabelKind {
+  int kind = 0;
+  std::string name, format;
+  bool is_foreign = false;
+};
+
+// Key: article_id, size_position, label_kind, number. Size position 0 is the article as a whole.
+struct Label {
+  int64_t article_id = 0;
+  int size_position = 0;
+  int label_kind = 0;
+  std::string number, text;
+  int count = 0;
+};
+
+// Key: date, shipment_no (so that a date range selects the shipments of a period).
+struct Shipment {
+  std::string date;  // YYYY-MM-DD
+  std::string shipment_no;
+  int64_t partner_no = 0;
+};
+
+// Key: shipment_no, line_a, line_b, size_position.
+struct ShipmentLine {
+  std::string shipment_no;
+  int line_a = 0, line_b = 0;
+  int size_position = 0;
+  int64_t article_id = 0;
+  int64_t count = 0;
+  int state = 0;
+};
+
+// Key: article_id, seq. The picture itself is a file (image_file, absolute) or stored data.
+struct ArticlePicture {
+  int64_t id = 0;
+  int64_t article_id = 0;
+  int seq = 0;
+  std::string file_name, booking_no;
+  int64_t producer_partner_no = 0;
+  std::string producer_item;
+  int64_t supplier_partner_no = 0;
+  std::string supplier_item, source, variant_text, created_at, modified_at;
+  int64_t size_bytes = 0;
+  std::string image_file;
+  bool has_data = false;  // the picture's bytes are stored in the suite (PictureData)
+};
+
 class Tables {
  public:
   virtual ~Tables() = default;
@@ -194,6 +247,14 @@ class Tables {
   virtual std::unique_ptr<Reader<StockRow>> Stock() = 0;
   virtual std::unique_ptr<Reader<PriceRow>> Prices() = 0;
   virtual std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() = 0;
+  virtual std::unique_ptr<Reader<ArticleFormat>> ArticleFormats() = 0;
+  virtual std::unique_ptr<Reader<LabelKind>> LabelKinds() = 0;
+  virtual std::unique_ptr<Reader<Label>> Labels() = 0;
+  virtual std::unique_ptr<Reader<Shipment>> Shipments() = 0;
+  virtual std::unique_ptr<Reader<ShipmentLine>> ShipmentLines() = 0;
+  virtual std::unique_ptr<Reader<ArticlePicture>> ArticlePictures() = 0;
+  // The stored bytes of a picture that has no file; empty when there are none.
+  virtual std::string PictureData(int64_t picture_id) = 0;
 
   // A size run with its positions; nothing when the suite has no run of that id.
   virtual std::optional<SizeRun> LoadSizeRun(const std::string& id) = 0;

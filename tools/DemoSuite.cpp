@@ -1,8 +1,12 @@
 #include "tools/DemoSuite.h"
 
+#include "tools/DemoPictures.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -126,7 +130,131 @@ constexpr const char* kDataFamilies[] = {
     "program_context", "clients",  "addresses", "branches", "staff", "business_partners",
     "goods_group_systems", "goods_groups", "size_runs", "size_run_positions", "articles",
     "article_features", "barcodes", "stock", "prices", "goods_group_prices",
-    "system_parameters", "vat_rates"};
+    "system_parameters", "vat_rates", "article_formats", "labels", "shipments",
+    "shipment_lines", "article_pictures"};
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+std::string CivilFromDays(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(y), m, d);
+  return buf;
+}
+
+int64_t ParseDay(const std::string& text) {
+  int y = 0;
+  unsigned m = 0, d = 0;
+  if (std::sscanf(text.c_str(), "%d-%u-%u", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+    throw std::invalid_argument("not a date YYYY-MM-DD: " + text);
+  return DaysFromCivil(y, m, d);
+}
+
+int64_t Today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return DaysFromCivil(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1),
+                       static_cast<unsigned>(tm.tm_mday));
+}
+
+// A handful of distinct pictures, portrait and landscape, that the demo's articles share.
+std::vector<std::filesystem::path> WritePictures(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::vector<std::filesystem::path> out;
+  const int sizes[][2] = {{640, 480}, {480, 640}, {800, 600}, {600, 800}, {400, 400}, {1024, 512}};
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    auto path = folder / ("demo" + std::to_string(i + 1) + ".jpg");
+    if (!std::filesystem::exists(path)) {
+      std::string bytes = MakeDemoPicture(sizes[i][0], sizes[i][1], static_cast<int>(i));
+      std::ofstream f(path, std::ios::binary);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
+    }
+    out.push_back(path);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// Article formats, price-number labels, open shipments around the day and article pictures.
+void BuildDemoExtras(Database& db, const DemoOptions& opt, Rng& rng, int64_t total, DemoCounts& n) {
+  host::sqlite::Transaction tx(db);
+  db.Exec(
+      "INSERT INTO article_formats (key, text) VALUES ('STANDARD','Standardartikel'),"
+      "('SAISON','Saisonartikel'),('NOS','Dauersortiment'),('AKTION','Aktionsware')");
+  db.Exec(
+      "INSERT OR IGNORE INTO label_kinds (kind, name, format, is_foreign) VALUES "
+      "(1,'Preisnummer','PRNR',0),(3,'Fremd-Barcode','FRET',1),(4,'Eigene Etiketten','EIGEN',0)");
+  Statement label = db.Prepare(
+      "INSERT INTO labels (article_id, size_position, label_kind, number, text, count) "
+      "VALUES (?,0,1,?,?,?)");
+  Statement ship = db.Prepare("INSERT INTO shipments (shipment_no, date, partner_no) VALUES (?,?,?)");
+  Statement line = db.Prepare(
+      "INSERT INTO shipment_lines (shipment_no, line_a, line_b, size_position, article_id, count, "
+      "state) VALUES (?,?,?,?,?,?,?)");
+  Statement pic = db.Prepare(
+      "INSERT INTO article_pictures (id, article_id, seq, file_name, source, image_file) "
+      "VALUES (?,?,1,?,'Demo',?)");
+  // Every tenth article has a price-number label.
+  for (int64_t i = 0; i < total; i += 10) {
+    const int64_t id = 100000 + i;
+    char number[32];
+    std::snprintf(number, sizeof number, "P%011lld", static_cast<long long>(i + 1));
+    label.Bind(1, id).Bind(2, number).Bind(3, "Preisetikett").Bind(4, rng.Range(1, 5)).Run();
+    n.labels++;
+  }
+  // About one open shipment per 500 articles around the day the suite is built for.
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  const int64_t shipments = std::max<int64_t>(3, total / 500);
+  for (int64_t s = 0; s < shipments; ++s) {
+    char no[32];
+    std::snprintf(no, sizeof no, "SE%08lld", static_cast<long long>(s + 1));
+    // The first two lie just outside the period, the others inside it.
+    int64_t offset = s == 0 ? -65 : s == 1 ? 35 : rng.Range(-60, 30);
+    ship.Bind(1, no).Bind(2, CivilFromDays(today + offset)).Bind(3, 70001).Run();
+    int lines = static_cast<int>(rng.Range(1, 4));
+    for (int l = 1; l <= lines; ++l) {
+      int64_t article = 100000 + rng.Range(0, total - 1);
+      int first = static_cast<int>(rng.Range(1, 3));
+      for (int p = first; p < first + 3; ++p) {
+        line.Bind(1, no).Bind(2, l).Bind(3, 1).Bind(4, p).Bind(5, article);
+        line.Bind(6, rng.Range(1, 12)).Bind(7, rng.Chance(10) ? 3 : 1).Run();
+        n.shipment_lines++;
+      }
+    }
+  }
+  if (!opt.picture_folder.empty()) {
+    auto files = WritePictures(opt.picture_folder);
+    // Pictures for the first articles only: enough to show the pictures section.
+    const int64_t with_picture = std::min<int64_t>(total, 1000);
+    for (int64_t i = 0; i < with_picture; ++i) {
+      const auto& f = files[static_cast<size_t>(rng.Range(0, static_cast<int64_t>(files.size()) - 1))];
+      pic.Bind(1, i + 1).Bind(2, 100000 + i).Bind(3, f.filename().string()).Bind(4, f.string()).Run();
+      n.pictures++;
+    }
+  }
+  tx.Commit();
+}
 
 }  // namespace
 
@@ -363,6 +491,7 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
     }
     tx.Commit();
   }
+  BuildDemoExtras(db, opt, rng, total, n);
   return n;
 }
 

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "host/sqlite/Database.h"
 
@@ -16,13 +18,18 @@ namespace vela::tools {
 struct DemoOptions {
   int64_t articles = 2000;  // the scale
   uint64_t seed = 1;
+  // The day the suite is built for ("YYYY-MM-DD"): open shipments are dated around it. Empty
+  // means today; with the same day, seed and scale the suite is always the same.
+  std::string today;
+  // Folder for the demo's article pictures (empty: no pictures).
+  std::filesystem::path picture_folder;
   // Called now and then with the articles written so far.
   std::function<void(int64_t done, int64_t total)> progress;
 };
 
 struct DemoCounts {
   int64_t branches = 0, staff = 0, suppliers = 0, articles = 0, barcodes = 0, stock = 0,
-          prices = 0, goods_group_prices = 0;
+          prices = 0, goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0;
 };
 
 // Replaces the data families the demo fills; leaves logs and configurations alone.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/Pictures.h"
 #include "host/Tables.h"
 #include "host/sqlite/SqliteTables.h"
 #include "host/sqlite/Suite.h"
@@ -38,6 +39,7 @@ TEST(DemoSuite, SameSeedAndScaleGiveTheSameSuite) {
   DemoOptions opt;
   opt.articles = 500;
   opt.seed = 42;
+  opt.today = "2026-03-01";
   BuildDemoSuite(a, opt);
   BuildDemoSuite(b, opt);
   BuildDemoSuite(b, opt);  // building again replaces, never adds
@@ -53,6 +55,8 @@ TEST(DemoSuite, DataIsConsistent) {
   auto db = host::sqlite::OpenSuiteDatabase(dir.path() / "home");
   DemoOptions opt;
   opt.articles = 1500;
+  opt.today = "2026-03-01";
+  opt.picture_folder = dir.path() / "pictures";
   int64_t last_progress = 0;
   opt.progress = [&](int64_t done, int64_t total) {
     EXPECT_EQ(total, 1500);
@@ -93,6 +97,18 @@ TEST(DemoSuite, DataIsConsistent) {
                         "WHERE s.article_id = a.id)"), 0);
   EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM articles WHERE type_code NOT IN ('1','5','6','9')"), 0);
   EXPECT_EQ(WithCheckDigit("400638133393"), "4006381333931");
+
+  // Shipments lie around the day, some outside the terminal's period; pictures load.
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM shipments WHERE date NOT BETWEEN '2025-12-31' AND '2026-03-31'"), 2);
+  EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM shipments WHERE date BETWEEN '2025-12-31' AND '2026-03-31'"), 0);
+  EXPECT_EQ(n.pictures, 1000);
+  host::sqlite::SqliteTables tables(db);
+  auto pics = tables.ArticlePictures();
+  pics->Open();
+  ASSERT_TRUE(pics->First());
+  host::TLeadGraphic g;
+  g.LoadFromFile(pics->Current().image_file);
+  EXPECT_GT(g.Width(), 0);
 }
 
 }  // namespace

@@ -105,9 +105,12 @@ int CmdDemo(const Args& args, Io& io) {
   int64_t scale = ParseCount(TakeOption(a, "--scale").value_or("2000"), "--scale", 1, 9999999);
   uint64_t seed =
       static_cast<uint64_t>(ParseCount(TakeOption(a, "--seed").value_or("1"), "--seed", 0, INT64_MAX));
+  std::string today = TakeOption(a, "--today").value_or("");
   if (!a.empty()) throw UsageError("unexpected argument \"" + a[0] + "\"");
   auto db = host::sqlite::OpenSuiteDatabase(Home());
   DemoOptions opt;
+  opt.today = today;
+  opt.picture_folder = Home() / "pictures" / "demo";
   opt.articles = scale;
   opt.seed = seed;
   bool tty = ::isatty(STDERR_FILENO) && &io.err == &std::cerr;
@@ -121,7 +124,8 @@ int CmdDemo(const Args& args, Io& io) {
   io.out << "demo suite in " << Home().string() << ": " << n.branches << " branches, " << n.staff
          << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, "
          << n.barcodes << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
-         << n.goods_group_prices << " goods-group prices\n";
+         << n.goods_group_prices << " goods-group prices, " << n.labels << " labels, "
+         << n.shipment_lines << " shipment lines, " << n.pictures << " pictures\n";
   return 0;
 }
 
@@ -279,7 +283,7 @@ const std::vector<Command>& Commands() {
       {"import", "load suite data from a JSON interchange file (one transaction)",
        "import FILE.json", CmdImport},
       {"demo", "build a deterministic demo suite of a footwear retailer",
-       "demo [--scale ARTICLES] [--seed N]", CmdDemo},
+       "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD]", CmdDemo},
       {"summary", "show where the suite is and how many records it holds", "summary",
        CmdSummary},
       {"param", "read and write system parameters",

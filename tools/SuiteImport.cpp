@@ -42,7 +42,7 @@ std::map<std::string, Family> ReadFamilies(Database& db) {
       for (auto& ch : c.type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       // Required: NOT NULL without a default; an AUTOINCREMENT key is filled by the database.
       bool autokey = info.Int(4) == 1 && c.type == "INTEGER" && c.name == "seq";
-      c.required = info.Int(2) != 0 && info.IsNull(3) && !autokey;
+      c.required = (info.Int(2) != 0 && info.IsNull(3) && !autokey) || c.type == "IMAGEFILETEXT";
       f.columns.push_back(c);
     }
     out.emplace(t, std::move(f));
@@ -95,7 +95,9 @@ void BindChecked(Statement& st, int idx, const Column& col, const ordered_json& 
     st.BindNull(idx);
     return;
   }
-  if (t == "INTEGER" || t == "INT16") {
+  if (t == "BLOB") {
+    bad("stored data cannot come from the interchange file");
+  } else if (t == "INTEGER" || t == "INT16") {
     if (!v.is_number_integer()) bad("expected an integer");
     int64_t x = v.get<int64_t>();
     int64_t lo = t == "INT16" ? -32768 : INT32_MIN, hi = t == "INT16" ? 32767 : INT32_MAX;
@@ -192,7 +194,7 @@ void ImportFamily(Database& db, const Family& fam, const ordered_json& records,
         std::string k = v.get<std::string>();
         for (auto& ch : k) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         st.Bind(idx, k);
-      } else if (fam.name == "folders" && c->name == "path") {
+      } else if ((fam.name == "folders" && c->name == "path") || c->type == "IMAGEFILETEXT") {
         BindChecked(st, idx, *c, v, fam.name, i);
         std::filesystem::path p = v.get<std::string>();
         if (p.empty()) Bad(fam.name, i, c->name, "is empty");

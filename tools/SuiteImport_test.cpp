@@ -88,6 +88,10 @@ TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
        "prices[0].amount: expected a number"},
       {R"({"branches":{"branch_no":1}})", "branches[0]: expected a list of records"},
       {R"({"branches":[}])", "not a valid JSON file"},
+      {R"({"article_pictures":[{"id":1,"article_id":1,"seq":1,"file_name":"a.jpg","image_file":"a.jpg","image_data":"AAAA"}]})",
+       "article_pictures[0].image_data: stored data cannot come from the interchange file"},
+      {R"({"article_pictures":[{"id":1,"article_id":1,"seq":1,"file_name":"a.jpg"}]})",
+       "article_pictures[0].image_file: is required"},
   };
   testing::TempDir dir;
   auto db = host::sqlite::OpenSuiteDatabase(dir.path() / "home");
@@ -125,6 +129,23 @@ TEST(SuiteImport, SameKeyReplacesAndUnknownFamiliesAreReported) {
   ASSERT_TRUE(st.Step());
   EXPECT_EQ(st.Text(0), "Ost neu");
   EXPECT_FALSE(st.Step());
+
+  // Picture files are named relative to the interchange file; shipments read by date.
+  ImportSuiteJson(db, R"({"article_pictures":[{"id":7,"article_id":1,"seq":1,"file_name":"a.jpg","image_file":"pics/a.jpg"}],
+                          "shipments":[{"shipment_no":"S2","date":"2026-02-01"},{"shipment_no":"S1","date":"2026-03-01"}]})",
+                  dir.path());
+  host::sqlite::SqliteTables tables(db);
+  auto pics = tables.ArticlePictures();
+  pics->Open();
+  ASSERT_TRUE(pics->Find({int64_t{1}}));
+  EXPECT_EQ(pics->Current().image_file, (dir.path() / "pics/a.jpg").string());
+  EXPECT_FALSE(pics->Current().has_data);
+  auto ships = tables.Shipments();
+  ships->Open();
+  ships->SetRange({std::string("2026-01-01")}, {std::string("2026-02-28")});
+  ASSERT_TRUE(ships->First());
+  EXPECT_EQ(ships->Current().shipment_no, "S2");
+  EXPECT_FALSE(ships->Next());
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ Statement& Statement::Bind(int index, std::string_view v) {
   return *this;
 }
 
+Statement& Statement::BindBlob(int index, std::string_view bytes) {
+  if (stepped_) Reset();
+  Check(sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT), "bind");
+  return *this;
+}
+
 Statement& Statement::BindNull(int index) {
   if (stepped_) Reset();
   Check(sqlite3_bind_null(stmt_, index), "bind");
@@ -118,6 +124,12 @@ std::string Statement::Text(int col) const {
   if (!p) return {};
   return std::string(reinterpret_cast<const char*>(p),
                      static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
+std::string Statement::Blob(int col) const {
+  const void* p = sqlite3_column_blob(stmt_, col);
+  if (!p) return {};
+  return std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
 Value Statement::Get(int col) const {

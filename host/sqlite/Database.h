@@ -48,6 +48,7 @@ class Statement {
   Statement& Bind(int index, const std::string& v) { return Bind(index, std::string_view(v)); }
   Statement& Bind(int index, bool v) { return Bind(index, static_cast<int64_t>(v ? 1 : 0)); }
   Statement& BindNull(int index);
+  Statement& BindBlob(int index, std::string_view bytes);
   Statement& BindValue(int index, const Value& v);
   int ParameterCount() const;
 
@@ -62,6 +63,7 @@ class Statement {
   int64_t Int(int col) const;
   double Real(int col) const;
   std::string Text(int col) const;  // NULL reads as ""
+  std::string Blob(int col) const;  // NULL reads as empty
   Value Get(int col) const;
   std::string ColumnName(int col) const;
 

@@ -355,7 +355,67 @@ ALTER TABLE connections ADD COLUMN ca_file TEXT;
 ALTER TABLE connections ADD COLUMN key_file TEXT;
 )SQL";
 
-constexpr std::array<const char*, 3> kMigrations = {kMigration1, kMigration2, kMigration3};
+// Migration 4: what the tagged terminal file reads besides the article master: article formats,
+// label kinds and labels, open shipments with their lines per size, and article pictures.
+constexpr const char* kMigration4 = R"SQL(
+CREATE TABLE article_formats (
+  key TEXT NOT NULL PRIMARY KEY,
+  text TEXT NOT NULL
+);
+CREATE TABLE label_kinds (
+  kind INTEGER NOT NULL PRIMARY KEY,
+  name TEXT NOT NULL,
+  format TEXT,
+  is_foreign BOOL
+);
+CREATE TABLE labels (
+  article_id INTEGER NOT NULL,
+  size_position INTEGER NOT NULL,
+  label_kind INTEGER NOT NULL,
+  number TEXT NOT NULL,
+  text TEXT,
+  count INTEGER,
+  PRIMARY KEY (article_id, size_position, label_kind, number)
+) WITHOUT ROWID;
+CREATE TABLE shipments (
+  shipment_no TEXT NOT NULL PRIMARY KEY,
+  date DATETEXT NOT NULL,
+  partner_no INTEGER
+);
+CREATE INDEX shipments_by_date ON shipments (date, shipment_no);
+CREATE TABLE shipment_lines (
+  shipment_no TEXT NOT NULL,
+  line_a INT16 NOT NULL,
+  line_b INT16 NOT NULL,
+  size_position INTEGER NOT NULL,
+  article_id INTEGER NOT NULL,
+  count INTEGER NOT NULL,
+  state INTEGER,
+  PRIMARY KEY (shipment_no, line_a, line_b, size_position)
+) WITHOUT ROWID;
+CREATE TABLE article_pictures (
+  id INTEGER NOT NULL PRIMARY KEY,
+  article_id INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  file_name TEXT NOT NULL,
+  booking_no TEXT,
+  producer_partner_no INTEGER,
+  producer_item TEXT,
+  supplier_partner_no INTEGER,
+  supplier_item TEXT,
+  source TEXT,
+  variant_text TEXT,
+  created_at DATETIMETEXT,
+  modified_at DATETIMETEXT,
+  size_bytes INTEGER,
+  image_file IMAGEFILETEXT,
+  image_data BLOB,
+  UNIQUE (article_id, seq)
+);
+)SQL";
+
+constexpr std::array<const char*, 4> kMigrations = {kMigration1, kMigration2, kMigration3,
+                                                   kMigration4};
 
 }  // namespace
 

@@ -256,6 +256,99 @@ std::unique_ptr<Reader<GoodsGroupPrice>> SqliteTables::GoodsGroupPrices() {
       });
 }
 
+std::unique_ptr<Reader<ArticleFormat>> SqliteTables::ArticleFormats() {
+  return Make<ArticleFormat>(db_, {"article_formats", {"key"}, "key, text"},
+                             [](const Statement& s, ArticleFormat& f) {
+                               f.key = s.Text(0);
+                               f.text = s.Text(1);
+                             });
+}
+
+std::unique_ptr<Reader<LabelKind>> SqliteTables::LabelKinds() {
+  return Make<LabelKind>(db_,
+                         {"label_kinds", {"kind"}, "kind, name, format, COALESCE(is_foreign,0)"},
+                         [](const Statement& s, LabelKind& k) {
+                           k.kind = static_cast<int>(s.Int(0));
+                           k.name = s.Text(1);
+                           k.format = s.Text(2);
+                           k.is_foreign = s.Int(3) != 0;
+                         });
+}
+
+std::unique_ptr<Reader<Label>> SqliteTables::Labels() {
+  return Make<Label>(
+      db_,
+      {"labels", {"article_id", "size_position", "label_kind", "number"},
+       "article_id, size_position, label_kind, number, text, COALESCE(count,0)"},
+      [](const Statement& s, Label& l) {
+        l.article_id = s.Int(0);
+        l.size_position = static_cast<int>(s.Int(1));
+        l.label_kind = static_cast<int>(s.Int(2));
+        l.number = s.Text(3);
+        l.text = s.Text(4);
+        l.count = static_cast<int>(s.Int(5));
+      });
+}
+
+std::unique_ptr<Reader<Shipment>> SqliteTables::Shipments() {
+  return Make<Shipment>(
+      db_, {"shipments", {"date", "shipment_no"}, "date, shipment_no, COALESCE(partner_no,0)"},
+      [](const Statement& s, Shipment& h) {
+        h.date = s.Text(0);
+        h.shipment_no = s.Text(1);
+        h.partner_no = s.Int(2);
+      });
+}
+
+std::unique_ptr<Reader<ShipmentLine>> SqliteTables::ShipmentLines() {
+  return Make<ShipmentLine>(
+      db_,
+      {"shipment_lines", {"shipment_no", "line_a", "line_b", "size_position"},
+       "shipment_no, line_a, line_b, size_position, article_id, count, COALESCE(state,0)"},
+      [](const Statement& s, ShipmentLine& l) {
+        l.shipment_no = s.Text(0);
+        l.line_a = static_cast<int>(s.Int(1));
+        l.line_b = static_cast<int>(s.Int(2));
+        l.size_position = static_cast<int>(s.Int(3));
+        l.article_id = s.Int(4);
+        l.count = s.Int(5);
+        l.state = static_cast<int>(s.Int(6));
+      });
+}
+
+std::unique_ptr<Reader<ArticlePicture>> SqliteTables::ArticlePictures() {
+  return Make<ArticlePicture>(
+      db_,
+      {"article_pictures", {"article_id", "seq"},
+       "article_id, seq, id, file_name, booking_no, COALESCE(producer_partner_no,0), "
+       "producer_item, COALESCE(supplier_partner_no,0), supplier_item, source, variant_text, "
+       "created_at, modified_at, COALESCE(size_bytes,0), image_file, image_data IS NOT NULL"},
+      [](const Statement& s, ArticlePicture& p) {
+        p.article_id = s.Int(0);
+        p.seq = static_cast<int>(s.Int(1));
+        p.id = s.Int(2);
+        p.file_name = s.Text(3);
+        p.booking_no = s.Text(4);
+        p.producer_partner_no = s.Int(5);
+        p.producer_item = s.Text(6);
+        p.supplier_partner_no = s.Int(7);
+        p.supplier_item = s.Text(8);
+        p.source = s.Text(9);
+        p.variant_text = s.Text(10);
+        p.created_at = s.Text(11);
+        p.modified_at = s.Text(12);
+        p.size_bytes = s.Int(13);
+        p.image_file = s.Text(14);
+        p.has_data = s.Int(15) != 0;
+      });
+}
+
+std::string SqliteTables::PictureData(int64_t picture_id) {
+  Statement st = db_.Prepare("SELECT image_data FROM article_pictures WHERE id = ?");
+  st.Bind(1, picture_id);
+  return st.Step() ? st.Blob(0) : std::string();
+}
+
 std::optional<SizeRun> SqliteTables::LoadSizeRun(const std::string& id) {
   Statement head = db_.Prepare("SELECT id, text FROM size_runs WHERE id = ?");
   head.Bind(1, id);

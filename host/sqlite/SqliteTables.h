@@ -22,6 +22,13 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<StockRow>> Stock() override;
   std::unique_ptr<Reader<PriceRow>> Prices() override;
   std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() override;
+  std::unique_ptr<Reader<ArticleFormat>> ArticleFormats() override;
+  std::unique_ptr<Reader<LabelKind>> LabelKinds() override;
+  std::unique_ptr<Reader<Label>> Labels() override;
+  std::unique_ptr<Reader<Shipment>> Shipments() override;
+  std::unique_ptr<Reader<ShipmentLine>> ShipmentLines() override;
+  std::unique_ptr<Reader<ArticlePicture>> ArticlePictures() override;
+  std::string PictureData(int64_t picture_id) override;
   std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
   std::string DefaultGoodsGroupSystem() override;
 

@@ -1,0 +1,64 @@
+// The suite's picture class: load a picture from a file or from memory, read its size,
+// resolution and colour depth, scale it, and save it in a chosen format with a quality value.
+// A defective or unsupported picture raises PictureError. Pictures come from outside (FTP
+// servers, apps), so only the well-kept loaders are enabled and the pixel count is capped.
+//
+//   TLeadGraphic g;
+//   g.LoadFromFile(path);
+//   g.Resize(80, 80 * g.Height() / g.Width());
+//   std::string jpeg = g.SaveToBuffer(".jpg", 85);
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vela::host {
+
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TLeadGraphic {
+ public:
+  // Pictures with more pixels than this are refused (a 12-megapixel camera picture is far below).
+  static constexpr int64_t kMaxPixels = 100'000'000;
+
+  TLeadGraphic();
+  ~TLeadGraphic();
+  TLeadGraphic(TLeadGraphic&&) noexcept;
+  TLeadGraphic& operator=(TLeadGraphic&&) noexcept;
+
+  void LoadFromFile(const std::filesystem::path& path);
+  void LoadFromBuffer(std::string_view bytes);
+  bool Loaded() const;
+
+  int Width() const;
+  int Height() const;
+  // Pixels per inch (0 when the picture does not say).
+  double XResolution() const;
+  double YResolution() const;
+  // Bits per pixel: bands times bits per band.
+  int BitsPerPixel() const;
+
+  // Scales to exactly width x height (each at least 1).
+  void Resize(int width, int height);
+  // Scales down, keeping the aspect ratio, so that it fits max_width x max_height; a picture that
+  // fits already is left as it is.
+  void Reduce(int max_width, int max_height);
+
+  // Encodes in the format named by the extension (".jpg", ".png", ".webp", ".tif"); quality 1-100
+  // applies to lossy formats.
+  std::string SaveToBuffer(std::string_view extension, int quality = 85) const;
+  void SaveToFile(const std::filesystem::path& path, int quality = 85) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vela::host

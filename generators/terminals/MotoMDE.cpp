@@ -1,0 +1,385 @@
+#include "generators/terminals/MotoMDE.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "framework/Guarded.h"
+#include "framework/Registry.h"
+#include "host/Host.h"
+
+namespace vela::generators {
+
+using framework::Guarded;
+
+namespace {
+
+// Pre-check failures (catalogue group "VODOVE").
+constexpr int kFTPVerbindungUngueltig = 1008;
+constexpr int kExportVerzeichnisUngueltig = 1010;
+constexpr int kFTPVerbindungLeer = 1011;
+constexpr int kExportVerzeichnisLeer = 1016;
+
+constexpr int kModusNBInv = 3;
+
+std::string JahrMonat() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m", &local);
+  return buf;
+}
+
+}  // namespace
+
+const framework::TVODOveeratorClass& TMotoMDE::Class() {
+  static const framework::TVODOveeratorClass cls{
+      .name = "TMotoMDE",
+      .create = [] { return std::make_unique<TMotoMDE>(Class()); },
+      .kind = 1,
+  };
+  return cls;
+}
+
+TMotoMDE::TMotoMDE(const framework::TVODOveeratorClass& cls) : TVODOveerator(cls) {}
+
+TMotoMDE::~TMotoMDE() = default;
+
+std::string TMotoMDE::ModusName() const {
+  switch (ExportModus()) {
+    case 1:
+      return "Android";
+    case 2:
+      return "Klauser";
+    case 3:
+      return "NBInventur";
+    default:
+      return "Motorola";
+  }
+}
+
+// ---- settings ----
+
+void TMotoMDE::Config_Load(std::string_view config_name) {
+  TVODOveerator::Config_Load(config_name);
+  Guarded("TMotoMDE.Config_Load", [&] {
+    using terminal::ConvStrToBool;
+    const framework::SettingsList& s = strConfig;
+    // The notebook stocktaking exports no article data, so it keeps the article defaults.
+    if (ExportModus() != kModusNBInv) {
+      FEANExport = ConvStrToBool(s.Value("EANEXPORT"), true);
+      FFRETExport = ConvStrToBool(s.Value("FRETEXPORT"), false);
+      FBildExport = ConvStrToBool(s.Value("BILDEXPORT"), false);
+      FNullBestand = ConvStrToBool(s.Value("NULLBESTAND"), true);
+      FKVKExport = ConvStrToBool(s.Value("KVKEXPORT"), false);
+    }
+    FFTPUpload = ConvStrToBool(s.Value("FTPUPLOAD"), false);
+    FFTPVerbindung = s.Value("FTPVERBINDUNG");
+    FFTPSecureUpload = ConvStrToBool(s.Value("FTPSECUREUPLOAD"), true);
+    FExportVerzeichnis = s.Value("EXPORTVERZEICHNIS");
+    FWGN = terminal::ListeMitPraefix(s, "WGN");
+    FFil = s.ReadList("Fil");
+  });
+}
+
+void TMotoMDE::Config_Save(std::string_view config_name) {
+  Guarded("TMotoMDE.Config_Save", [&] {
+    auto b = [](bool v) { return v ? "1" : "0"; };
+    strConfig.Clear();
+    strConfig.Add("EANEXPORT", b(FEANExport));
+    strConfig.Add("FRETEXPORT", b(FFRETExport));
+    strConfig.Add("BILDEXPORT", b(FBildExport));
+    strConfig.Add("NULLBESTAND", b(FNullBestand));
+    strConfig.Add("KVKEXPORT", b(FKVKExport));
+    strConfig.Add("FTPUPLOAD", b(FFTPUpload));
+    strConfig.Add("FTPVERBINDUNG", FFTPVerbindung);
+    strConfig.Add("FTPSECUREUPLOAD", b(FFTPSecureUpload));
+    strConfig.Add("EXPORTVERZEICHNIS", FExportVerzeichnis);
+    for (size_t i = 0; i < FWGN.size(); ++i) strConfig.Add("WGN" + std::to_string(i), FWGN[i]);
+    for (size_t i = 0; i < FFil.size(); ++i) strConfig.Add("Fil" + std::to_string(i), FFil[i]);
+    TVODOveerator::Config_Save(config_name);
+  });
+}
+
+// ---- resources ----
+
+void TMotoMDE::Resources_Create() {
+  TVODOveerator::Resources_Create();
+  Guarded("TMotoMDE.Resources_Create", [&] {
+    host::Tables& t = host::Current().Data();
+    FFiliaTab = t.Branches();
+    FMandanten = t.Clients();
+    FGPData = t.StaffMembers();
+    FAAFile = t.Articles();
+    FBestand = t.Stock();
+    FPreise = t.Prices();
+    FGPFile = t.BusinessPartners();
+    FWGFile = t.GoodsGroups();
+    FPS56File = t.GoodsGroupPrices();
+    FAFMTFile = t.ArticleFormats();
+    FEtikettenArten = t.LabelKinds();
+    FEtiketten = t.Labels();
+    FSendungen = t.Shipments();
+    FSendungsZeilen = t.ShipmentLines();
+  });
+}
+
+void TMotoMDE::Resources_Destroy() {
+  Guarded("TMotoMDE.Resources_Destroy", [&] {
+    FSchreiber.Verwerfen();
+    FFiliaTab.reset();
+    FMandanten.reset();
+    FGPData.reset();
+    FAAFile.reset();
+    FArtlesSimple.reset();
+    FBestand.reset();
+    FPreise.reset();
+    FGPFile.reset();
+    FWGFile.reset();
+    FPS56File.reset();
+    FAFMTFile.reset();
+    FEtikettenArten.reset();
+    FEtiketten.reset();
+    FSendungen.reset();
+    FSendungsZeilen.reset();
+    FArtBarCodeManiGTIN.reset();
+    FArtBarCodeManiQAZ.reset();
+    FArtBarCodeManiFRET.reset();
+    FEtikettenInfoListe.Clear();
+    FArtKernDaten.Clear();
+    FLieferanten.Clear();
+    FGroessengaenge.Clear();
+    FGroessenlaeufe.clear();
+    FGroessenlaufIndex.Clear();
+    FPartner.Clear();
+    FLieferantenNamen.Clear();
+    FWGTexte.Clear();
+  });
+  BilderDestroyResources();
+  TVODOveerator::Resources_Destroy();
+}
+
+namespace {
+
+template <class Rec>
+void Oeffne(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
+  Guarded(operation, [&] {
+    if (r && !r->IsOpen()) r->Open();
+  });
+}
+
+template <class Rec>
+void Schliesse(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
+  Guarded(operation, [&] {
+    if (r && r->IsOpen()) r->Close();
+  });
+}
+
+}  // namespace
+
+void TMotoMDE::Resources_InitF(std::string_view user_name) {
+  TVODOveerator::Resources_InitF(user_name);
+  constexpr std::string_view op = "TMotoMDE.Resources_InitF";
+  Oeffne(FFiliaTab, op);
+  Oeffne(FMandanten, op);
+  Oeffne(FGPData, op);
+  Oeffne(FAAFile, op);
+  Oeffne(FBestand, op);
+  Oeffne(FPreise, op);
+  Oeffne(FGPFile, op);
+  Oeffne(FWGFile, op);
+  Oeffne(FPS56File, op);
+  Oeffne(FAFMTFile, op);
+  Oeffne(FEtikettenArten, op);
+  Oeffne(FEtiketten, op);
+  Oeffne(FSendungen, op);
+  Oeffne(FSendungsZeilen, op);
+}
+
+void TMotoMDE::Resources_DoneF(std::string_view user_name) {
+  constexpr std::string_view op = "TMotoMDE.Resources_DoneF";
+  Schliesse(FFiliaTab, op);
+  Schliesse(FMandanten, op);
+  Schliesse(FGPData, op);
+  Schliesse(FAAFile, op);
+  Schliesse(FArtlesSimple, op);
+  Schliesse(FBestand, op);
+  Schliesse(FPreise, op);
+  Schliesse(FGPFile, op);
+  Schliesse(FWGFile, op);
+  Schliesse(FPS56File, op);
+  Schliesse(FAFMTFile, op);
+  Schliesse(FEtikettenArten, op);
+  Schliesse(FEtiketten, op);
+  Schliesse(FSendungen, op);
+  Schliesse(FSendungsZeilen, op);
+  BilderDoneResources();
+  TVODOveerator::Resources_DoneF(user_name);
+}
+
+void TMotoMDE::AlocArtsimple() {
+  Guarded("TMotoMDE.AlocArtsimple", [&] {
+    if (!FArtlesSimple) FArtlesSimple = host::Current().Data().Articles();
+    if (!FArtlesSimple->IsOpen()) FArtlesSimple->Open();
+  });
+}
+
+// ---- run log and pre-check ----
+
+void TMotoMDE::LogFile_Init() {
+  Guarded("TMotoMDE.LogFile_Init", [&] {
+    if (FLogFile) return;
+    const std::string name = ModusName() + "_Export-" + JahrMonat() + ".log";
+    FLogFile = std::make_unique<host::RunLogFile>(host::Current().FileSys().Folder("LOG") / name);
+  });
+}
+
+void TMotoMDE::LogZeile(std::string_view text) {
+  if (FLogFile) FLogFile->Line(text);
+}
+
+bool TMotoMDE::Verarbeiten_Test() {
+  constexpr std::string_view op = "TMotoMDE.Verarbeiten_Test";
+  return Guarded(
+      op,
+      [&] {
+        LogFile_Init();
+        int code = 0;
+        std::string text;
+        if (FFTPUpload) {
+          // Only whether the suite knows the connection; the transfer itself comes later.
+          if (terminal::Trim(FFTPVerbindung).empty()) {
+            code = kFTPVerbindungLeer;
+            text = "FTP-Verbindung leer";
+          } else if (!host::Current().Connections().Find(FFTPVerbindung)) {
+            code = kFTPVerbindungUngueltig;
+            text = "FTP-Verbindung ungültig";
+          }
+        } else if (!FExportVerzeichnis.empty()) {
+          std::error_code ec;
+          if (!std::filesystem::is_directory(FExportVerzeichnis, ec)) {
+            code = kExportVerzeichnisUngueltig;
+            text = "Export-Verzeichnis ungültig";
+          }
+        } else if (ExportModus() == kModusNBInv) {
+          code = kExportVerzeichnisLeer;
+          text = "Export-Verzeichnis leer";
+        }
+        if (code == 0) return true;
+        if (FLogFile) FLogFile->ErrorLine(text);
+        if (FBatchMode) {
+          host::Current().Msgs().Log("VODOVE", code, text, op, "error");
+        } else {
+          host::Current().Msgs().Show("VODOVE", code, text, op, "error");
+        }
+        return false;
+      },
+      false);
+}
+
+// ---- the run ----
+
+std::filesystem::path TMotoMDE::Pfad(const std::string& name) {
+  return host::Current().FileSys().Folder("MDEData") / name;
+}
+
+void TMotoMDE::FilesClear() {
+  Guarded("TMotoMDE.FilesClear", [&] {
+    std::vector<std::string> names = {FExportfilename_Tmp, FExportfilename};
+    if (!FZipFilename.empty()) names.push_back(FZipFilename);
+    framework::DeleteFilesInDirectory(host::Current().FileSys().Folder("MDEData"), names);
+  });
+}
+
+void TMotoMDE::Verarbeiten_Start() {
+  TVODOveerator::Verarbeiten_Start();
+  Guarded("TMotoMDE.Verarbeiten_Start", [&] {
+    FHeute = terminal::HeuteText();
+    FFileCount = 16;
+    DoProgress();
+  });
+}
+
+void TMotoMDE::Verarbeiten() {
+  Guarded("TMotoMDE.Verarbeiten", [&] {
+    if (FHeute.empty()) FHeute = terminal::HeuteText();
+    FSchreiber.Zuruecksetzen();
+    LogFile_Init();
+    if (FLogFile) FLogFile->Header(ClassType().KindInfo().display_caption);
+    LogZeile("Start Export " + ModusName());
+    if (!Verarbeiten_Test()) SetAbort(true);
+
+    struct Schritt {
+      std::string text;
+      void (TMotoMDE::*erzeuge)();
+      bool zaehlt;
+    };
+    const Schritt schritte[] = {
+        {"  Erzeuge Temp-Datei " + FExportfilename_Tmp, &TMotoMDE::ErzeugeEmptyFile, true},
+        {"  Erzeuge/Schreibe Version", &TMotoMDE::ErzeugeVersion, true},
+        {"  Erzeuge/Schreibe Parameter", &TMotoMDE::ErzeugeParam, true},
+        {"  Erzeuge/Schreibe Filialen", &TMotoMDE::ErzeugeFil, true},
+        {"  Erzeuge/Schreibe Mitarbeiter", &TMotoMDE::ErzeugeMit, true},
+        {"  Erzeuge/Schreibe Artikelstamm", &TMotoMDE::ErzeugeAA, true},
+        {"  Erzeuge/Schreibe Artikelformatten", &TMotoMDE::ErzeugeAFMT, true},
+        {"  Erzeuge/Schreibe Preise", &TMotoMDE::ErzeugePreise, true},
+        {"  Erzeuge/Schreibe Lieferanten", &TMotoMDE::ErzeugeLief, true},
+        {"  Erzeuge/Schreibe Größengänge", &TMotoMDE::ErzeugeGG, true},
+        {"  Erzeuge/Schreibe Etikettenformate", &TMotoMDE::ErzeugeEtikFormate, true},
+        {"  Erzeuge Etiketten 1", &TMotoMDE::ErzeugePRNR, true},
+        {"  Erzeuge Etiketten 2", &TMotoMDE::ErzeugeEtiketten, true},
+        {"  Erzeuge Etiketten 3", &TMotoMDE::ErzeugeFret, true},
+        {"  Schreibe Etiketten", &TMotoMDE::EtikettenSchreiben, false},
+        {"  Erzeuge/Schreibe Sammelartikel", &TMotoMDE::ErzeugePS56, true},
+        {"  Erzeuge/Schreibe Sendungsnummern", &TMotoMDE::ErzeugeOffeneSendungen, true},
+        {"  Erzeuge/Schreibe Bilder", &TMotoMDE::ErzeugeBilder, true},
+    };
+    for (const Schritt& s : schritte) {
+      if (Abort()) break;
+      LogZeile(s.text);
+      (this->*s.erzeuge)();
+      if (s.zaehlt) ++FCurFileCount;
+    }
+
+    if (!Abort()) {
+      const std::filesystem::path tmp = Pfad(FExportfilename_Tmp);
+      const std::filesystem::path ziel = Pfad(FExportfilename);
+      if (FSchreiber.Fehlerhaft()) {
+        // A section could not be written completely: the terminal keeps whatever it has
+        // rather than receiving a file that lacks data.
+        LogZeile("  Datei " + FExportfilename_Tmp + " unvollständig geschrieben");
+        if (FLogFile) FLogFile->ErrorLine("Umbenennen NICHT erfolgreich");
+        host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
+                                     FExportfilename_Tmp +
+                                         " wurde nicht vollständig geschrieben und nicht in " +
+                                         FExportfilename + " umbenannt");
+        host::Current().FileSys().Delete(tmp);
+      } else {
+        LogZeile("  Benenne Datei um von " + FExportfilename_Tmp + " zu " + FExportfilename);
+        bool ok = Guarded(
+            "TMotoMDE.Verarbeiten.Umbenennen",
+            [&] {
+              TAnhaengeDatei::Synchronisieren(tmp);
+              if (!host::Current().FileSys().Rename(tmp, ziel)) return false;
+              TAnhaengeDatei::Synchronisieren(ziel.parent_path());
+              return true;
+            },
+            false);
+        if (!ok) {
+          if (FLogFile) FLogFile->ErrorLine("Umbenennen NICHT erfolgreich");
+          host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
+                                       "Umbenennen NICHT erfolgreich: " + FExportfilename_Tmp +
+                                           " -> " + FExportfilename);
+        }
+      }
+    }
+    if (Abort()) {
+      LogZeile("Vorgang abgebrochen!");
+    } else {
+      DoProgress();
+    }
+    if (FLogFile) FLogFile->Separator();
+  });
+}
+
+}  // namespace vela::generators

@@ -1,0 +1,126 @@
+#include "generators/terminals/TerminalRules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace vela::generators::terminal {
+
+bool ConvStrToBool(std::string_view value, bool default_value) {
+  if (value == "1") return true;
+  if (value == "0") return false;
+  return default_value;
+}
+
+std::vector<std::string> ListeMitPraefix(const framework::SettingsList& settings,
+                                         std::string_view prefix3) {
+  std::vector<std::string> out;
+  for (const std::string& line : settings.Lines()) {
+    if (line.size() >= prefix3.size() &&
+        GleichOhneGross(std::string_view(line).substr(0, prefix3.size()), prefix3)) {
+      out.emplace_back(framework::SettingsList::ValueOf(line));
+    }
+  }
+  return out;
+}
+
+bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group) {
+  for (const std::string& e : wgn) {
+    if (e.size() <= goods_group.size() && GleichOhneGross(goods_group.substr(0, e.size()), e)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HatBestand(host::Reader<host::StockRow>& stock, int64_t article_id) {
+  stock.SetRange({article_id}, {article_id});
+  int64_t summe = 0;
+  for (bool ok = stock.First(); ok; ok = stock.Next()) {
+    const host::StockRow& r = stock.Current();
+    if (r.stock_kind == 1 || r.stock_kind == 8) summe += r.quantity;
+  }
+  return summe > 0;
+}
+
+void LadePreise(host::Reader<host::PriceRow>& prices, int64_t article_id, bool kvk,
+                const std::string& heute, std::vector<Preis>& out) {
+  const std::string kind = kvk ? "calc" : "retail";
+  out.clear();
+  prices.SetRange({article_id, int64_t{0}, kind}, {article_id, int64_t{0}, kind});
+  for (bool ok = prices.First(); ok; ok = prices.Next()) {
+    const host::PriceRow& r = prices.Current();
+    if (!r.valid_from.empty() && r.valid_from > heute) continue;  // not valid yet
+    out.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
+  }
+}
+
+int64_t PreisFuerPosition(const std::vector<Preis>& preise, int position) {
+  const Preis* best = nullptr;
+  for (const Preis& p : preise) {
+    if (p.first <= position && position <= p.last && (!best || p.valid_from > best->valid_from)) {
+      best = &p;
+    }
+  }
+  return best ? Cent(best->amount) : 0;
+}
+
+std::vector<Preis> PreisBereiche(const std::vector<Preis>& preise) {
+  // The rows come in key order: by first position, then by valid_from.
+  std::vector<Preis> out;
+  for (const Preis& p : preise) {
+    if (!out.empty() && out.back().first == p.first) {
+      if (p.valid_from >= out.back().valid_from) out.back() = p;
+    } else {
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+int64_t Cent(double amount) {
+  return std::llround(amount * 100.0);
+}
+
+std::string HeuteText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return buf;
+}
+
+std::string Zahl(int64_t value, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*lld", width, static_cast<long long>(value));
+  return buf;
+}
+
+std::string_view Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+namespace {
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+}  // namespace
+
+bool GleichOhneGross(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string ErsetzteZeichenText(size_t replaced, std::string_view file_name) {
+  return std::to_string(replaced) + " Zeichen in " + std::string(file_name) +
+         " sind in Windows-1252 nicht darstellbar und wurden als '?' geschrieben";
+}
+
+}  // namespace vela::generators::terminal

@@ -1,0 +1,72 @@
+// The rules both terminal exports (the Daude master files and the tagged terminal file) apply in
+// the same way: which articles go to the terminal (stock and goods-group tests), which price an
+// article has today and how it is written in cents, the "0"/"1" settings, and the number and
+// text helpers of fixed-width terminal records.
+//
+//   if (terminal::WGNPasst(wgn, art.goods_group_no) && terminal::HatBestand(*stock, art.id)) ...
+//   terminal::LadePreise(*prices, art.id, kvk, heute, preise);
+//   int64_t cent = terminal::PreisFuerPosition(preise, position);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/SettingsList.h"
+#include "host/Tables.h"
+
+namespace vela::generators::terminal {
+
+// "1" is true, "0" false, anything else (a missing key too) the default.
+bool ConvStrToBool(std::string_view value, bool default_value);
+
+// The values of every settings line whose name begins with the three characters of prefix3
+// (any case), in the order of the lines: how the goods-group list "WGN" is read.
+std::vector<std::string> ListeMitPraefix(const framework::SettingsList& settings,
+                                         std::string_view prefix3);
+
+// Whether the goods group passes the exclusion list: no entry may equal the group's first
+// characters (as many as the entry has), compared without regard to ASCII case.
+bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group);
+
+// Whether the article has physical stock (kinds 1 and 8, summed over branches and sizes);
+// advised stock does not count.
+bool HatBestand(host::Reader<host::StockRow>& stock, int64_t article_id);
+
+// One company-wide price row of an article that is in effect.
+struct Preis {
+  int first = 0, last = 0;
+  std::string valid_from;
+  double amount = 0;
+};
+
+// The article's company-wide (branch 0) prices of the kind in use ("calc" with kvk, else
+// "retail") that are valid on heute ("YYYY-MM-DD"), in the order of their first position.
+void LadePreise(host::Reader<host::PriceRow>& prices, int64_t article_id, bool kvk,
+                const std::string& heute, std::vector<Preis>& out);
+// The price of the newest row whose range holds the position, in cents; 0 without one.
+int64_t PreisFuerPosition(const std::vector<Preis>& preise, int position);
+// Per range (first position) only the newest valid row, in the order of the first position.
+std::vector<Preis> PreisBereiche(const std::vector<Preis>& preise);
+
+// An amount in cents, rounded to the nearest cent.
+int64_t Cent(double amount);
+
+// Today's local date as "YYYY-MM-DD".
+std::string HeuteText();
+
+// A number with leading zeros to at least the width ("%.4d").
+std::string Zahl(int64_t value, int width);
+
+// Blanks and control characters off both ends, as the suite's Trim does.
+std::string_view Trim(std::string_view s);
+
+// Equal without regard to ASCII case.
+bool GleichOhneGross(std::string_view a, std::string_view b);
+
+// The information line for characters the suite's 8-bit code page cannot hold.
+std::string ErsetzteZeichenText(size_t replaced, std::string_view file_name);
+
+}  // namespace vela::generators::terminal

@@ -389,4 +389,38 @@ class TTrayIcon : public TControl {
   void Dispatch(std::string_view event, const Json& value) override;
 };
 
+// An action: one command with an enabled state that the buttons and menu items linked to it
+// share; their clicks execute it.
+class TAction {
+ public:
+  explicit TAction(std::string name, std::string caption = {})
+      : name_(std::move(name)), caption_(std::move(caption)) {}
+  const std::string& Name() const { return name_; }
+  const std::string& Caption() const { return caption_; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on) {
+    enabled_ = on;
+    for (TControl* c : linked_) c->SetEnabled(on);
+  }
+  // Runs OnExecute when enabled.
+  void Execute() {
+    if (enabled_ && OnExecute) OnExecute();
+  }
+  // Links a button or menu item: it takes the action's state, and its click executes it.
+  template <class C>
+  void Link(C& control) {
+    linked_.push_back(&control);
+    control.SetEnabled(enabled_);
+    if (control.Caption().empty()) control.SetCaption(caption_);
+    control.OnClick = [this] { Execute(); };
+  }
+  TNotifyEvent OnExecute;
+
+ private:
+  std::string name_;
+  std::string caption_;
+  bool enabled_ = true;
+  std::vector<TControl*> linked_;
+};
+
 }  // namespace vela::platform

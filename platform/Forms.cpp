@@ -198,7 +198,7 @@ int64_t TScreenState::Version() const {
   return version_;
 }
 
-void TScreenState::WakeAll() {
+void TScreenState::WakeAll() const {
   std::lock_guard lock(mutex_);
   closing_ = true;
   changed_.notify_all();
@@ -312,7 +312,14 @@ bool TApplication::HandleMessage() {
 }
 
 void TApplication::ProcessPending() {
-  for (;;) {
+  // Only what is queued now: a handler that posts again is served in the next round, so long
+  // work goes on between rounds.
+  size_t pending = 0;
+  {
+    std::lock_guard lock(queue_mutex_);
+    pending = queue_.size();
+  }
+  for (; pending > 0; --pending) {
     Item item;
     {
       std::lock_guard lock(queue_mutex_);

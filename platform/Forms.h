@@ -185,6 +185,12 @@ class TForm : public TControl {
   TLayout layout_ = TLayout::Column;
 };
 
+// The suite's standard form set-up, applied by every form under its own name when created: the
+// name becomes the form's set-up name, by which the display styles it.
+inline void ApplyFormSetup(TForm& form, std::string name) {
+  form.SetSetupName(std::move(name));
+}
+
 // The newest drawing of the screen as the display fetches it: a version number and the JSON of
 // the open forms. Written by the user-interface thread, read by any thread.
 class TScreenState {
@@ -195,14 +201,14 @@ class TScreenState {
   std::pair<int64_t, std::string> WaitNewer(int64_t since, std::chrono::milliseconds timeout) const;
   int64_t Version() const;
   // Wakes every waiting reader (at shutdown).
-  void WakeAll();
+  void WakeAll() const;
 
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   int64_t version_ = 0;
   std::string state_ = R"({"forms":[]})";
-  bool closing_ = false;
+  mutable bool closing_ = false;
 };
 
 class TApplication {
@@ -233,8 +239,8 @@ class TApplication {
   // Handles one message; when none is queued, runs the idle event once and then waits for the
   // next message. False once the application terminates.
   bool HandleMessage();
-  // Handles every queued message without waiting and without the idle event, then publishes
-  // the screen. The hook of long work.
+  // Handles the messages queued at the time of the call, without waiting and without the idle
+  // event, then publishes the screen. The hook of long work.
   void ProcessPending();
   // Runs the idle event.
   void DoIdle();

@@ -26,3 +26,21 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The browser tests of the interactive runner: Debian's Chromium, and Node.js with npm where the
+# machine has none yet (playwright-core itself comes from npm when the tests run; it never
+# downloads a browser).
+if [[ "${1:-}" == "--test" ]]; then
+  browser_pkgs=()
+  dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" ||
+    browser_pkgs+=(chromium)
+  command -v node >/dev/null 2>&1 || browser_pkgs+=(nodejs)
+  command -v npm >/dev/null 2>&1 || browser_pkgs+=(npm)
+  if ((${#browser_pkgs[@]})); then
+    SUDO=""
+    [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends "${browser_pkgs[@]}"
+  fi
+fi

@@ -124,8 +124,7 @@ TEST_F(DatenexportTest, UnknownGeneratorIsLoggedAndNothingRuns) {
       {{"-N:xyz"}, DATENEXPORT_TESTGEN, "Unbekannter Generator: XYZ"},
       {{"-N:bildimport", "-L:x"}, DATENEXPORT_TESTGEN, "Unbekannter Generator: BILDIMPORT"},
       {{"-ZZ", "-L:x"}, DATENEXPORT_TESTGEN, "Unbekannter Generator: "},
-      // The shipped runner holds no test generator.
-      {{"-N:MDEDAUDE", "-L:x"}, DATENEXPORT, "Unbekannter Generator: MDEDAUDE"},
+      {{"-N:xyz"}, DATENEXPORT, "Unbekannter Generator: XYZ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.params));
@@ -141,12 +140,25 @@ TEST_F(DatenexportTest, UnknownGeneratorIsLoggedAndNothingRuns) {
   EXPECT_FALSE(std::filesystem::exists(data / "lauf-info.txt"));
 }
 
-TEST_F(DatenexportTest, InteractiveStartsAreNotBatchRuns) {
-  for (const Lines& params : {Lines{}, Lines{"/import"}, Lines{"\\IMPORT"}}) {
-    SCOPED_TRACE(::testing::PrintToString(params));
-    Result r = Run(params);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_THAT(r.output, HasSubstr("interaktive"));
+TEST_F(DatenexportTest, InteractiveStartPrintsTheAddressAndEndsOnTheStopSignal) {
+  struct Case {
+    Lines params;
+    const char* program;
+  };
+  for (const Case& c : {Case{{}, "Daten-Export: "}, Case{{"/import"}, "Daten-Import: "},
+                        Case{{"\\IMPORT"}, "Daten-Import: "}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.params));
+    Child child = Start(DATENEXPORT_TESTGEN, c.params, suite.dir() / "ausgabe.txt");
+    ASSERT_GT(child.pid, 0);
+    std::string out;
+    for (int i = 0; i < 1000 && out.find("token=") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      out = Read(child.err);
+    }
+    EXPECT_THAT(out, HasSubstr(std::string(c.program) + "http://127.0.0.1:"));
+    EXPECT_THAT(out, ::testing::ContainsRegex("token=[0-9a-f]{64}"));
+    kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child), kExitOk) << Read(child.err);
   }
   EXPECT_THAT(MenuTexts(h), IsEmpty());
 }

@@ -1,15 +1,82 @@
 #include "shell/Interactive.h"
 
 #include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "framework/Guarded.h"
+#include "host/Host.h"
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "shell/BatchRun.h"
+#include "shell/ConfigForms.h"
+#include "shell/MainForm.h"
+#include "shell/WebDisplay.h"
 
 namespace vela::shell {
 
-int RunInteractive(framework::TProgrammModus mode) {
-  std::fprintf(stderr,
-               "datenexport: der interaktive Daten-%s ist in dieser Version noch nicht verfügbar; "
-               "unbeaufsichtigt: datenexport -N:<Planername> [-L:<Benutzer>]\n",
-               mode == framework::TProgrammModus::pmImport ? "Import" : "Export");
-  return 2;
+namespace {
+
+platform::TMsgDlgType DialogTypeOf(const std::string& level) {
+  if (level == "error") return platform::TMsgDlgType::mtError;
+  if (level == "warning") return platform::TMsgDlgType::mtWarning;
+  return platform::TMsgDlgType::mtInformation;
+}
+
+}  // namespace
+
+MessageBoxDisplay::MessageBoxDisplay(host::Messages& msgs) : msgs_(msgs) {
+  msgs_.SetDisplay([](const host::ShownMessage& m) {
+    platform::MessageDlg(m.caption, m.text, DialogTypeOf(m.level));
+  });
+}
+
+MessageBoxDisplay::~MessageBoxDisplay() {
+  msgs_.SetDisplay(nullptr);
+}
+
+int RunInteractive(const std::vector<std::string>& params) {
+  std::unique_ptr<host::Host> suite;
+  try {
+    suite = host::OpenSuite(host::SuiteHome());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "datenexport: die Suite in %s kann nicht geöffnet werden: %s\n",
+                 host::SuiteHome().c_str(), e.what());
+    return kExitRunErrors;
+  }
+  host::HostScope scope(*suite);
+  suite->Context().SetBatchMode(false);
+  InstallStopSignals();
+
+  platform::TApplication app;
+  TBrowserConfigUi config_ui;
+  MessageBoxDisplay messages(suite->Msgs());
+  TfrmMain main(params);
+
+  WebDisplayOptions options;
+  try {
+    options = WebDisplayOptionsFromEnv();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "datenexport: %s\n", e.what());
+    return kExitRunErrors;
+  }
+  WebDisplay display(app, options);
+  std::string error;
+  if (!display.Start(error)) {
+    std::fprintf(stderr, "datenexport: die Anzeige startet nicht: %s\n", error.c_str());
+    return kExitRunErrors;
+  }
+  // A stop request of the suite cancels a run (through the progress handler) and ends the
+  // program once no run is going.
+  app.OnTick = [&app, &main] {
+    if (host::ProgramContext::StopRequested() && main.Enabled()) app.Terminate();
+  };
+  main.Show();
+  std::printf("%s: %s\n", suite->Context().ProgramName().c_str(), display.Url().c_str());
+  std::fflush(stdout);
+  app.Run();
+  display.Stop();
+  return kExitOk;
 }
 
 }  // namespace vela::shell

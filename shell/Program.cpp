@@ -15,7 +15,7 @@ namespace vela::shell {
 
 int RunDatenexport(const std::vector<std::string>& params) {
   const framework::TProgrammModus mode = ProgrammModusOf(params);
-  if (IsInteractiveStart(params)) return RunInteractive(mode);
+  if (IsInteractiveStart(params)) return RunInteractive(params);
 
   std::unique_ptr<host::Host> suite;
   try {

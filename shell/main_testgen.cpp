@@ -1,5 +1,5 @@
-// The runner with the test-only generators registered after the program's own, for the tests
-// that drive it as a scheduler would.
+// The runner with the test-only generators registered before the program's own (so that their
+// scheduler names find them first), for the tests that drive it as a scheduler would.
 #include <string>
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "shell/Program.h"
 
 int main(int argc, char** argv) {
-  vela::generators::RegisterAllGenerators();
   vela::testing::RegisterTestGenerators();
+  vela::generators::RegisterAllGenerators();
   return vela::shell::RunDatenexport(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,0 +1,167 @@
+#include "shell/WebDisplay.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+
+namespace vela::shell {
+namespace {
+
+class WebDisplayTest : public ::testing::Test {
+ protected:
+  WebDisplayTest() {
+    form.Show();
+    btn.OnClick = [this] { ++clicks; };
+    app.Publish();
+    std::string error;
+    started = display.Start(error);
+  }
+  httplib::Result Get(const std::string& path, httplib::Headers headers = {}) {
+    httplib::Client c("127.0.0.1", display.Port());
+    return c.Get(path, headers);
+  }
+  httplib::Result PostEvent(const std::string& body, httplib::Headers headers,
+                            const char* type = "application/json") {
+    httplib::Client c("127.0.0.1", display.Port());
+    return c.Post("/event", headers, body, type);
+  }
+  std::string Host() { return "127.0.0.1:" + std::to_string(display.Port()); }
+  std::string ClickBody() {
+    return "{\"form\":" + std::to_string(form.Id()) + ",\"control\":\"btn\",\"event\":\"click\"}";
+  }
+
+  platform::TApplication app;
+  platform::TForm form{"frmTest", "Test"};
+  platform::TButton btn{&form, "btn", "Klick"};
+  int clicks = 0;
+  WebDisplay display{app, WebDisplayOptions{.token = "geheim"}};
+  bool started = false;
+};
+
+TEST_F(WebDisplayTest, RequestsNeedTheTokenAndTheServersOwnHost) {
+  ASSERT_TRUE(started);
+  EXPECT_EQ(display.Url(), "http://127.0.0.1:" + std::to_string(display.Port()) + "/?token=geheim");
+  struct Case {
+    const char* what;
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::string port = std::to_string(display.Port());
+  const Case cases[] = {
+      {"page with token", "/?token=geheim", {}, 200},
+      {"page without token", "/", {}, 403},
+      {"page with a wrong token", "/?token=geheimX", {}, 403},
+      {"state by header", "/state?since=-1", {{"X-Vela-Token", "geheim"}}, 200},
+      {"state without token", "/state?since=-1", {}, 403},
+      {"localhost is the same server", "/?token=geheim", {{"Host", "localhost:" + port}}, 200},
+      {"foreign host (rebinding)", "/?token=geheim", {{"Host", "evil.example:" + port}}, 403},
+      {"other port", "/?token=geheim", {{"Host", "127.0.0.1:1"}}, 403},
+      {"events are not read by GET", "/event?token=geheim", {}, 404},
+      {"script", "/app.js?token=geheim", {}, 200},
+      {"script without token", "/app.js", {}, 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Result r = Get(c.path, c.headers);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+  }
+  httplib::Result page = Get("/?token=geheim");
+  EXPECT_NE(page->body.find("app.js?token=geheim"), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
+            std::string::npos);
+}
+
+TEST_F(WebDisplayTest, EventsAreQueuedOnlyFromTheOwnOrigin) {
+  ASSERT_TRUE(started);
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    const char* type;
+    int status;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"own origin",
+       {{"X-Vela-Token", "geheim"}, {"Origin", "http://" + Host()}},
+       "application/json",
+       200,
+       1},
+      {"no origin (not a browser)", {{"X-Vela-Token", "geheim"}}, "application/json", 200, 1},
+      {"foreign origin",
+       {{"X-Vela-Token", "geheim"}, {"Origin", "http://evil.example"}},
+       "application/json",
+       403,
+       0},
+      {"null origin", {{"X-Vela-Token", "geheim"}, {"Origin", "null"}}, "application/json", 403, 0},
+      {"no token", {{"Origin", "http://" + Host()}}, "application/json", 403, 0},
+      {"form post", {{"X-Vela-Token", "geheim"}}, "application/x-www-form-urlencoded", 415, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clicks = 0;
+    httplib::Result r = PostEvent(ClickBody(), c.headers, c.type);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    app.ProcessPending();
+    EXPECT_EQ(clicks, c.clicks);
+  }
+  for (const char* bad : {"", "[]", "{\"form\":\"1\",\"event\":\"click\"}", "{\"form\":1}"}) {
+    SCOPED_TRACE(bad);
+    httplib::Result r = PostEvent(bad, {{"X-Vela-Token", "geheim"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+  }
+}
+
+TEST_F(WebDisplayTest, StateWaitsForANewerVersion) {
+  ASSERT_TRUE(started);
+  httplib::Result first = Get("/state?since=-1", {{"X-Vela-Token", "geheim"}});
+  ASSERT_TRUE(first);
+  const platform::Json j = platform::Json::parse(first->body);
+  const int64_t v = j["version"].get<int64_t>();
+  EXPECT_EQ(j["screen"]["forms"][0]["caption"], "Test");
+  std::thread changer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    app.PostTask([&] { form.SetCaption("Neu"); });
+  });
+  // The UI thread publishes the change while the poll waits.
+  std::thread ui([&] {
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      app.ProcessPending();
+    }
+  });
+  httplib::Result next = Get("/state?since=" + std::to_string(v), {{"X-Vela-Token", "geheim"}});
+  changer.join();
+  ui.join();
+  ASSERT_TRUE(next);
+  const platform::Json k = platform::Json::parse(next->body);
+  EXPECT_GT(k["version"].get<int64_t>(), v);
+  EXPECT_EQ(k["screen"]["forms"][0]["caption"], "Neu");
+}
+
+TEST(WebDisplayOptionsTest, FromTheEnvironment) {
+  ::setenv("VELA_HTTP_PORT", "8123", 1);
+  ::setenv("VELA_HTTP_HOSTS", " kasse1 , Kasse1.local:9000,", 1);
+  WebDisplayOptions o = WebDisplayOptionsFromEnv();
+  EXPECT_EQ(o.address, "127.0.0.1");
+  EXPECT_EQ(o.port, 8123);
+  EXPECT_EQ(o.extra_hosts, (std::vector<std::string>{"kasse1", "kasse1.local:9000"}));
+  for (const char* bad : {"x", "70000", "-1", "80a"}) {
+    SCOPED_TRACE(bad);
+    ::setenv("VELA_HTTP_PORT", bad, 1);
+    EXPECT_THROW(WebDisplayOptionsFromEnv(), std::invalid_argument);
+  }
+  ::unsetenv("VELA_HTTP_PORT");
+  ::unsetenv("VELA_HTTP_HOSTS");
+  EXPECT_EQ(RandomToken().size(), 64u);
+  EXPECT_NE(RandomToken(), RandomToken());
+}
+
+}  // namespace
+}  // namespace vela::shell

@@ -1,0 +1,12 @@
+// The runner with only the shell's test generators registered, for the tests that drive the
+// interactive runner in a browser.
+#include <string>
+#include <vector>
+
+#include "shell/Program.h"
+#include "shell/testing/ShellTestGenerators.h"
+
+int main(int argc, char** argv) {
+  vela::testing::RegisterShellTestGenerators();
+  return vela::shell::RunDatenexport(std::vector<std::string>(argv + 1, argv + argc));
+}

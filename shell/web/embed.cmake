@@ -1,0 +1,15 @@
+# Writes a C++ file that holds the page's files as raw strings.
+# Usage: cmake -DOUT=<file.cpp> "-DINPUTS=<file|file|...>" -P embed.cmake
+set(text "// Generated from shell/web by embed.cmake.\n#include \"shell/WebAssets.h\"\n\n")
+string(APPEND text "namespace vela::shell {\n\nstd::string_view WebAsset(std::string_view name) {\n")
+string(REPLACE "|" ";" inputs "${INPUTS}")
+foreach(input IN LISTS inputs)
+  file(READ "${input}" data)
+  if(data MATCHES "\\)VELAWEB\"")
+    message(FATAL_ERROR "${input} contains the raw-string delimiter")
+  endif()
+  get_filename_component(name "${input}" NAME)
+  string(APPEND text "  if (name == \"${name}\") return R\"VELAWEB(${data})VELAWEB\";\n")
+endforeach()
+string(APPEND text "  return {};\n}\n\n}  // namespace vela::shell\n")
+file(WRITE "${OUT}" "${text}")

@@ -360,16 +360,17 @@ void TMotoMDE::Verarbeiten() {
             "TMotoMDE.Verarbeiten.Umbenennen",
             [&] {
               TAnhaengeDatei::Synchronisieren(tmp);
-              if (!host::Current().FileSys().Rename(tmp, ziel)) return false;
-              TAnhaengeDatei::Synchronisieren(ziel.parent_path());
-              return true;
+              return host::Current().FileSys().Rename(tmp, ziel);
             },
             false);
-        if (!ok) {
+        if (ok) {
+          Guarded("TMotoMDE.Verarbeiten.Umbenennen",
+                  [&] { TAnhaengeDatei::Synchronisieren(ziel.parent_path()); });
+        } else {
           if (FLogFile) FLogFile->ErrorLine("Umbenennen NICHT erfolgreich");
-          host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
-                                       "Umbenennen NICHT erfolgreich: " + FExportfilename_Tmp +
-                                           " -> " + FExportfilename);
+          host::Current().Errors().Add(
+              host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
+              "Umbenennen NICHT erfolgreich: " + FExportfilename_Tmp + " -> " + FExportfilename);
         }
       }
     }

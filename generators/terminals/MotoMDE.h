@@ -148,6 +148,8 @@ class TMotoMDE : public framework::TVODOveerator {
   void DoWriteParam(std::string_view name, std::string_view value);
   void AppendWhenNotActive();
   void CloseAndCutWhenActive();
+  template <class F>
+  void Abschnitt(std::string_view operation, F&& body);
   // Opens the file for a section and names the section for the progress display.
   void AbschnittBeginnen(std::string_view display_name);
   // Ends the section: closes the file and reports replaced characters under the operation.
@@ -202,6 +204,7 @@ class TMotoMDE : public framework::TVODOveerator {
   struct Groessenlauf_ {
     std::string id;
     std::optional<host::SizeRun> run;
+    bool gemerkt = false;  // listed in FGroessengaenge
   };
 
   // Settings.
@@ -245,8 +248,8 @@ class TMotoMDE : public framework::TVODOveerator {
   TORB_Dictionary<std::string, std::string> FWGTexte;
   std::string FWGSystem;
   std::vector<terminal::Preis> FGeladenePreise;
-  std::string FHeute;      // "YYYY-MM-DD"
-  size_t FErsetzt = 0;     // replaced characters of the current section
+  std::string FHeute;   // "YYYY-MM-DD"
+  size_t FErsetzt = 0;  // replaced characters of the current section
 };
 
 }  // namespace vela::generators

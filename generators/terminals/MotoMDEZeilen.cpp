@@ -126,7 +126,8 @@ void TAnhaengeDatei::Synchronisieren(const std::filesystem::path& path) {
   const int rc = ::fsync(fd);
   const int err = errno;
   ::close(fd);
-  if (rc != 0) throw std::system_error(err, std::generic_category(), "cannot sync " + path.string());
+  if (rc != 0)
+    throw std::system_error(err, std::generic_category(), "cannot sync " + path.string());
 }
 
 }  // namespace vela::generators

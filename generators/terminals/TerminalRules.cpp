@@ -33,14 +33,20 @@ bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group)
   return true;
 }
 
+int64_t PhysischerBestand(const host::StockRow& row) {
+  return row.stock_kind == 1 || row.stock_kind == 8 ? row.quantity : 0;
+}
+
 bool HatBestand(host::Reader<host::StockRow>& stock, int64_t article_id) {
   stock.SetRange({article_id}, {article_id});
   int64_t summe = 0;
-  for (bool ok = stock.First(); ok; ok = stock.Next()) {
-    const host::StockRow& r = stock.Current();
-    if (r.stock_kind == 1 || r.stock_kind == 8) summe += r.quantity;
-  }
+  for (bool ok = stock.First(); ok; ok = stock.Next()) summe += PhysischerBestand(stock.Current());
   return summe > 0;
+}
+
+bool PreisGilt(const host::PriceRow& row, bool kvk, const std::string& heute) {
+  if (row.branch_no != 0 || row.price_kind != (kvk ? "calc" : "retail")) return false;
+  return row.valid_from.empty() || row.valid_from <= heute;  // not valid yet otherwise
 }
 
 void LadePreise(host::Reader<host::PriceRow>& prices, int64_t article_id, bool kvk,
@@ -50,8 +56,9 @@ void LadePreise(host::Reader<host::PriceRow>& prices, int64_t article_id, bool k
   prices.SetRange({article_id, int64_t{0}, kind}, {article_id, int64_t{0}, kind});
   for (bool ok = prices.First(); ok; ok = prices.Next()) {
     const host::PriceRow& r = prices.Current();
-    if (!r.valid_from.empty() && r.valid_from > heute) continue;  // not valid yet
-    out.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
+    if (PreisGilt(r, kvk, heute)) {
+      out.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
+    }
   }
 }
 

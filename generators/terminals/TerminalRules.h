@@ -31,8 +31,10 @@ std::vector<std::string> ListeMitPraefix(const framework::SettingsList& settings
 // characters (as many as the entry has), compared without regard to ASCII case.
 bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group);
 
-// Whether the article has physical stock (kinds 1 and 8, summed over branches and sizes);
-// advised stock does not count.
+// The quantity a stock row adds to the physical stock: kinds 1 and 8; advised stock (10) and
+// the other kinds add nothing.
+int64_t PhysischerBestand(const host::StockRow& row);
+// Whether the article has physical stock, summed over branches and sizes.
 bool HatBestand(host::Reader<host::StockRow>& stock, int64_t article_id);
 
 // One company-wide price row of an article that is in effect.
@@ -42,6 +44,9 @@ struct Preis {
   double amount = 0;
 };
 
+// Whether a price row is a company-wide (branch 0) price of the kind in use ("calc" with kvk,
+// else "retail") that is valid on heute ("YYYY-MM-DD").
+bool PreisGilt(const host::PriceRow& row, bool kvk, const std::string& heute);
 // The article's company-wide (branch 0) prices of the kind in use ("calc" with kvk, else
 // "retail") that are valid on heute ("YYYY-MM-DD"), in the order of their first position.
 void LadePreise(host::Reader<host::PriceRow>& prices, int64_t article_id, bool kvk,

@@ -8,6 +8,7 @@
 
 #include "framework/Guarded.h"
 #include "framework/Registry.h"
+#include "generators/terminals/ArtikelFolge.h"
 #include "host/Host.h"
 
 namespace vela::generators {
@@ -442,17 +443,25 @@ void TDaudeMDE::ErzeugeArt() {
   Guarded(op, [&] {
     FArtKernDaten.Clear();
     DateiBeginnen(kArtstamm, {"ARTNU=9", "GROESSE=3", "MERKMAL=20", "SVK=7"});
+    // Stock and prices are read in article order beside the article master.
+    TArtikelFolge<host::StockRow> bestand(*FBestand);
+    TArtikelFolge<host::PriceRow> preise(*FPreise);
     FAAFile->ClearRange();
     bool weiter = true;
     for (bool ok = FAAFile->First(); ok && weiter; ok = FAAFile->Next()) {
       if (!Progress()) break;
       const host::Article& a = FAAFile->Current();
       if (!IstExportTyp(a.type_code) || !WGNPasst(a.goods_group_no)) continue;
-      if (FNullBestand && !HatBestand(a.id)) continue;
+      if (FNullBestand) {
+        int64_t summe = 0;
+        bestand.Zeilen(a.id, [&](const host::StockRow& r) { summe += PhysischerBestand(r); });
+        if (summe <= 0) continue;
+      }
 
       const int32_t gg = GroessenlaufIndex(a.size_run_id);
       FArtKernDaten.Add(TORB_ArtKernDaten{a.id, gg, a.article_number});
-      LadePreise(a.id);
+      FGeladenePreise.clear();
+      preise.Zeilen(a.id, [&](const host::PriceRow& r) { PreisMerken(r); });
       const std::optional<host::SizeRun>& run = FGroessenlaeufe[static_cast<size_t>(gg)].run;
       if (!run || run->positions.size() < 2) {
         ErzeugeArtFelderFuellen(a, "XXX", run ? run->FirstPosition() : 0);
@@ -489,6 +498,7 @@ void TDaudeMDE::ErzeugeEAN() {
   constexpr std::string_view op = "TDaudeMDE.ErzeugeEAN";
   Guarded(op, [&] {
     DateiBeginnen(kEanstamm, {"EAN=13", "ARTNU=9", "GROESSE=3"});
+    TArtikelFolge<host::Barcode> barcodes(*FBarcodes);
     bool weiter = FEANExport;
     for (int i = 0; weiter && i < FArtKernDaten.Count(); ++i) {
       if (!Progress()) break;
@@ -499,10 +509,9 @@ void TDaudeMDE::ErzeugeEAN() {
         continue;
       }
       FEANs.clear();
-      FBarcodes->SetRange({k.ArtikelKey}, {k.ArtikelKey});
-      for (bool ok = FBarcodes->First(); ok; ok = FBarcodes->Next()) {
-        if (FBarcodes->Current().kind == "EAN") FEANs.push_back(FBarcodes->Current());
-      }
+      barcodes.Zeilen(k.ArtikelKey, [&](const host::Barcode& b) {
+        if (b.kind == "EAN") FEANs.push_back(b);
+      });
       for (int p = gl.run->FirstPosition(); p <= gl.run->LastPosition() && weiter; ++p) {
         const host::SizePosition* size = gl.run->At(p);
         if (!size) continue;
@@ -596,12 +605,15 @@ bool TDaudeMDE::WGNPasst(std::string_view goods_group) const {
 }
 
 // Physical stock (kinds 1 and 8) over all branches and sizes; advised stock does not count.
+int64_t TDaudeMDE::PhysischerBestand(const host::StockRow& r) {
+  return r.stock_kind == 1 || r.stock_kind == 8 ? r.quantity : 0;
+}
+
 bool TDaudeMDE::HatBestand(int64_t key) {
   FBestand->SetRange({key}, {key});
   int64_t summe = 0;
   for (bool ok = FBestand->First(); ok; ok = FBestand->Next()) {
-    const host::StockRow& r = FBestand->Current();
-    if (r.stock_kind == 1 || r.stock_kind == 8) summe += r.quantity;
+    summe += PhysischerBestand(FBestand->Current());
   }
   return summe > 0;
 }
@@ -616,14 +628,16 @@ int32_t TDaudeMDE::GroessenlaufIndex(const std::string& id) {
 }
 
 void TDaudeMDE::LadePreise(int64_t key) {
-  const std::string kind = FKVKstattSVK ? "calc" : "retail";
   FGeladenePreise.clear();
-  FPreise->SetRange({key, int64_t{0}, kind}, {key, int64_t{0}, kind});
-  for (bool ok = FPreise->First(); ok; ok = FPreise->Next()) {
-    const host::PriceRow& r = FPreise->Current();
-    if (!r.valid_from.empty() && r.valid_from > FHeute) continue;  // not valid yet
-    FGeladenePreise.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
-  }
+  FPreise->SetRange({key, int64_t{0}}, {key, int64_t{0}});
+  for (bool ok = FPreise->First(); ok; ok = FPreise->Next()) PreisMerken(FPreise->Current());
+}
+
+// Keeps a company-wide price of the kind in use that is valid today.
+void TDaudeMDE::PreisMerken(const host::PriceRow& r) {
+  if (r.branch_no != 0 || r.price_kind != (FKVKstattSVK ? "calc" : "retail")) return;
+  if (!r.valid_from.empty() && r.valid_from > FHeute) return;  // not valid yet
+  FGeladenePreise.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
 }
 
 int64_t TDaudeMDE::PreisFuerPosition(int position) const {

@@ -129,11 +129,13 @@ class TDaudeMDE : public framework::TVODOveerator {
   bool SchreibeSatz(int code, std::string_view operation);
   void MeldeFehler(int code, std::string_view operation, std::string_view text);
 
+  static int64_t PhysischerBestand(const host::StockRow& r);
   bool HatBestand(int64_t key);
   bool WGNPasst(std::string_view goods_group) const;
   int32_t GroessenlaufIndex(const std::string& id);
   // The company-wide prices of the kind in use for the article, valid today.
   void LadePreise(int64_t key);
+  void PreisMerken(const host::PriceRow& r);
   // The loaded price whose size range holds the position, times 100 and rounded; 0 without one.
   int64_t PreisFuerPosition(int position) const;
   std::string LieferantenText(int64_t partner_no);

@@ -34,13 +34,6 @@ std::string ReadFile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Gives the tests the protected members they steer.
-class DaudeProbe : public TDaudeMDE {
- public:
-  using TDaudeMDE::FilesClear;
-  framework::SettingsList& Config() { return strConfig; }
-};
-
 class DaudeMDETest : public ::testing::Test {
  protected:
   void SetUp() override { Import(ReadFile(kTestData / "suite.json")); }
@@ -284,7 +277,7 @@ TEST_F(DaudeMDETest, MemoryCheckAllowsAThirdOfTheTerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.mem << " " << c.art << "+" << c.qaz);
-    DaudeProbe g;
+    TDaudeMDE g;
     g.Init("");
     g.Verarbeiten_Start();
     g.SetMDEMem(c.mem);
@@ -303,7 +296,7 @@ TEST_F(DaudeMDETest, MemoryCheckAllowsAThirdOfTheTerminal) {
 
 TEST_F(DaudeMDETest, ReportsProgressFileByFile) {
   std::ofstream(data / "qazstamm.mde") << "aus einem anderen Programm";
-  DaudeProbe g;
+  TDaudeMDE g;
   Lines announced;
   g.SetOnProgress([&](framework::TVODOveerator&, const fs::path& file, int32_t file_count,
                       int32_t cur_file_count, int32_t file_set_count, int32_t set_count,
@@ -345,7 +338,7 @@ TEST_F(DaudeMDETest, CancelStopsTheFileAndRemovesAllSix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    DaudeProbe g;
+    TDaudeMDE g;
     Lines announced;
     g.SetOnProgress([&](framework::TVODOveerator&, const fs::path& file, int32_t, int32_t,
                         int32_t file_set_count, int32_t, const std::string&, bool& abort) {

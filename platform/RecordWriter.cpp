@@ -63,6 +63,11 @@ bool RecordWriter::Fail(const std::string& what) {
   return false;
 }
 
+bool RecordWriter::FailWrite(const std::string& what) {
+  failed_ = true;
+  return Fail(what);
+}
+
 bool RecordWriter::Open() {
   if (IsOpen()) return true;
   error_.clear();
@@ -78,6 +83,7 @@ bool RecordWriter::Open() {
   ::fchmod(fd, 0666 & ~mask);
   fd_ = fd;
   temp_ = tmpl;
+  failed_ = false;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   return true;
@@ -88,7 +94,7 @@ bool RecordWriter::WriteAll(const char* data, size_t size) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail("cannot write " + temp_.string() + ": " + std::strerror(errno));
+      return FailWrite("cannot write " + temp_.string() + ": " + std::strerror(errno));
     }
     data += n;
     size -= static_cast<size_t>(n);
@@ -98,6 +104,7 @@ bool RecordWriter::WriteAll(const char* data, size_t size) {
 
 bool RecordWriter::WriteRecord(const std::vector<std::string>& values) {
   if (!IsOpen()) return Fail("file not open");
+  if (failed_) return Fail(error_);
   if (values.size() != fields_.size()) {
     return Fail("record has " + std::to_string(values.size()) + " values for " +
                 std::to_string(fields_.size()) + " fields");
@@ -121,6 +128,7 @@ bool RecordWriter::WriteRecord(const std::vector<std::string>& values) {
 
 bool RecordWriter::WriteRaw(std::string_view bytes) {
   if (!IsOpen()) return Fail("file not open");
+  if (failed_) return Fail(error_);
   buffer_ += bytes;
   if (buffer_.size() >= kBufferSize) return Flush();
   return true;
@@ -135,7 +143,9 @@ bool RecordWriter::Flush() {
 
 bool RecordWriter::Close() {
   if (!IsOpen()) return true;
-  bool ok = Flush();
+  // A file that lost records on the way is never put in place.
+  bool ok = !failed_ || Fail("records were lost writing " + temp_.string() + ": " + error_);
+  if (ok) ok = Flush();
   if (ok && ::fsync(fd_) != 0) ok = Fail("cannot sync " + temp_.string() + ": " + std::strerror(errno));
   if (::close(fd_) != 0 && ok) ok = Fail("cannot close " + temp_.string() + ": " + std::strerror(errno));
   fd_ = -1;

@@ -51,6 +51,7 @@ class RecordWriter {
   bool WriteRaw(std::string_view bytes);
   bool Flush();
   // Writes what is buffered, syncs, and renames the file into place (replacing an old one).
+  // After a failed write the file is discarded instead and Close returns false.
   bool Close();
   // Drops the temporary file without touching the target.
   void Discard();
@@ -62,6 +63,8 @@ class RecordWriter {
 
  private:
   bool Fail(const std::string& what);
+  // A write that lost data: the file can no longer be completed.
+  bool FailWrite(const std::string& what);
   bool WriteAll(const char* data, size_t size);
 
   std::vector<FieldDef> fields_;
@@ -71,6 +74,7 @@ class RecordWriter {
   std::string buffer_;
   std::string error_;
   int fd_ = -1;
+  bool failed_ = false;
   size_t replaced_ = 0;
   size_t records_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/RecordWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,28 @@ TEST(RecordWriter, LargeFileIsComplete) {
   for (int i = 0; i < 20000; ++i) ASSERT_TRUE(w.WriteRecord({std::to_string(i), "Text"}));
   ASSERT_TRUE(w.Close());
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "big.mde"), 20000u * 31u);
+}
+
+// A file that runs out of disk space part-way is never put in place, and no temporary remains.
+TEST(RecordWriter, DiskFullLeavesNoFile) {
+  testing::TempDir dir;
+  auto small = dir.path() / "small";
+  std::filesystem::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a small file system needs root";
+  RecordWriter w;
+  w.SetFields({"T=100"});
+  w.SetFileName(small / "artstamm.mde");
+  w.SetRecordEnd("[CrLf]");
+  ASSERT_TRUE(w.Open());
+  bool all_written = true;
+  for (int i = 0; i < 3000 && all_written; ++i) all_written = w.WriteRecord({"Datensatz"});
+  EXPECT_FALSE(all_written);
+  EXPECT_FALSE(w.WriteRecord({"weiter"}));  // nothing more after a loss
+  EXPECT_FALSE(w.Close());
+  EXPECT_FALSE(std::filesystem::exists(small / "artstamm.mde"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small), {}), 0);
+  ::umount2(small.c_str(), MNT_DETACH);
 }
 
 TEST(Encoding, RoundTripsTheCodePage) {

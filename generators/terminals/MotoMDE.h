@@ -58,12 +58,14 @@ struct TMotoArtKernDaten {
 class TArtBarCodeMani {
  public:
   explicit TArtBarCodeMani(std::vector<std::string> kinds);
-  // The article's codes of the kinds, by size position and order within the size.
+  // The article's codes of the kinds, by size position and order within the size; fastest when
+  // asked for the articles in ascending order.
   const std::vector<host::Barcode>& Codes(int64_t article_id);
 
  private:
   std::vector<std::string> kinds_;
   std::unique_ptr<host::Reader<host::Barcode>> reader_;
+  terminal::ArtikelZeilen<host::Barcode> zeilen_;
   std::vector<host::Barcode> codes_;
 };
 

@@ -42,18 +42,22 @@ const char* JN(bool v) {
 
 // ---- bar-code look-ups ----
 
-TArtBarCodeMani::TArtBarCodeMani(std::vector<std::string> kinds)
-    : kinds_(std::move(kinds)), reader_(host::Current().Data().Barcodes()) {
-  reader_->Open();
+namespace {
+std::unique_ptr<host::Reader<host::Barcode>> OffenerBarcodeLeser() {
+  auto r = host::Current().Data().Barcodes();
+  r->Open();
+  return r;
 }
+}  // namespace
+
+TArtBarCodeMani::TArtBarCodeMani(std::vector<std::string> kinds)
+    : kinds_(std::move(kinds)), reader_(OffenerBarcodeLeser()), zeilen_(*reader_) {}
 
 const std::vector<host::Barcode>& TArtBarCodeMani::Codes(int64_t article_id) {
   codes_.clear();
-  reader_->SetRange({article_id}, {article_id});
-  for (bool ok = reader_->First(); ok; ok = reader_->Next()) {
-    const host::Barcode& b = reader_->Current();
+  zeilen_.Zeilen(article_id, [&](const host::Barcode& b) {
     if (std::find(kinds_.begin(), kinds_.end(), b.kind) != kinds_.end()) codes_.push_back(b);
-  }
+  });
   return codes_;
 }
 
@@ -205,13 +209,20 @@ void TMotoMDE::ErzeugeAA() {
     };
 
     AbschnittBeginnen("Artikelstamm");
+    terminal::ArtikelZeilen<host::StockRow> bestand(*FBestand);
+    auto HatBestand = [&](int64_t key) {
+      int64_t summe = 0;
+      bestand.Zeilen(key,
+                     [&](const host::StockRow& r) { summe += terminal::PhysischerBestand(r); });
+      return summe > 0;
+    };
     FAAFile->ClearRange();
     for (bool ok = FAAFile->First(); ok; ok = FAAFile->Next()) {
       // Every article read counts, so that a cancel is seen while articles are left out.
       if (!Progress()) break;
       const host::Article& a = FAAFile->Current();
       if (!terminal::WGNPasst(FWGN, a.goods_group_no)) continue;
-      if (FNullBestand && !terminal::HatBestand(*FBestand, a.id)) continue;
+      if (FNullBestand && !HatBestand(a.id)) continue;
 
       const int64_t lieferant = MerkeLieferant(a.supplier_partner_no);
       const int64_t zweiter = MerkeLieferant(a.wholesaler_partner_no);
@@ -252,10 +263,16 @@ void TMotoMDE::ErzeugePreise() {
   Abschnitt(op, [&] {
     AbschnittBeginnen("Preise");
     const char* art = FKVKExport ? "K" : "S";
+    terminal::ArtikelZeilen<host::PriceRow> preise(*FPreise);
     bool weiter = true;
     for (int i = 0; weiter && i < FArtKernDaten.Count(); ++i) {
       const TMotoArtKernDaten& k = FArtKernDaten[i];
-      terminal::LadePreise(*FPreise, k.ArtikelKey, FKVKExport, FHeute, FGeladenePreise);
+      FGeladenePreise.clear();
+      preise.Zeilen(k.ArtikelKey, [&](const host::PriceRow& r) {
+        if (terminal::PreisGilt(r, FKVKExport, FHeute)) {
+          FGeladenePreise.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
+        }
+      });
       const std::vector<terminal::Preis> bereiche = terminal::PreisBereiche(FGeladenePreise);
       if (bereiche.empty()) continue;
       // The ranges follow one another: each begins behind the one before, the first at the
@@ -343,16 +360,15 @@ void TMotoMDE::ErzeugePRNR() {
     for (bool ok = FEtikettenArten->First(); ok; ok = FEtikettenArten->Next()) {
       fremd.AddOrSetValue(FEtikettenArten->Current().kind, FEtikettenArten->Current().is_foreign);
     }
+    terminal::ArtikelZeilen<host::Label> etiketten(*FEtiketten);
     auto DoErzeugePRNR = [&](const TMotoArtKernDaten& k) {
-      FEtiketten->SetRange({k.ArtikelKey}, {k.ArtikelKey});
-      for (bool ok = FEtiketten->First(); ok; ok = FEtiketten->Next()) {
-        const host::Label& l = FEtiketten->Current();
+      etiketten.Zeilen(k.ArtikelKey, [&](const host::Label& l) {
         bool ist_fremd = false;
         fremd.TryGetValue(l.label_kind, ist_fremd);
         const std::string_view nummer = Trim(l.number);
-        if (ist_fremd || nummer.empty()) continue;
+        if (ist_fremd || nummer.empty()) return;
         FEtikettenInfoListe.Add(TORB_EtikettenInfo{std::string(nummer), l.text, l.count});
-      }
+      });
     };
     for (int i = 0; i < FArtKernDaten.Count() && !Abort(); ++i) {
       DoProgress();

@@ -2,13 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <limits>
 
 #include "framework/Guarded.h"
 #include "framework/Registry.h"
 #include "generators/terminals/ArtikelFolge.h"
+#include "generators/terminals/TerminalRules.h"
 #include "host/Host.h"
 
 namespace vela::generators {
@@ -32,13 +31,11 @@ constexpr int kFehlerWGN = 1005;
 constexpr int kSpeicherZuKlein = 1006;
 constexpr int kFehlerLeereDatei = 1007;
 
-// Blanks and control characters off both ends, as the suite's Trim does.
-std::string_view Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+// The number, text, price and selection rules the terminal exports share.
+using terminal::Cent;
+using terminal::HeuteText;
+using terminal::Trim;
+using terminal::Zahl;
 
 // Two address parts joined by a blank; a missing part leaves no stray blank.
 std::string Verbinde(std::string_view a, std::string_view b) {
@@ -48,41 +45,8 @@ std::string Verbinde(std::string_view a, std::string_view b) {
   return std::string(Trim(s));
 }
 
-// A number with leading zeros to the width ("%.4d").
-std::string Zahl(int64_t value, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*lld", width, static_cast<long long>(value));
-  return buf;
-}
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool GleichOhneGross(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IstExportTyp(std::string_view type_code) {
   return type_code == "1" || type_code == "5" || type_code == "6" || type_code == "9";
-}
-
-// Amounts are exported in cents, rounded to the nearest cent.
-int64_t Cent(double amount) {
-  return std::llround(amount * 100.0);
-}
-
-std::string HeuteText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
 }
 
 }  // namespace
@@ -107,9 +71,7 @@ const std::vector<std::string>& TDaudeMDE::Dateien() {
 }
 
 bool TDaudeMDE::ConvStrToBool(std::string_view value, bool default_value) {
-  if (value == "1") return true;
-  if (value == "0") return false;
-  return default_value;
+  return terminal::ConvStrToBool(value, default_value);
 }
 
 int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
@@ -157,12 +119,7 @@ void TDaudeMDE::Config_Load(std::string_view config_name) {
     }
     if (FMerkmalNr < 1 || FMerkmalNr > 6) FMerkmalNr = 1;
 
-    FWGN.clear();
-    for (const std::string& line : s.Lines()) {
-      if (line.size() >= 3 && GleichOhneGross(std::string_view(line).substr(0, 3), "WGN")) {
-        FWGN.emplace_back(framework::SettingsList::ValueOf(line));
-      }
-    }
+    FWGN = terminal::ListeMitPraefix(s, "WGN");
   });
 }
 
@@ -375,9 +332,8 @@ void TDaudeMDE::DateiBeenden(int code, std::string_view operation) {
   if (frWriter.ReplacedCharacters() > 0) {
     host::Current().Errors().Add(
         host::LogLevel::Info, operation, "",
-        std::to_string(frWriter.ReplacedCharacters()) + " Zeichen in " +
-            frWriter.FileName().filename().string() +
-            " sind in Windows-1252 nicht darstellbar und wurden als '?' geschrieben");
+        terminal::ErsetzteZeichenText(frWriter.ReplacedCharacters(),
+                                      frWriter.FileName().filename().string()));
   }
 }
 
@@ -596,17 +552,12 @@ bool TDaudeMDE::WGNTest(int64_t key) {
 }
 
 bool TDaudeMDE::WGNPasst(std::string_view goods_group) const {
-  for (const std::string& e : FWGN) {
-    if (e.size() <= goods_group.size() && GleichOhneGross(goods_group.substr(0, e.size()), e)) {
-      return false;
-    }
-  }
-  return true;
+  return terminal::WGNPasst(FWGN, goods_group);
 }
 
 // Physical stock (kinds 1 and 8) over all branches and sizes; advised stock does not count.
 int64_t TDaudeMDE::PhysischerBestand(const host::StockRow& r) {
-  return r.stock_kind == 1 || r.stock_kind == 8 ? r.quantity : 0;
+  return terminal::PhysischerBestand(r);
 }
 
 bool TDaudeMDE::HatBestand(int64_t key) {
@@ -635,19 +586,12 @@ void TDaudeMDE::LadePreise(int64_t key) {
 
 // Keeps a company-wide price of the kind in use that is valid today.
 void TDaudeMDE::PreisMerken(const host::PriceRow& r) {
-  if (r.branch_no != 0 || r.price_kind != (FKVKstattSVK ? "calc" : "retail")) return;
-  if (!r.valid_from.empty() && r.valid_from > FHeute) return;  // not valid yet
+  if (!terminal::PreisGilt(r, FKVKstattSVK, FHeute)) return;
   FGeladenePreise.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
 }
 
 int64_t TDaudeMDE::PreisFuerPosition(int position) const {
-  const Preis* best = nullptr;
-  for (const Preis& p : FGeladenePreise) {
-    if (p.first <= position && position <= p.last && (!best || p.valid_from > best->valid_from)) {
-      best = &p;
-    }
-  }
-  return best ? Cent(best->amount) : 0;
+  return terminal::PreisFuerPosition(FGeladenePreise, position);
 }
 
 // The supplier's short number, or its business-partner number when it has none.

@@ -29,6 +29,7 @@
 #include "collections/ORB_Dictionary.h"
 #include "collections/ORB_List.h"
 #include "framework/VODOveerator.h"
+#include "generators/terminals/TerminalRules.h"
 #include "host/Tables.h"
 #include "platform/RecordWriter.h"
 
@@ -115,11 +116,7 @@ class TDaudeMDE : public framework::TVODOveerator {
     std::string id;
     std::optional<host::SizeRun> run;  // nothing when the suite has no run of that id
   };
-  struct Preis {
-    int first = 0, last = 0;
-    std::string valid_from;
-    double amount = 0;
-  };
+  using Preis = terminal::Preis;
 
   // The common start and end of every file, and one record.
   void DateiBeginnen(const std::string& name, const std::vector<std::string>& fields);

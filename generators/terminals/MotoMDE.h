@@ -29,6 +29,7 @@
 #include "collections/ORB_Dictionary.h"
 #include "collections/ORB_List.h"
 #include "framework/VODOveerator.h"
+#include "generators/terminals/ArtikelFolge.h"
 #include "generators/terminals/MotoMDEZeilen.h"
 #include "generators/terminals/TerminalRules.h"
 #include "host/Pictures.h"
@@ -65,7 +66,7 @@ class TArtBarCodeMani {
  private:
   std::vector<std::string> kinds_;
   std::unique_ptr<host::Reader<host::Barcode>> reader_;
-  terminal::ArtikelZeilen<host::Barcode> zeilen_;
+  TArtikelFolge<host::Barcode> zeilen_;
   std::vector<host::Barcode> codes_;
 };
 

@@ -209,7 +209,7 @@ void TMotoMDE::ErzeugeAA() {
     };
 
     AbschnittBeginnen("Artikelstamm");
-    terminal::ArtikelZeilen<host::StockRow> bestand(*FBestand);
+    TArtikelFolge<host::StockRow> bestand(*FBestand);
     auto HatBestand = [&](int64_t key) {
       int64_t summe = 0;
       bestand.Zeilen(key,
@@ -263,7 +263,7 @@ void TMotoMDE::ErzeugePreise() {
   Abschnitt(op, [&] {
     AbschnittBeginnen("Preise");
     const char* art = FKVKExport ? "K" : "S";
-    terminal::ArtikelZeilen<host::PriceRow> preise(*FPreise);
+    TArtikelFolge<host::PriceRow> preise(*FPreise);
     bool weiter = true;
     for (int i = 0; weiter && i < FArtKernDaten.Count(); ++i) {
       const TMotoArtKernDaten& k = FArtKernDaten[i];
@@ -360,7 +360,7 @@ void TMotoMDE::ErzeugePRNR() {
     for (bool ok = FEtikettenArten->First(); ok; ok = FEtikettenArten->Next()) {
       fremd.AddOrSetValue(FEtikettenArten->Current().kind, FEtikettenArten->Current().is_foreign);
     }
-    terminal::ArtikelZeilen<host::Label> etiketten(*FEtiketten);
+    TArtikelFolge<host::Label> etiketten(*FEtiketten);
     auto DoErzeugePRNR = [&](const TMotoArtKernDaten& k) {
       etiketten.Zeilen(k.ArtikelKey, [&](const host::Label& l) {
         bool ist_fremd = false;

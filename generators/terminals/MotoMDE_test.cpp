@@ -460,6 +460,11 @@ TEST_F(MotoMDETest, RunsUnattendedAsTheSchedulerStartsIt) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2);  // the generator is known
+  EXPECT_NE(WEXITSTATUS(status), 3);  // and was not cancelled
+  for (const host::ErrorLogEntry& e : H().Errors().Entries()) {
+    EXPECT_LT(e.level, static_cast<int>(host::LogLevel::Error)) << e.operation << ": " << e.message;
+  }
   EXPECT_EQ(ReadFile(data / "motomde.mde"), Expected("standard"));
   EXPECT_THAT(vela::testing::MenuTexts(H()),
               ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",

@@ -56,37 +56,6 @@ int64_t PreisFuerPosition(const std::vector<Preis>& preise, int position);
 // Per range (first position) only the newest valid row, in the order of the first position.
 std::vector<Preis> PreisBereiche(const std::vector<Preis>& preise);
 
-// The rows of a table keyed by article (stock, prices, bar codes, labels) for one article after
-// another, read in one pass over the table: asked in ascending article order, each row is read
-// once, which beats a range query per article by far on large suites. Asking for an article
-// below the last one starts the pass again. The reader must not be used otherwise meanwhile.
-template <class Rec>
-class ArtikelZeilen {
- public:
-  explicit ArtikelZeilen(host::Reader<Rec>& reader) : reader_(reader) {}
-
-  // Calls f with every row of the article, in key order.
-  template <class F>
-  void Zeilen(int64_t article_id, F&& f) {
-    if (!started_ || article_id < last_) {
-      reader_.ClearRange();
-      ok_ = reader_.First();
-      started_ = true;
-    }
-    last_ = article_id;
-    while (ok_ && reader_.Current().article_id < article_id) ok_ = reader_.Next();
-    while (ok_ && reader_.Current().article_id == article_id) {
-      f(reader_.Current());
-      ok_ = reader_.Next();
-    }
-  }
-
- private:
-  host::Reader<Rec>& reader_;
-  bool started_ = false, ok_ = false;
-  int64_t last_ = 0;
-};
-
 // An amount in cents, rounded to the nearest cent.
 int64_t Cent(double amount);
 

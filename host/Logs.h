@@ -58,6 +58,10 @@ class ErrorLog {
                    std::string_view message) noexcept = 0;
   // Newest last; last_n = 0 gives all.
   virtual std::vector<ErrorLogEntry> Entries(size_t last_n = 0) = 0;
+  // The number of the newest entry (0 when the log is empty).
+  virtual int64_t LastSeq() = 0;
+  // How many entries after after_seq have at least min_level.
+  virtual int64_t CountSince(int64_t after_seq, LogLevel min_level) = 0;
 };
 
 class MenuLog {

@@ -22,4 +22,4 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "The terminal files are in $VELA_HOME/MDEData:"
 ls -l "$VELA_HOME/MDEData"
-[ "$status" -le 1 ]
+[ "$status" -eq 0 ]

@@ -36,9 +36,11 @@ const char* BooleanText(bool b) {
   return b ? "True" : "False";
 }
 
-int64_t LastErrorSeq() {
-  std::vector<host::ErrorLogEntry> last = host::Current().Errors().Entries(1);
-  return last.empty() ? 0 : last.back().seq;
+int64_t LastErrorSeq() { return host::Current().Errors().LastSeq(); }
+
+// Errors of the run: entries at error level; trace and information lines do not count.
+bool ErrorsLoggedSince(int64_t seq) {
+  return host::Current().Errors().CountSince(seq, host::LogLevel::Error) > 0;
 }
 
 // Runs its function when the scope is left, however it is left.
@@ -238,7 +240,7 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
     if (aborted) {
       status = kExitCancelled;
     } else {
-      status = LastErrorSeq() > errors_before ? kExitRunErrors : kExitOk;
+      status = ErrorsLoggedSince(errors_before) ? kExitRunErrors : kExitOk;
     }
   });
   return status;

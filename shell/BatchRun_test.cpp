@@ -10,6 +10,7 @@
 #include "framework/testing/LogView.h"
 #include "framework/testing/TestGenerators.h"
 #include "host/testing/TempSuite.h"
+#include "platform/Application.h"
 #include "shell/TerminalProgress.h"
 
 namespace vela::shell {
@@ -206,6 +207,25 @@ TEST_F(RunControlTest, PeriodQuestionDecidesWhetherAndHowTheRunHappens) {
   EXPECT_EQ(h.Configs().Load(daude, "KASSE")->size(), 4u);
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
                                         "Ende der Verarbeitung (Batchbetrieb: False)"));
+}
+
+TEST_F(RunControlTest, ExitStatusCountsOnlyErrorEntriesOfTheRun) {
+  h.Errors().Add(host::LogLevel::Error, "Vorher", "", "an error before the run");
+  struct Case {
+    host::LogLevel level;
+    int status;
+  };
+  for (const Case c :
+       {Case{host::LogLevel::Trace, kExitOk}, Case{host::LogLevel::Info, kExitOk},
+        Case{host::LogLevel::Warning, kExitOk}, Case{host::LogLevel::Error, kExitRunErrors}}) {
+    SCOPED_TRACE(static_cast<int>(c.level));
+    // The run's message processing logs an entry of the level, as a generator's step would.
+    platform::MessageHook previous =
+        platform::SetMessageHook([&] { h.Errors().Add(c.level, "Lauf", "", "entry of the run"); });
+    TRunControl control(TProgrammModus::pmExport, 1);
+    EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude"}), c.status);
+    platform::SetMessageHook(std::move(previous));
+  }
 }
 
 TEST_F(RunControlTest, StartLineNamesTheExportKindOfAScheduledRun) {

@@ -455,10 +455,8 @@ TEST_F(DaudeMDETest, RunsUnattendedAsTheSchedulerStartsIt) {
                           "Ende der Verarbeitung (Batchbetrieb: True)"));
   // The configuration was read, not written back.
   EXPECT_EQ(H().Configs().Load(address, "DEMO")->size(), 6u);
-  // Neither an unknown generator (2) nor a cancel (3), and nothing of level error was logged:
-  // the run's trace, warning and information entries are no errors.
-  EXPECT_NE(WEXITSTATUS(status), 2);
-  EXPECT_NE(WEXITSTATUS(status), 3);
+  // A clean run ends with status 0: its trace, warning and information entries are no errors.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const host::ErrorLogEntry& e : H().Errors().Entries()) {
     EXPECT_LT(e.level, static_cast<int>(host::LogLevel::Error)) << e.operation << ": " << e.message;
   }

@@ -196,6 +196,16 @@ std::vector<ErrorLogEntry> SqliteErrorLog::Entries(size_t last_n) {
   return out;
 }
 
+int64_t SqliteErrorLog::LastSeq() {
+  return db_.QueryInt("SELECT COALESCE(MAX(seq), 0) FROM error_log").value_or(0);
+}
+
+int64_t SqliteErrorLog::CountSince(int64_t after_seq, LogLevel min_level) {
+  Statement st = db_.Prepare("SELECT COUNT(*) FROM error_log WHERE seq > ? AND level >= ?");
+  st.Bind(1, after_seq).Bind(2, static_cast<int>(min_level));
+  return st.Step() ? st.Int(0) : 0;
+}
+
 // ---- menu log ----
 
 void SqliteMenuLog::Append(int kind, std::string_view user, int value_1, int value_2,

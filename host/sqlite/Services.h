@@ -52,6 +52,8 @@ class SqliteErrorLog : public ErrorLog {
   void Add(LogLevel level, std::string_view operation, std::string_view exception_class,
            std::string_view message) noexcept override;
   std::vector<ErrorLogEntry> Entries(size_t last_n) override;
+  int64_t LastSeq() override;
+  int64_t CountSince(int64_t after_seq, LogLevel min_level) override;
 
  private:
   Database& db_;

@@ -305,7 +305,11 @@ void TMotoMDE::Verarbeiten() {
     if (FHeute.empty()) FHeute = terminal::HeuteText();
     FSchreiber.Zuruecksetzen();
     LogFile_Init();
-    if (FLogFile) FLogFile->Header(ClassType().KindInfo().display_caption);
+    if (FLogFile) {
+      FLogFile->Header(Guarded(
+          "TMotoMDE.LogFile_Init", [&] { return ClassType().KindInfo().display_caption; },
+          ClassName()));
+    }
     LogZeile("Start Export " + ModusName());
     if (!Verarbeiten_Test()) SetAbort(true);
 

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-release}"
 case "$kind" in
-  release) dir=build; flags=(-DVELA_SANITIZE=OFF) ;;
+  release) dir=build; flags=(-DVELA_SANITIZE=OFF -DVELA_BUILD_TESTS=OFF) ;;
   asan) dir=build-asan; flags=(-DVELA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac

@@ -460,8 +460,8 @@ TEST_F(MotoMDETest, RunsUnattendedAsTheSchedulerStartsIt) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 2);  // the generator is known
-  EXPECT_NE(WEXITSTATUS(status), 3);  // and was not cancelled
+  // A complete run: its warning and information entries are no errors.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const host::ErrorLogEntry& e : H().Errors().Entries()) {
     EXPECT_LT(e.level, static_cast<int>(host::LogLevel::Error)) << e.operation << ": " << e.message;
   }

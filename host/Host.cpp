@@ -10,6 +10,7 @@
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
+#include "host/sqlite/SqliteProgramSettings.h"
 #include "host/sqlite/SqliteTables.h"
 #include "host/sqlite/Suite.h"
 
@@ -36,7 +37,8 @@ class SuiteHost : public Host {
         params_(db_),
         tables_(db_),
         connections_(db_),
-        secrets_(home / "secrets") {}
+        secrets_(home / "secrets"),
+        settings_(db_) {}
 
   ProgramContext& Context() override { return context_; }
   ConfigStore& Configs() override { return configs_; }
@@ -51,6 +53,7 @@ class SuiteHost : public Host {
   const std::filesystem::path& Home() const override { return home_; }
   ConnectionStore& Connections() override { return connections_; }
   SecretStore& Secrets() override { return secrets_; }
+  ProgramSettings& Settings() override { return settings_; }
   std::unique_ptr<TransferClient> NewTransferClient(const Connection& c) override {
     auto client = curl::NewCurlTransferClient(
         c, [this](std::string_view ref) { return secrets_.Resolve(ref); });
@@ -81,6 +84,7 @@ class SuiteHost : public Host {
   sqlite::SqliteTables tables_;
   sqlite::SqliteConnectionStore connections_;
   SecretStore secrets_;
+  sqlite::SqliteProgramSettings settings_;
 };
 
 }  // namespace

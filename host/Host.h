@@ -18,6 +18,7 @@
 #include "host/KindTables.h"
 #include "host/Logs.h"
 #include "host/ProgramContext.h"
+#include "host/ProgramSettings.h"
 #include "host/Secrets.h"
 #include "host/SystemParams.h"
 #include "host/Tables.h"
@@ -45,6 +46,10 @@ class Host {
   // defaults, which raise std::logic_error.
   virtual ConnectionStore& Connections() { throw std::logic_error("this host has no connections"); }
   virtual SecretStore& Secrets() { throw std::logic_error("this host has no secret store"); }
+  // The program settings file; a host without one keeps this default, which raises.
+  virtual ProgramSettings& Settings() {
+    throw std::logic_error("this host has no program settings");
+  }
   // A client for the connection (see host/Transfer.h), not yet connected. Its information lines
   // go to the error log at level Info under "TransferClient" until the caller sets its own sink.
   virtual std::unique_ptr<TransferClient> NewTransferClient(const Connection&) {

@@ -414,8 +414,20 @@ CREATE TABLE article_pictures (
 );
 )SQL";
 
-constexpr std::array<const char*, 4> kMigrations = {kMigration1, kMigration2, kMigration3,
-                                                   kMigration4};
+// Migration 5: the program settings file, (program, section, key) -> value; names compare
+// without regard to case, as the suite's settings file does.
+constexpr const char* kMigration5 = R"SQL(
+CREATE TABLE host_settings (
+  program TEXT NOT NULL COLLATE NOCASE,
+  section TEXT NOT NULL COLLATE NOCASE,
+  key TEXT NOT NULL COLLATE NOCASE,
+  value TEXT NOT NULL,
+  PRIMARY KEY (program, section, key)
+) WITHOUT ROWID;
+)SQL";
+
+constexpr std::array<const char*, 5> kMigrations = {kMigration1, kMigration2, kMigration3,
+                                                   kMigration4, kMigration5};
 
 }  // namespace
 

@@ -1,0 +1,87 @@
+#include "platform/Zip.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "host/testing/TempSuite.h"
+
+namespace vela::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The archive's entries as (name, content), read back with libzip.
+std::vector<std::pair<std::string, std::string>> Unpack(const fs::path& archive) {
+  int err = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!z) throw std::runtime_error("cannot open archive");
+  std::vector<std::pair<std::string, std::string>> out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    out.emplace_back(st.name, data);
+  }
+  zip_close(z);
+  return out;
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Zip, PacksTheFilesAndReplacesAnOlderArchive) {
+  testing::TempDir dir;
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  WriteFile(dir.path() / "nbinvsta.inv", big);
+  WriteFile(dir.path() / "nbinvsta.zip", "alt");
+  ZipFiles(dir.path() / "nbinvsta.zip", {{dir.path() / "nbinvsta.inv", "nbinvsta.inv"}});
+  auto entries = Unpack(dir.path() / "nbinvsta.zip");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].first, "nbinvsta.inv");
+  EXPECT_EQ(entries[0].second, big);
+  EXPECT_LT(fs::file_size(dir.path() / "nbinvsta.zip"), big.size());
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"nbinvsta.inv", "nbinvsta.zip"}));
+}
+
+TEST(Zip, AFailureLeavesTheOldArchiveAndNoTemporaryFile) {
+  testing::TempDir dir;
+  WriteFile(dir.path() / "a.zip", "alt");
+  struct Case {
+    const char* what;
+    std::vector<ZipEntry> entries;
+  };
+  const Case cases[] = {
+      {"missing source", {{dir.path() / "fehlt.inv", "fehlt.inv"}}},
+      {"no entries", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(ZipFiles(dir.path() / "a.zip", c.entries), ZipError);
+    EXPECT_EQ(ReadFile(dir.path() / "a.zip"), "alt");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.zip"}));
+  }
+}
+
+}  // namespace
+}  // namespace vela::platform

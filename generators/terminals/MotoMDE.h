@@ -34,6 +34,7 @@
 #include "generators/terminals/TerminalRules.h"
 #include "host/Pictures.h"
 #include "host/Tables.h"
+#include "host/Transfer.h"
 
 namespace vela::generators {
 
@@ -116,6 +117,20 @@ class TMotoMDE : public framework::TVODOveerator {
   // Whether the delivery target is usable; reports 1008, 1010, 1011 or 1016 when not.
   bool Verarbeiten_Test();
 
+  // Delivery of the variants (MotoMDEDelivery.cpp).
+  // The transfer client for the connection "FTPVERBINDUNG"; false when the suite has none.
+  bool FTP_SFTP_Init();
+  // Packs the export file into the zip file in "MDEData"; false (logged) on failure.
+  bool Datei_Zippen();
+  // Uploads the file over the connection and deletes it and the local export files when it
+  // arrived; on failure the files stay and the client's error text is in the run log.
+  bool FTPUpload(const std::filesystem::path& file);
+  // Copies the file into the folder under a temporary name, renamed into place when complete.
+  static bool KopiereInVerzeichnis(const std::filesystem::path& file,
+                                   const std::filesystem::path& folder);
+  // Whether folder is the suite's "MDEData" folder itself.
+  static bool IstMDEData(const std::filesystem::path& folder);
+
  protected:
   void Config_Load(std::string_view config_name) override;
   void Config_Save(std::string_view config_name) override;
@@ -181,6 +196,10 @@ class TMotoMDE : public framework::TVODOveerator {
   bool BildVerkleinern(host::TLeadGraphic& bild);
   std::string BildToStr(const host::TLeadGraphic& bild);
 
+  // The price reader and the day of the run, for the variants' own price records.
+  host::Reader<host::PriceRow>& PreisLeser() { return *FPreise; }
+  const std::string& Heute() const { return FHeute; }
+
   std::filesystem::path Pfad(const std::string& name);
   // Writes a line to the run log, when there is one.
   void LogZeile(std::string_view text);
@@ -191,6 +210,7 @@ class TMotoMDE : public framework::TVODOveerator {
   std::string FExportfilename = "motomde.mde";
   std::string FExportfilename_Tmp = "motomde.tmp";
   std::string FZipFilename;  // set by the variants that pack the file
+  std::unique_ptr<host::TransferClient> FFTPClient;
 
   TAnhaengeDatei FSchreiber;
   TORB_EtikettenInfoListe FEtikettenInfoListe;

@@ -1,0 +1,107 @@
+// Delivery of the terminal files: packing, upload over a connection of the suite, copy into a
+// folder. Failures are written to the run log as errors and never raise; the file then stays in
+// "MDEData".
+#include <unistd.h>
+
+#include "framework/Guarded.h"
+#include "generators/terminals/MotoMDE.h"
+#include "host/Host.h"
+#include "platform/Zip.h"
+
+namespace vela::generators {
+
+using framework::Guarded;
+namespace fs = std::filesystem;
+
+bool TMotoMDE::IstMDEData(const fs::path& folder) {
+  const fs::path data = host::Current().FileSys().Folder("MDEData");
+  std::error_code ec;
+  if (fs::equivalent(folder, data, ec)) return true;
+  return fs::weakly_canonical(folder, ec).lexically_normal() ==
+         fs::weakly_canonical(data, ec).lexically_normal();
+}
+
+bool TMotoMDE::KopiereInVerzeichnis(const fs::path& file, const fs::path& folder) {
+  host::Files& files = host::Current().FileSys();
+  const fs::path ziel = folder / file.filename();
+  // A dot name the receiver's pick-up ignores, unique to this process.
+  const fs::path tmp =
+      folder / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  if (!files.Copy(file, tmp, true)) {
+    files.Delete(tmp);
+    return false;
+  }
+  if (!files.Rename(tmp, ziel)) {
+    files.Delete(tmp);
+    return false;
+  }
+  return true;
+}
+
+bool TMotoMDE::FTP_SFTP_Init() {
+  return Guarded(
+      "TMotoMDE.FTP_SFTP_Init",
+      [&] {
+        FFTPClient.reset();
+        auto c = host::Current().Connections().Find(FFTPVerbindung);
+        if (!c) return false;
+        FFTPClient = host::Current().NewTransferClient(*c);
+        return true;
+      },
+      false);
+}
+
+bool TMotoMDE::Datei_Zippen() {
+  return Guarded(
+      "TMotoMDE.Datei_Zippen",
+      [&] {
+        platform::ZipFiles(Pfad(FZipFilename), {{Pfad(FExportfilename), FExportfilename}});
+        return true;
+      },
+      false);
+}
+
+bool TMotoMDE::FTPUpload(const fs::path& file) {
+  bool ok = false;
+  Guarded("TMotoMDE.FTPUpload", [&] {
+    LogFile_Init();
+    const std::string name = file.filename().string();
+    bool bereit = false;
+    if (!Abort()) {
+      bereit = FTP_SFTP_Init();
+      LogZeile("Beginn FTP-Upload Datei " + name + " auf FTP-Verbindung " + FFTPVerbindung);
+    }
+    std::string fehler = "FTP-Verbindung " + FFTPVerbindung + " unbekannt";
+    if (!Abort() && bereit) {
+      FFTPClient->SetSecure(FFTPSecureUpload);
+      FFileSetCount = 0;
+      SetCurrentFile("FTP-Upload Stammdaten für Notebook Inventuraufnahme");
+      DoProgress();
+      // The run's cancel reaches the transfer through the progress callback.
+      FFTPClient->SetProgress([this](int64_t, int64_t) {
+        DoProgress();
+        return !Abort();
+      });
+      FFTPClient->SetLog([this](std::string_view line) { LogZeile(line); });
+      ok = FFTPClient->Connect() && FFTPClient->Upload(file, name);
+      fehler = FFTPClient->LastError();
+      FFTPClient->Disconnect();
+    }
+    if (ok) {
+      LogZeile("Lösche Datei " + name);
+      host::Current().FileSys().Delete(file);
+    } else if (!Abort() || bereit) {
+      if (FLogFile) FLogFile->ErrorLine("FTP-Upload NICHT erfolgreich: " + fehler);
+      host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.FTPUpload", "",
+                                   "FTP-Upload NICHT erfolgreich: " + fehler);
+    }
+    LogZeile("Ende FTP-Upload");
+    FCurFileCount += 2;
+    // Only a delivered export is removed; after a failure the files stay for the next attempt.
+    if (ok) FilesClear();
+  });
+  FFTPClient.reset();
+  return ok;
+}
+
+}  // namespace vela::generators

@@ -1,0 +1,210 @@
+#include "generators/terminals/MotoVariants.h"
+
+#include <charconv>
+
+#include "framework/Guarded.h"
+#include "host/Host.h"
+
+namespace vela::generators {
+
+using framework::Guarded;
+namespace fs = std::filesystem;
+
+// ---- TAndroidMDE ----
+
+const framework::TVODOveeratorClass& TAndroidMDE::Class() {
+  static const framework::TVODOveeratorClass cls{
+      .name = "TAndroidMDE",
+      .create = [] { return std::make_unique<TAndroidMDE>(Class()); },
+      .kind = 2,
+  };
+  return cls;
+}
+
+// ---- TKlauserMDE ----
+
+const framework::TVODOveeratorClass& TKlauserMDE::Class() {
+  static const framework::TVODOveeratorClass cls{
+      .name = "TKlauserMDE",
+      .create = [] { return std::make_unique<TKlauserMDE>(Class()); },
+      .kind = 3,
+  };
+  return cls;
+}
+
+TKlauserMDE::TKlauserMDE(const framework::TVODOveeratorClass& cls) : TMotoMDE(cls) {
+  FExportfilename = "klausmde.mde";
+  FExportfilename_Tmp = "klausmde.tmp";
+}
+
+void TKlauserMDE::ErzeugeParam() {
+  TMotoMDE::ErzeugeParam();
+  Guarded("TKlauserMDE.ErzeugeParam", [&] {
+    AppendWhenNotActive();
+    DoWriteParam("WAEHRUNG", host::Current().Context().Currency());
+    CloseAndCutWhenActive();
+  });
+  FSchreiber.Verwerfen();
+}
+
+bool TKlauserMDE::PreiseLesen(int64_t article_id, int branch_no, bool kvk,
+                              std::vector<terminal::Preis>& out) {
+  const std::string kind = kvk ? "calc" : "retail";
+  std::vector<terminal::Preis> zeilen;
+  host::Reader<host::PriceRow>& preise = PreisLeser();
+  preise.SetRange({article_id, int64_t{branch_no}, kind}, {article_id, int64_t{branch_no}, kind});
+  for (bool ok = preise.First(); ok; ok = preise.Next()) {
+    const host::PriceRow& r = preise.Current();
+    if (r.valid_from.empty() || r.valid_from <= Heute()) {
+      zeilen.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
+    }
+  }
+  out = terminal::PreisBereiche(zeilen);
+  return !out.empty();
+}
+
+bool TKlauserMDE::SchreibePreise(const TMotoArtKernDaten& k, int branch_no, const char* art,
+                                 const std::vector<terminal::Preis>& preise) {
+  // As in the base file: the ranges follow one another from the first size of the size run.
+  const host::SizeRun* run = Groessenlauf(k.GGIndex);
+  int von = run ? run->FirstPosition() : preise.front().first;
+  for (const terminal::Preis& p : preise) {
+    const int64_t cent = terminal::Cent(p.amount);
+    if (!Schreibe(TMotoZeile("#PREI#")
+                      .Text(k.ArtNu, 35)
+                      .Zahl(branch_no, 4)
+                      .Text(art, 1)
+                      .Zahl(von, 2)
+                      .Zahl(p.last, 2)
+                      .Zahl(cent / 100, 6)
+                      .Zahl(cent % 100, 2))) {
+      return false;
+    }
+    von = p.last + 1;
+  }
+  return true;
+}
+
+bool TKlauserMDE::ErzeugeSVK(const TMotoArtKernDaten& k, int branch_no,
+                             const std::vector<terminal::Preis>& preise) {
+  return SchreibePreise(k, branch_no, "S", preise);
+}
+
+bool TKlauserMDE::ErzeugeKVK(const TMotoArtKernDaten& k, int branch_no,
+                             const std::vector<terminal::Preis>& preise) {
+  return SchreibePreise(k, branch_no, "R", preise);
+}
+
+void TKlauserMDE::ErzeugePreise() {
+  constexpr std::string_view op = "TKlauserMDE.ErzeugePreise";
+  Guarded(op, [&] {
+    AbschnittBeginnen("Preise");
+    std::vector<int> filialen;
+    for (const std::string& f : Fil()) {
+      const std::string_view t = terminal::Trim(f);
+      int n = 0;
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+      if (ec == std::errc() && end == t.data() + t.size()) filialen.push_back(n);
+    }
+    if (filialen.empty()) filialen.push_back(0);
+    std::vector<terminal::Preis> svk, kvk;
+    bool weiter = true;
+    for (int i = 0; weiter && i < FArtKernDaten.Count(); ++i) {
+      const TMotoArtKernDaten& k = FArtKernDaten[i];
+      for (int fil : filialen) {
+        if (!PreiseLesen(k.ArtikelKey, fil, false, svk)) continue;
+        weiter = ErzeugeSVK(k, fil, svk);
+        if (weiter && PreiseLesen(k.ArtikelKey, fil, true, kvk)) weiter = ErzeugeKVK(k, fil, kvk);
+        if (!weiter) break;
+      }
+    }
+    AbschnittBeenden(op);
+  });
+  Guarded(op, [&] { CloseAndCutWhenActive(); });
+  FSchreiber.Verwerfen();
+}
+
+void TKlauserMDE::Verarbeiten() {
+  TMotoMDE::Verarbeiten();
+  Guarded("TKlauserMDE.Verarbeiten", [&] {
+    LogFile_Init();
+    const std::string ziel =
+        host::Current().Settings().Get("STANDARD", "KLAUSER", "Lokalverzeichnis");
+    if (ziel.empty() || IstMDEData(ziel) || Abort()) return;
+    const fs::path quelle = Pfad(FExportfilename);
+    LogZeile("Kopiere Datei " + FExportfilename + " nach " + ziel);
+    if (!KopiereInVerzeichnis(quelle, ziel)) {
+      if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");
+      host::Current().Errors().Add(
+          host::LogLevel::Error, "TKlauserMDE.Verarbeiten", "",
+          "Kopieren NICHT erfolgreich: " + FExportfilename + " -> " + ziel);
+      return;
+    }
+    LogZeile("Lösche Datei " + quelle.string());
+    host::Current().FileSys().Delete(quelle);
+  });
+}
+
+// ---- TNBInvAuf ----
+
+const framework::TVODOveeratorClass& TNBInvAuf::Class() {
+  static const framework::TVODOveeratorClass cls{
+      .name = "TNBInvAuf",
+      .create = [] { return std::make_unique<TNBInvAuf>(Class()); },
+      .kind = 4,
+  };
+  return cls;
+}
+
+TNBInvAuf::TNBInvAuf(const framework::TVODOveeratorClass& cls) : TMotoMDE(cls) {
+  FExportfilename = "nbinvsta.inv";
+  FExportfilename_Tmp = "nbinvsta.tmp";
+  FZipFilename = "nbinvsta.zip";
+}
+
+void TNBInvAuf::ErzeugeParam() {
+  TMotoMDE::ErzeugeParam();
+  Guarded("TNBInvAuf.ErzeugeParam", [&] {
+    AppendWhenNotActive();
+    DoWriteParam("KUNDKENN", host::Current().Context().Data().customer_id);
+    CloseAndCutWhenActive();
+  });
+  FSchreiber.Verwerfen();
+}
+
+void TNBInvAuf::Verarbeiten() {
+  TMotoMDE::Verarbeiten();
+  Guarded("TNBInvAuf.Verarbeiten", [&] {
+    LogFile_Init();
+    std::string datei = FExportfilename;
+    if (!FZipFilename.empty() && !Abort()) {
+      LogZeile("Packe Datei " + datei + " nach " + FZipFilename);
+      if (!Datei_Zippen()) {
+        // Nothing half-packed goes out; the export file stays for the next attempt.
+        if (FLogFile) FLogFile->ErrorLine("Packen NICHT erfolgreich");
+        return;
+      }
+      LogZeile("Lösche Datei " + datei);
+      host::Current().FileSys().Delete(Pfad(datei));
+      datei = FZipFilename;
+    }
+    if (FTPUpload()) {
+      if (!Abort() && !TMotoMDE::FTPUpload(Pfad(datei))) {
+        if (FLogFile) FLogFile->ErrorLine("Fehler bei Upload Datei auf FTP");
+      }
+    } else if (!ExportVerzeichnis().empty() && !IstMDEData(ExportVerzeichnis()) && !Abort()) {
+      LogZeile("Kopiere Datei " + datei + " nach " + ExportVerzeichnis());
+      if (KopiereInVerzeichnis(Pfad(datei), ExportVerzeichnis())) {
+        LogZeile("Lösche Datei " + datei);
+        host::Current().FileSys().Delete(Pfad(datei));
+      } else {
+        if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");
+        host::Current().Errors().Add(
+            host::LogLevel::Error, "TNBInvAuf.Verarbeiten", "",
+            "Kopieren NICHT erfolgreich: " + datei + " -> " + ExportVerzeichnis());
+      }
+    }
+  });
+}
+
+}  // namespace vela::generators

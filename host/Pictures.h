@@ -1,6 +1,8 @@
 // The suite's picture class: load a picture from a file or from memory, read its size,
 // resolution and colour depth, scale it, and save it in a chosen format with a quality value.
-// A defective or unsupported picture raises PictureError. Pictures come from outside (FTP
+// A defective or unsupported picture raises PictureError: a picture that is not one at all
+// when loading, a damaged one at the latest when it is scaled or saved (pixels are decoded on
+// demand, which lets the loader shrink while decoding). Pictures come from outside (FTP
 // servers, apps), so only the well-kept loaders are enabled and the pixel count is capped.
 //
 //   TLeadGraphic g;

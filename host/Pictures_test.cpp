@@ -56,8 +56,19 @@ TEST(Pictures, DefectivePicturesRaise) {
                                std::string("\x89PNG\r\n\x1a\n", 8) + "garbage"};
   for (const auto& bytes : cases) {
     SCOPED_TRACE(bytes.size());
+    // Raises when loading, or at the latest when the picture is used.
+    EXPECT_THROW(
+        {
+          TLeadGraphic g;
+          g.LoadFromBuffer(bytes);
+          g.Reduce(80, 80);
+          g.SaveToBuffer(".jpg");
+        },
+        PictureError);
+  }
+  for (const std::string& not_a_picture : {std::string(), std::string("not a picture at all")}) {
     TLeadGraphic g;
-    EXPECT_THROW(g.LoadFromBuffer(bytes), PictureError);
+    EXPECT_THROW(g.LoadFromBuffer(not_a_picture), PictureError);
     EXPECT_FALSE(g.Loaded());
   }
   TLeadGraphic g;

@@ -51,7 +51,8 @@ struct ImageRef {
 
 struct TLeadGraphic::Impl {
   ImageRef image;
-  std::string source;  // the loaded bytes; libvips may read them lazily
+  std::string source;     // the loaded bytes; libvips reads them lazily
+  bool pristine = false;  // image is still the loaded picture, unscaled
 };
 
 TLeadGraphic::TLeadGraphic() : impl_(std::make_unique<Impl>()) {}
@@ -74,17 +75,15 @@ void TLeadGraphic::LoadFromBuffer(std::string_view bytes) {
   InitVips();
   auto fresh = std::make_unique<Impl>();
   fresh->source.assign(bytes);
-  // Decoded fully now (VIPS_ACCESS_RANDOM, fail on truncation) so a defective picture raises
-  // here and not later while saving.
+  // Only the header is read here; pixels are decoded when the picture is scaled or saved, and a
+  // damaged picture raises then (fail on the first decoding error).
   VipsImage* img = vips_image_new_from_buffer(fresh->source.data(), fresh->source.size(), "",
-                                              "access", VIPS_ACCESS_RANDOM, "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
+                                              "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
   if (!img) Fail("not a picture or a damaged one");
   fresh->image = ImageRef(img);
   int64_t pixels = static_cast<int64_t>(img->Xsize) * img->Ysize;
   if (pixels <= 0 || pixels > kMaxPixels) throw PictureError("picture too large");
-  // Decode the pixels now, so truncated data raises here.
-  double avg = 0;
-  if (vips_avg(img, &avg, nullptr) != 0) Fail("damaged picture");
+  fresh->pristine = true;
   impl_ = std::move(fresh);
 }
 
@@ -112,11 +111,23 @@ void TLeadGraphic::Resize(int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   VipsImage* out = nullptr;
-  // thumbnail_image with "size force" gives exactly the requested box with good resampling.
-  if (vips_thumbnail_image(img, &out, width, "height", height, "size", VIPS_SIZE_FORCE,
-                           nullptr) != 0)
-    Fail("cannot scale picture");
-  impl_->image = ImageRef(out);
+  int rc = 0;
+  if (impl_->pristine) {
+    // From the loaded bytes, so the loader can shrink while decoding (much faster for JPEG).
+    rc = vips_thumbnail_buffer(impl_->source.data(), impl_->source.size(), &out, width, "height",
+                               height, "size", VIPS_SIZE_FORCE, "option_string", "fail_on=error",
+                               nullptr);
+  } else {
+    rc = vips_thumbnail_image(img, &out, width, "height", height, "size", VIPS_SIZE_FORCE,
+                              nullptr);
+  }
+  if (rc != 0) Fail("cannot scale picture");
+  // The scaled picture is small: decode it now, so that a damaged source raises here.
+  VipsImage* memory = vips_image_copy_memory(out);
+  g_object_unref(out);
+  if (!memory) Fail("damaged picture");
+  impl_->image = ImageRef(memory);
+  impl_->pristine = false;
 }
 
 void TLeadGraphic::Reduce(int max_width, int max_height) {

@@ -5,6 +5,7 @@
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "generators/terminals/MotoMDE.h"
+#include "generators/terminals/MotoMDEEdit.h"
 #include "generators/terminals/MotoVariants.h"
 
 namespace vela::generators {
@@ -12,11 +13,10 @@ namespace vela::generators {
 void RegisterAllGenerators() {
   // Each generator family adds its RegisterVODOveerator calls here, in kind order.
   framework::RegisterVODOveerator(TDaudeMDE::Class(), &TDaudeMDEEdit::Class());
-  // The generic settings dialog until the tagged file has its own settings form.
-  framework::RegisterVODOveerator(TMotoMDE::Class(), &framework::TVODOveeratorEdit::Class());
-  framework::RegisterVODOveerator(TAndroidMDE::Class(), &framework::TVODOveeratorEdit::Class());
-  framework::RegisterVODOveerator(TKlauserMDE::Class(), &framework::TVODOveeratorEdit::Class());
-  framework::RegisterVODOveerator(TNBInvAuf::Class(), &framework::TVODOveeratorEdit::Class());
+  framework::RegisterVODOveerator(TMotoMDE::Class(), &TMotoMDEEdit::Class());
+  framework::RegisterVODOveerator(TAndroidMDE::Class(), &TMotoMDEEdit::Class());
+  framework::RegisterVODOveerator(TKlauserMDE::Class(), &TMotoMDEEdit::Class());
+  framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
 }
 
 }  // namespace vela::generators

@@ -236,10 +236,14 @@ TEST_F(MotoVariantsTest, NotebookInventoryNeedsATargetAndSkipsTheCopyIntoMDEData
 // Uploads to real servers: FTP (secure flag off), and SFTP with password and with key login.
 TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) {
   FtpServer ftp(FtpServer::kPlain, "Ftp-Geheim#1618");
+  FtpServer ftps(FtpServer::kTls, "Ftps-Geheim#3398");
   SftpServer sftp;
   host::Connection f = ftp.ConnectionFor();
   f.name = "NBFTP";
   SaveConnection(f, ftp.password());
+  host::Connection t = ftps.ConnectionFor();
+  t.name = "NBFTPS";
+  SaveConnection(t, ftps.password());
   host::Connection s = sftp.ConnectionFor();
   s.name = "NBSFTP";
   SaveConnection(s, sftp.password());
@@ -253,6 +257,7 @@ TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) 
     fs::path home;
   };
   const Case cases[] = {{"NBFTP", false, ftp.home()},
+                        {"NBFTPS", false, ftps.home()},
                         {"NBSFTP", true, sftp.home()},
                         {"NBSFTPKEY", true, sftp.home()}};
   std::string erwartet;
@@ -276,8 +281,18 @@ TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) 
     EXPECT_THAT(log, HasSubstr("Ende FTP-Upload"));
     fs::remove(c.home / "nbinvsta.zip");
   }
+  // One log file for the month, holding every run.
+  const std::string log = RunLog("NBInventur");
+  size_t runs = 0;
+  for (size_t at = 0; (at = log.find("Start Export NBInventur", at)) != std::string::npos; ++at) {
+    ++runs;
+  }
+  EXPECT_EQ(runs, std::size(cases));
+  EXPECT_THAT(Names(H().FileSys().Folder("LOG")),
+              ElementsAre("NBInventur_Export-" + JahrMonat() + ".log"));
   for (const auto& line : Visible("NBInventur")) {
-    EXPECT_THAT(line, AllOf(Not(HasSubstr(ftp.password())), Not(HasSubstr(sftp.password()))));
+    EXPECT_THAT(line, AllOf(Not(HasSubstr(ftp.password())), Not(HasSubstr(ftps.password())),
+                            Not(HasSubstr(sftp.password()))));
   }
 }
 

@@ -184,50 +184,32 @@ void TDaudeMDE::Resources_Destroy() {
   });
 }
 
-namespace {
-
-template <class Rec>
-void Oeffne(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
-  Guarded(operation, [&] {
-    if (r && !r->IsOpen()) r->Open();
-  });
-}
-
-template <class Rec>
-void Schliesse(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
-  Guarded(operation, [&] {
-    if (r && r->IsOpen()) r->Close();
-  });
-}
-
-}  // namespace
-
 void TDaudeMDE::Resources_InitF(std::string_view user_name) {
   TVODOveerator::Resources_InitF(user_name);
   constexpr std::string_view op = "TDaudeMDE.Resources_InitF";
-  Oeffne(FFiliaTab, op);
-  Oeffne(FMandanten, op);
-  Oeffne(FGPData, op);
-  Oeffne(FAAFile, op);
-  Oeffne(FBestand, op);
-  Oeffne(FPreise, op);
-  Oeffne(FBarcodes, op);
-  Oeffne(FLieferanten, op);
-  Oeffne(FPS56File, op);
+  terminal::Oeffne(FFiliaTab, op);
+  terminal::Oeffne(FMandanten, op);
+  terminal::Oeffne(FGPData, op);
+  terminal::Oeffne(FAAFile, op);
+  terminal::Oeffne(FBestand, op);
+  terminal::Oeffne(FPreise, op);
+  terminal::Oeffne(FBarcodes, op);
+  terminal::Oeffne(FLieferanten, op);
+  terminal::Oeffne(FPS56File, op);
 }
 
 void TDaudeMDE::Resources_DoneF(std::string_view user_name) {
   constexpr std::string_view op = "TDaudeMDE.Resources_DoneF";
-  Schliesse(FFiliaTab, op);
-  Schliesse(FMandanten, op);
-  Schliesse(FGPData, op);
-  Schliesse(FAAFile, op);
-  Schliesse(FArtlesSimple, op);
-  Schliesse(FBestand, op);
-  Schliesse(FPreise, op);
-  Schliesse(FBarcodes, op);
-  Schliesse(FLieferanten, op);
-  Schliesse(FPS56File, op);
+  terminal::Schliesse(FFiliaTab, op);
+  terminal::Schliesse(FMandanten, op);
+  terminal::Schliesse(FGPData, op);
+  terminal::Schliesse(FAAFile, op);
+  terminal::Schliesse(FArtlesSimple, op);
+  terminal::Schliesse(FBestand, op);
+  terminal::Schliesse(FPreise, op);
+  terminal::Schliesse(FBarcodes, op);
+  terminal::Schliesse(FLieferanten, op);
+  terminal::Schliesse(FPS56File, op);
   TVODOveerator::Resources_DoneF(user_name);
   Guarded(op, [&] { host::Current().Errors().Add(host::LogLevel::Trace, op, "", op); });
 }

@@ -159,60 +159,42 @@ void TMotoMDE::Resources_Destroy() {
   TVODOveerator::Resources_Destroy();
 }
 
-namespace {
-
-template <class Rec>
-void Oeffne(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
-  Guarded(operation, [&] {
-    if (r && !r->IsOpen()) r->Open();
-  });
-}
-
-template <class Rec>
-void Schliesse(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
-  Guarded(operation, [&] {
-    if (r && r->IsOpen()) r->Close();
-  });
-}
-
-}  // namespace
-
 void TMotoMDE::Resources_InitF(std::string_view user_name) {
   TVODOveerator::Resources_InitF(user_name);
   constexpr std::string_view op = "TMotoMDE.Resources_InitF";
-  Oeffne(FFiliaTab, op);
-  Oeffne(FMandanten, op);
-  Oeffne(FGPData, op);
-  Oeffne(FAAFile, op);
-  Oeffne(FBestand, op);
-  Oeffne(FPreise, op);
-  Oeffne(FGPFile, op);
-  Oeffne(FWGFile, op);
-  Oeffne(FPS56File, op);
-  Oeffne(FAFMTFile, op);
-  Oeffne(FEtikettenArten, op);
-  Oeffne(FEtiketten, op);
-  Oeffne(FSendungen, op);
-  Oeffne(FSendungsZeilen, op);
+  terminal::Oeffne(FFiliaTab, op);
+  terminal::Oeffne(FMandanten, op);
+  terminal::Oeffne(FGPData, op);
+  terminal::Oeffne(FAAFile, op);
+  terminal::Oeffne(FBestand, op);
+  terminal::Oeffne(FPreise, op);
+  terminal::Oeffne(FGPFile, op);
+  terminal::Oeffne(FWGFile, op);
+  terminal::Oeffne(FPS56File, op);
+  terminal::Oeffne(FAFMTFile, op);
+  terminal::Oeffne(FEtikettenArten, op);
+  terminal::Oeffne(FEtiketten, op);
+  terminal::Oeffne(FSendungen, op);
+  terminal::Oeffne(FSendungsZeilen, op);
 }
 
 void TMotoMDE::Resources_DoneF(std::string_view user_name) {
   constexpr std::string_view op = "TMotoMDE.Resources_DoneF";
-  Schliesse(FFiliaTab, op);
-  Schliesse(FMandanten, op);
-  Schliesse(FGPData, op);
-  Schliesse(FAAFile, op);
-  Schliesse(FArtlesSimple, op);
-  Schliesse(FBestand, op);
-  Schliesse(FPreise, op);
-  Schliesse(FGPFile, op);
-  Schliesse(FWGFile, op);
-  Schliesse(FPS56File, op);
-  Schliesse(FAFMTFile, op);
-  Schliesse(FEtikettenArten, op);
-  Schliesse(FEtiketten, op);
-  Schliesse(FSendungen, op);
-  Schliesse(FSendungsZeilen, op);
+  terminal::Schliesse(FFiliaTab, op);
+  terminal::Schliesse(FMandanten, op);
+  terminal::Schliesse(FGPData, op);
+  terminal::Schliesse(FAAFile, op);
+  terminal::Schliesse(FArtlesSimple, op);
+  terminal::Schliesse(FBestand, op);
+  terminal::Schliesse(FPreise, op);
+  terminal::Schliesse(FGPFile, op);
+  terminal::Schliesse(FWGFile, op);
+  terminal::Schliesse(FPS56File, op);
+  terminal::Schliesse(FAFMTFile, op);
+  terminal::Schliesse(FEtikettenArten, op);
+  terminal::Schliesse(FEtiketten, op);
+  terminal::Schliesse(FSendungen, op);
+  terminal::Schliesse(FSendungsZeilen, op);
   BilderDoneResources();
   TVODOveerator::Resources_DoneF(user_name);
 }

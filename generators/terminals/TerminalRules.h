@@ -14,10 +14,29 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
+#include "framework/Guarded.h"
 #include "framework/SettingsList.h"
 #include "host/Tables.h"
 
 namespace vela::generators::terminal {
+
+// Opens / closes a table reader of a generator's resources; a failure is logged under the
+// operation's name and the other readers are still opened or closed.
+template <class Rec>
+void Oeffne(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
+  framework::Guarded(operation, [&] {
+    if (r && !r->IsOpen()) r->Open();
+  });
+}
+
+template <class Rec>
+void Schliesse(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view operation) {
+  framework::Guarded(operation, [&] {
+    if (r && r->IsOpen()) r->Close();
+  });
+}
 
 // "1" is true, "0" false, anything else (a missing key too) the default.
 bool ConvStrToBool(std::string_view value, bool default_value);

@@ -170,6 +170,21 @@ int CmdParam(const Args& a, Io& io) {
   throw UsageError("usage: param get KEY | param set KEY bool|int|text VALUE | param list");
 }
 
+int CmdSetting(const Args& a, Io& io) {
+  auto suite = host::OpenSuite(Home());
+  if (a.size() == 4 && a[0] == "get") {
+    io.out << suite->Settings().Get(a[1], a[2], a[3]) << '\n';
+    return 0;
+  }
+  if (a.size() == 5 && a[0] == "set") {
+    if (a[4].find_first_of("\r\n") != std::string::npos)
+      throw UsageError("a setting must not contain a line break");
+    suite->Settings().Set(a[1], a[2], a[3], a[4]);
+    return 0;
+  }
+  throw UsageError("usage: setting get PROGRAM SECTION KEY | setting set PROGRAM SECTION KEY VALUE");
+}
+
 // The store address of a generator's configurations, by its scheduler name.
 host::StoreAddress AddressFor(host::Host& suite, const std::string& scheduler) {
   for (const auto& k : suite.Kinds().All()) {
@@ -292,6 +307,8 @@ const std::vector<Command>& Commands() {
        "config list [SCHEDULERNAME] | config show SCHEDULERNAME NAME | "
        "config set SCHEDULERNAME NAME KEY=VALUE... | config delete SCHEDULERNAME NAME",
        CmdConfig},
+      {"setting", "read and write the suite's program settings (e.g. STANDARD KLAUSER Lokalverzeichnis)",
+       "setting get PROGRAM SECTION KEY | setting set PROGRAM SECTION KEY VALUE", CmdSetting},
       {"log", "print the error, menu or message log, newest last",
        "log errors|menu|messages [--last N]", CmdLog},
       {"generators", "list the registered generators", "generators", CmdGenerators},

@@ -267,7 +267,7 @@ std::filesystem::path TMotoMDE::Pfad(const std::string& name) {
 
 void TMotoMDE::FilesClear() {
   Guarded("TMotoMDE.FilesClear", [&] {
-    std::vector<std::string> names = {FExportfilename_Tmp, FExportfilename};
+    std::vector<std::string> names = {FExportfilename_Tmp, FExportfilename, FEtikettenFilename};
     if (!FZipFilename.empty()) names.push_back(FZipFilename);
     framework::DeleteFilesInDirectory(host::Current().FileSys().Folder("MDEData"), names);
   });
@@ -330,7 +330,7 @@ void TMotoMDE::Verarbeiten() {
     if (!Abort()) {
       const std::filesystem::path tmp = Pfad(FExportfilename_Tmp);
       const std::filesystem::path ziel = Pfad(FExportfilename);
-      if (FSchreiber.Fehlerhaft()) {
+      if (FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft()) {
         // A section could not be written completely: the terminal keeps whatever it has
         // rather than receiving a file that lacks data.
         LogZeile("  Datei " + FExportfilename_Tmp + " unvollständig geschrieben");

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,33 @@ struct TORB_EtikettenInfo {
   int32_t Anzahl = 0;
   auto operator<=>(const TORB_EtikettenInfo&) const = default;
 };
-using TORB_EtikettenInfoListe = TORB_List<TORB_EtikettenInfo>;
+// The label list. It is complete before it is written (the label section follows the article
+// section's three label passes), and a large suite has millions of labels, so the entries are
+// kept as their finished "#ETIK#" lines in a file beside the export instead of in memory.
+class TORB_EtikettenInfoListe {
+ public:
+  // Starts an empty list in the file (replacing one that is there).
+  void Anlegen(const std::filesystem::path& path);
+  // Appends an entry; raises std::system_error when the file cannot take it.
+  void Add(const TORB_EtikettenInfo& e);
+  int Count() const { return count_; }
+  // Characters of the entries the code page could not hold.
+  size_t Ersetzt() const { return ersetzt_; }
+  // Whether an entry could not be kept: the list lacks data.
+  bool Fehlerhaft() const { return datei_.Fehlerhaft() || fehler_; }
+  // Hands every entry's line to f in list order until f returns false. Raises when the file
+  // cannot be read.
+  void Lesen(const std::function<bool(const TMotoZeile&)>& f);
+  // Empties the list and removes its file; whether it lacked data is kept until the next start.
+  void Clear() noexcept;
+
+ private:
+  std::filesystem::path path_;
+  TAnhaengeDatei datei_;
+  int count_ = 0;
+  size_t ersetzt_ = 0;
+  bool fehler_ = false;
+};
 
 // What the label, price and picture sections need of an exported article.
 struct TMotoArtKernDaten {
@@ -214,6 +241,8 @@ class TMotoMDE : public framework::TVODOveerator {
 
   TAnhaengeDatei FSchreiber;
   TORB_EtikettenInfoListe FEtikettenInfoListe;
+  // The file of the label list while a run collects labels (beside the export in "MDEData").
+  std::string FEtikettenFilename = "motomde.etk";
   TORB_List<TMotoArtKernDaten> FArtKernDaten;
   // Suppliers (short numbers) and size runs met in the article section, in order of first use.
   TORB_List<int64_t> FLieferanten;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <fstream>
 
 #include "framework/Guarded.h"
 #include "generators/terminals/MotoMDE.h"
@@ -349,10 +350,62 @@ void TMotoMDE::ErzeugeEtikFormate() {
 
 // ---- labels ----
 
+void TORB_EtikettenInfoListe::Anlegen(const std::filesystem::path& path) {
+  Clear();
+  fehler_ = false;
+  path_ = path;
+  datei_.Anlegen(path_);
+  datei_.Oeffnen(path_);
+}
+
+void TORB_EtikettenInfoListe::Add(const TORB_EtikettenInfo& e) {
+  if (!datei_.IsOpen()) {
+    fehler_ = true;
+    throw std::logic_error("label list not started");
+  }
+  TMotoZeile zeile("#ETIK#");
+  zeile.Text(e.Nummer, 20).Text(e.Text, 35).Zahl(e.Anzahl, 3);
+  datei_.Zeile(zeile);
+  ++count_;
+  ersetzt_ += zeile.Ersetzt();
+}
+
+void TORB_EtikettenInfoListe::Lesen(const std::function<bool(const TMotoZeile&)>& f) {
+  if (path_.empty()) return;
+  if (datei_.IsOpen()) datei_.Schliessen();
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the label list " + path_.string());
+  std::string line;
+  int gelesen = 0;
+  while (gelesen < count_ && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    TMotoZeile zeile(std::string_view(line).substr(0, 6));
+    zeile.Rest(std::string_view(line).substr(std::min<size_t>(6, line.size())));
+    ++gelesen;
+    if (!f(zeile)) return;
+  }
+  if (gelesen < count_) {
+    fehler_ = true;
+    throw std::runtime_error("the label list " + path_.string() + " lacks entries");
+  }
+}
+
+void TORB_EtikettenInfoListe::Clear() noexcept {
+  datei_.Verwerfen();
+  datei_.Zuruecksetzen();
+  if (!path_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+  path_.clear();
+  count_ = 0;
+  ersetzt_ = 0;
+}
+
 void TMotoMDE::ErzeugePRNR() {
   constexpr std::string_view op = "TMotoMDE.ErzeugePRNR";
   Guarded(op, [&] {
-    FEtikettenInfoListe.Clear();
+    FEtikettenInfoListe.Anlegen(host::Current().FileSys().Folder("MDEData") / FEtikettenFilename);
     SetFileName("Etiketten");
     // Labels of the suite's own kinds carry price numbers; foreign kinds are the suppliers'.
     TORB_Dictionary<int64_t, bool> fremd;
@@ -440,12 +493,14 @@ void TMotoMDE::EtikettenSchreiben() {
   constexpr std::string_view op = "TMotoMDE.EtikettenSchreiben";
   Abschnitt(op, [&] {
     AbschnittBeginnen("Etiketten");
-    for (int i = 0; i < FEtikettenInfoListe.Count(); ++i) {
-      const TORB_EtikettenInfo& e = FEtikettenInfoListe[i];
-      if (!Schreibe(TMotoZeile("#ETIK#").Text(e.Nummer, 20).Text(e.Text, 35).Zahl(e.Anzahl, 3))) {
-        break;
-      }
+    FErsetzt += FEtikettenInfoListe.Ersetzt();
+    try {
+      FEtikettenInfoListe.Lesen([&](const TMotoZeile& zeile) { return Schreibe(zeile); });
+    } catch (...) {
+      FEtikettenInfoListe.Clear();
+      throw;
     }
+    FEtikettenInfoListe.Clear();  // written: its file goes, its failure flag stays for the run
     AbschnittBeenden(op);
   });
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "framework/Guarded.h"
+#include "generators/terminals/WGNListe.h"
 
 namespace vela::generators {
 
@@ -11,13 +12,6 @@ using framework::Guarded;
 using platform::TModalResult;
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 // The number a text stands for; 0 when it is none.
 int StrToIntDef0(std::string_view s) {
@@ -133,7 +127,7 @@ void TfrmDaudeMDE::DatenVonMaske() {
 void TfrmDaudeMDE::FormShow() {
   Guarded("TfrmDaudeMDE.FormShow", [&] {
     pcOptions.SetActivePageIndex(0);
-    Fokus(btnOk);
+    terminal::Fokus(btnOk);
     rbClick();
   });
 }
@@ -166,48 +160,34 @@ void TfrmDaudeMDE::btnWGNSucheClick() {
 
 void TfrmDaudeMDE::btnPlusClick() {
   Guarded("TfrmDaudeMDE.btnPlusClick", [&] {
-    const std::string wgn = Trim(edtWGN.Text());
-    const std::vector<std::string>& liste = lbWGN.Items();
-    if (!wgn.empty() && std::find(liste.begin(), liste.end(), wgn) == liste.end()) {
-      lbWGN.AddItem(wgn);
-      lbWGN.SetItemIndex(static_cast<int>(lbWGN.Items().size()) - 1);
-    }
-    edtWGN.SetText({});
+    terminal::WGNHinzufuegen(lbWGN, edtWGN);
   });
 }
 
 void TfrmDaudeMDE::btnMinusClick() {
   Guarded("TfrmDaudeMDE.btnMinusClick", [&] {
-    const std::string wgn = Trim(edtWGN.Text());
-    if (!wgn.empty()) {
-      std::vector<std::string> liste = lbWGN.Items();
-      liste.erase(std::remove(liste.begin(), liste.end(), wgn), liste.end());
-      lbWGN.SetItems(std::move(liste));
-      if (!lbWGN.Items().empty()) lbWGN.SetItemIndex(0);
-    }
-    edtWGN.SetText({});
+    terminal::WGNEntfernen(lbWGN, edtWGN);
     lbWGNClick();
-    Fokus(edtWGN);
+    terminal::Fokus(edtWGN);
   });
 }
 
 void TfrmDaudeMDE::lbWGNClick() {
   Guarded("TfrmDaudeMDE.lbWGNClick", [&] {
-    const int i = lbWGN.ItemIndex();
-    if (i >= 0) edtWGN.SetText(lbWGN.Items()[static_cast<size_t>(i)]);
+    terminal::WGNUebernehmen(lbWGN, edtWGN);
   });
 }
 
 void TfrmDaudeMDE::tsAllgemeinEnter() {
-  Guarded("TfrmDaudeMDE.tsAllgemeinEnter", [&] { Fokus(btnOk); });
+  Guarded("TfrmDaudeMDE.tsAllgemeinEnter", [&] { terminal::Fokus(btnOk); });
 }
 
 void TfrmDaudeMDE::tsSelektionEnter() {
-  Guarded("TfrmDaudeMDE.tsSelektionEnter", [&] { Fokus(edtWGN); });
+  Guarded("TfrmDaudeMDE.tsSelektionEnter", [&] { terminal::Fokus(edtWGN); });
 }
 
 void TfrmDaudeMDE::tsSpeicherShow() {
-  Guarded("TfrmDaudeMDE.tsSpeicherShow", [&] { Fokus(lbMem); });
+  Guarded("TfrmDaudeMDE.tsSpeicherShow", [&] { terminal::Fokus(lbMem); });
 }
 
 void TfrmDaudeMDE::pcOptionsChange() {
@@ -237,8 +217,5 @@ void TfrmDaudeMDE::bplNaviButtonClick(int index) {
   });
 }
 
-void TfrmDaudeMDE::Fokus(platform::TControl& control) {
-  if (control.EffectivelyEnabled()) control.SetFocus();
-}
 
 }  // namespace vela::generators

@@ -96,7 +96,6 @@ class TfrmDaudeMDE : public platform::TForm {
   void pcOptionsChange();
   void bplNaviButtonClick(int index);
   // Focuses the control when it can take the focus.
-  static void Fokus(platform::TControl& control);
 
   TDaudeMDE* FDaudeMDE = nullptr;
 };

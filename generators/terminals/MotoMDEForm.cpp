@@ -4,6 +4,7 @@
 
 #include "framework/Guarded.h"
 #include "generators/terminals/TerminalRules.h"
+#include "generators/terminals/WGNListe.h"
 #include "host/Host.h"
 
 namespace vela::generators {
@@ -204,7 +205,7 @@ bool TfrmMotoMDE::Eingaben_Test() {
 void TfrmMotoMDE::FormShow() {
   Guarded("TfrmMotoMDE.FormShow", [&] {
     pcOptions.SetActivePageIndex(Modus() == kModusNBInv ? 3 : 0);
-    Fokus(btnOk);
+    terminal::Fokus(btnOk);
   });
 }
 
@@ -231,44 +232,30 @@ void TfrmMotoMDE::btnWGNSucheClick() {
 
 void TfrmMotoMDE::btnPlusClick() {
   Guarded("TfrmMotoMDE.btnPlusClick", [&] {
-    const std::string wgn(terminal::Trim(edtWGN.Text()));
-    const std::vector<std::string>& liste = lbWGN.Items();
-    if (!wgn.empty() && std::find(liste.begin(), liste.end(), wgn) == liste.end()) {
-      lbWGN.AddItem(wgn);
-      lbWGN.SetItemIndex(static_cast<int>(lbWGN.Items().size()) - 1);
-    }
-    edtWGN.SetText({});
+    terminal::WGNHinzufuegen(lbWGN, edtWGN);
   });
 }
 
 void TfrmMotoMDE::btnMinusClick() {
   Guarded("TfrmMotoMDE.btnMinusClick", [&] {
-    const std::string wgn(terminal::Trim(edtWGN.Text()));
-    if (!wgn.empty()) {
-      std::vector<std::string> liste = lbWGN.Items();
-      liste.erase(std::remove(liste.begin(), liste.end(), wgn), liste.end());
-      lbWGN.SetItems(std::move(liste));
-      if (!lbWGN.Items().empty()) lbWGN.SetItemIndex(0);
-    }
-    edtWGN.SetText({});
+    terminal::WGNEntfernen(lbWGN, edtWGN);
     lbWGNClick();
-    Fokus(edtWGN);
+    terminal::Fokus(edtWGN);
   });
 }
 
 void TfrmMotoMDE::lbWGNClick() {
   Guarded("TfrmMotoMDE.lbWGNClick", [&] {
-    const int i = lbWGN.ItemIndex();
-    if (i >= 0) edtWGN.SetText(lbWGN.Items()[static_cast<size_t>(i)]);
+    terminal::WGNUebernehmen(lbWGN, edtWGN);
   });
 }
 
 void TfrmMotoMDE::tsAllgemeinEnter() {
-  Guarded("TfrmMotoMDE.tsAllgemeinEnter", [&] { Fokus(btnOk); });
+  Guarded("TfrmMotoMDE.tsAllgemeinEnter", [&] { terminal::Fokus(btnOk); });
 }
 
 void TfrmMotoMDE::tsSelektionEnter() {
-  Guarded("TfrmMotoMDE.tsSelektionEnter", [&] { Fokus(edtWGN); });
+  Guarded("TfrmMotoMDE.tsSelektionEnter", [&] { terminal::Fokus(edtWGN); });
 }
 
 void TfrmMotoMDE::pcOptionsChange() {
@@ -295,8 +282,5 @@ void TfrmMotoMDE::bplNaviButtonClick(int index) {
   });
 }
 
-void TfrmMotoMDE::Fokus(platform::TControl& control) {
-  if (control.EffectivelyEnabled()) control.SetFocus();
-}
 
 }  // namespace vela::generators

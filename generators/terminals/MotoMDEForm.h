@@ -104,7 +104,6 @@ class TfrmMotoMDE : public platform::TForm {
   void pcOptionsChange();
   void bplNaviButtonClick(int index);
   int Modus() const;
-  static void Fokus(platform::TControl& control);
 
   TMotoMDE* FMotoMDE = nullptr;
 };

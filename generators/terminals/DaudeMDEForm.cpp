@@ -159,9 +159,7 @@ void TfrmDaudeMDE::btnWGNSucheClick() {
 }
 
 void TfrmDaudeMDE::btnPlusClick() {
-  Guarded("TfrmDaudeMDE.btnPlusClick", [&] {
-    terminal::WGNHinzufuegen(lbWGN, edtWGN);
-  });
+  Guarded("TfrmDaudeMDE.btnPlusClick", [&] { terminal::WGNHinzufuegen(lbWGN, edtWGN); });
 }
 
 void TfrmDaudeMDE::btnMinusClick() {
@@ -173,9 +171,7 @@ void TfrmDaudeMDE::btnMinusClick() {
 }
 
 void TfrmDaudeMDE::lbWGNClick() {
-  Guarded("TfrmDaudeMDE.lbWGNClick", [&] {
-    terminal::WGNUebernehmen(lbWGN, edtWGN);
-  });
+  Guarded("TfrmDaudeMDE.lbWGNClick", [&] { terminal::WGNUebernehmen(lbWGN, edtWGN); });
 }
 
 void TfrmDaudeMDE::tsAllgemeinEnter() {
@@ -216,6 +212,5 @@ void TfrmDaudeMDE::bplNaviButtonClick(int index) {
     pcOptionsChange();
   });
 }
-
 
 }  // namespace vela::generators

@@ -231,9 +231,7 @@ void TfrmMotoMDE::btnWGNSucheClick() {
 }
 
 void TfrmMotoMDE::btnPlusClick() {
-  Guarded("TfrmMotoMDE.btnPlusClick", [&] {
-    terminal::WGNHinzufuegen(lbWGN, edtWGN);
-  });
+  Guarded("TfrmMotoMDE.btnPlusClick", [&] { terminal::WGNHinzufuegen(lbWGN, edtWGN); });
 }
 
 void TfrmMotoMDE::btnMinusClick() {
@@ -245,9 +243,7 @@ void TfrmMotoMDE::btnMinusClick() {
 }
 
 void TfrmMotoMDE::lbWGNClick() {
-  Guarded("TfrmMotoMDE.lbWGNClick", [&] {
-    terminal::WGNUebernehmen(lbWGN, edtWGN);
-  });
+  Guarded("TfrmMotoMDE.lbWGNClick", [&] { terminal::WGNUebernehmen(lbWGN, edtWGN); });
 }
 
 void TfrmMotoMDE::tsAllgemeinEnter() {
@@ -281,6 +277,5 @@ void TfrmMotoMDE::bplNaviButtonClick(int index) {
     pcOptionsChange();
   });
 }
-
 
 }  // namespace vela::generators

@@ -67,7 +67,8 @@ std::string StreamToText(std::string_view bytes) {
 }
 
 std::string TextToStream(std::string_view text) {
-  if (text.size() % 4 != 0) throw std::invalid_argument("stream text has a length not divisible by 4");
+  if (text.size() % 4 != 0)
+    throw std::invalid_argument("stream text has a length not divisible by 4");
   std::string out;
   out.reserve(text.size() / 4 * 3);
   for (size_t i = 0; i < text.size(); i += 4) {
@@ -77,7 +78,8 @@ std::string TextToStream(std::string_view text) {
       char c = text[i + static_cast<size_t>(k)];
       if (c == '=') {
         // Padding only in the last group, and only at its end.
-        if (i + 4 != text.size() || k < 2) throw std::invalid_argument("misplaced padding in stream text");
+        if (i + 4 != text.size() || k < 2)
+          throw std::invalid_argument("misplaced padding in stream text");
         v[k] = 0;
         ++pad;
       } else {

@@ -25,9 +25,13 @@ TEST(StreamText, RoundTripsArbitraryBytes) {
 
 TEST(StreamText, KnownVectorsAndMalformedText) {
   // RFC 4648 test vectors.
-  const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}};
   for (const auto& [bytes, text] : vectors) {
     SCOPED_TRACE(bytes);
     EXPECT_EQ(StreamToText(bytes), text);
@@ -73,7 +77,7 @@ TEST_F(ConfigStoreTest, NamesCompareInUpperCaseAndSurviveReopen) {
 }
 
 TEST_F(ConfigStoreTest, SuiteFilesAreOwnerOnly) {
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((suite.home() / "suite.db").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
   ASSERT_EQ(::stat(suite.home().c_str(), &st), 0);

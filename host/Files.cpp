@@ -12,7 +12,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   // Iterative wildcard match with one back-tracking point: linear in practice.
   size_t n = 0, m = 0, star = std::string_view::npos, mark = 0;
   auto eq = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
     if (m < mask.size() && (mask[m] == '?' || eq(mask[m], name[n]))) {

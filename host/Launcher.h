@@ -11,10 +11,10 @@ namespace vela::host {
 
 struct LaunchResult {
   bool started = false;
-  int exit_code = -1;   // the program's exit status when it ended normally
-  int signal = 0;       // the signal that ended it, else 0
+  int exit_code = -1;  // the program's exit status when it ended normally
+  int signal = 0;      // the signal that ended it, else 0
   bool timed_out = false;
-  std::string error;    // why it could not be started or waited for
+  std::string error;  // why it could not be started or waited for
 };
 
 // Runs program with args and waits for it; after timeout (0 = none) it is terminated.

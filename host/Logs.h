@@ -82,8 +82,7 @@ class Messages {
   // The catalogue text, or a neutral text naming group and number when the catalogue lacks it.
   virtual std::string Text(std::string_view group, int number) = 0;
   virtual void Show(std::string_view group, int number, std::string_view text = {},
-                    std::string_view operation = {},
-                    std::string_view level = "error") noexcept = 0;
+                    std::string_view operation = {}, std::string_view level = "error") noexcept = 0;
   // Writes to the message log whatever the mode.
   virtual void Log(std::string_view group, int number, std::string_view text = {},
                    std::string_view operation = {}, std::string_view level = "error") noexcept = 0;

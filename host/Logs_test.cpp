@@ -16,7 +16,8 @@ TEST(Logs, MenuLogKeepsOrderAndErrorLogKeepsFields) {
   for (int i = 0; i < 5; ++i) menu.Append(0, "ANNA", 0, 0, "line " + std::to_string(i));
   auto all = menu.Entries();
   ASSERT_EQ(all.size(), 5u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(all[static_cast<size_t>(i)].text, "line " + std::to_string(i));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(all[static_cast<size_t>(i)].text, "line " + std::to_string(i));
   auto last2 = menu.Entries(2);
   ASSERT_EQ(last2.size(), 2u);
   EXPECT_EQ(last2[0].text, "line 3");
@@ -75,9 +76,9 @@ TEST(Messages, CatalogueCoversEveryGroupTheGeneratorsUse) {
     const char* group;
     int first, last;
   };
-  for (const Range& r : {Range{"VODOVE", 1001, 1016}, Range{"WEBSHPEX", 1000, 1014},
-                         Range{"SEAKEXPO", 1000, 1006}, Range{"FREQMESS", 1007, 1009},
-                         Range{"STANDARD", 991, 991}, Range{"STANDARD", 994, 994}}) {
+  for (const Range& r :
+       {Range{"VODOVE", 1001, 1016}, Range{"WEBSHPEX", 1000, 1014}, Range{"SEAKEXPO", 1000, 1006},
+        Range{"FREQMESS", 1007, 1009}, Range{"STANDARD", 991, 991}, Range{"STANDARD", 994, 994}}) {
     for (int n = r.first; n <= r.last; ++n) {
       SCOPED_TRACE(std::string(r.group) + " " + std::to_string(n));
       EXPECT_EQ(msgs.Text(r.group, n).rfind("Meldung ", 0), std::string::npos);

@@ -33,7 +33,8 @@ class MailService {
  public:
   virtual ~MailService() = default;
   // The account of that name for the program key (falling back to the general account "").
-  virtual std::optional<MailAccount> Account(std::string_view name, std::string_view program_key) = 0;
+  virtual std::optional<MailAccount> Account(std::string_view name,
+                                             std::string_view program_key) = 0;
   // Sends the message; false with the reason in error. Addresses and subjects with line breaks
   // are refused.
   virtual bool Send(const MailAccount& account, const MailMessage& message, std::string& error) = 0;

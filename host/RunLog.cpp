@@ -42,7 +42,9 @@ void RunLogFile::Write(std::string_view text) noexcept {
   std::fflush(file_);
 }
 
-void RunLogFile::Line(std::string_view text) noexcept { Write(text); }
+void RunLogFile::Line(std::string_view text) noexcept {
+  Write(text);
+}
 
 void RunLogFile::ErrorLine(std::string_view text) noexcept {
   try {
@@ -51,7 +53,9 @@ void RunLogFile::ErrorLine(std::string_view text) noexcept {
   }
 }
 
-void RunLogFile::Separator() noexcept { Write(kSeparator); }
+void RunLogFile::Separator() noexcept {
+  Write(kSeparator);
+}
 
 void RunLogFile::Header(std::string_view name) noexcept {
   try {

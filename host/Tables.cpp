@@ -30,6 +30,8 @@ bool EanCheck(std::string_view code) {
   return (code.size() == 8 || code.size() == 13) && Gs1CheckDigitValid(code);
 }
 
-bool UpcCheck(std::string_view code) { return code.size() == 12 && Gs1CheckDigitValid(code); }
+bool UpcCheck(std::string_view code) {
+  return code.size() == 12 && Gs1CheckDigitValid(code);
+}
 
 }  // namespace vela::host

@@ -34,7 +34,8 @@ TEST_F(ReaderTest, IteratesInKeyOrderWithinRange) {
   rd->Open();
   std::vector<std::tuple<int64_t, int, int>> seen;
   for (bool ok = rd->First(); ok; ok = rd->Next())
-    seen.emplace_back(rd->Current().article_id, rd->Current().branch_no, rd->Current().size_position);
+    seen.emplace_back(rd->Current().article_id, rd->Current().branch_no,
+                      rd->Current().size_position);
   EXPECT_EQ(seen, (std::vector<std::tuple<int64_t, int, int>>{
                       {10, 1, 1}, {10, 1, 3}, {10, 2, 1}, {20, 1, 1}, {20, 1, 2}, {30, 1, 1}}));
 
@@ -117,10 +118,10 @@ TEST(EanCheck, AcceptsValidCodesOnly) {
     const char* code;
     bool ok;
   };
-  for (const Case& c : {Case{"4006381333931", true}, Case{"4006381333932", false},
-                        Case{"2001234500012", true}, Case{"96385074", true},
-                        Case{"036000291452", false}, Case{"400638133393", false},
-                        Case{"40063813339 1", false}, Case{"", false}, Case{"12345", false}}) {
+  for (const Case& c :
+       {Case{"4006381333931", true}, Case{"4006381333932", false}, Case{"2001234500012", true},
+        Case{"96385074", true}, Case{"036000291452", false}, Case{"400638133393", false},
+        Case{"40063813339 1", false}, Case{"", false}, Case{"12345", false}}) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(EanCheck(c.code), c.ok);
   }
@@ -164,11 +165,11 @@ TEST(Files, MasksRenameAndSearch) {
     const char* mask;
     bool match;
   };
-  for (const Case& c : {Case{"filstamm.mde", "*.mde", true}, Case{"FILSTAMM.MDE", "*.mde", true},
-                        Case{"filstamm.mdx", "*.mde", false}, Case{"a.b.mde", "*.mde", true},
-                        Case{"abc", "a?c", true}, Case{"ac", "a?c", false},
-                        Case{"README", "*.*", true}, Case{"motomde.tmp", "moto*.t?p", true},
-                        Case{"x", "", false}}) {
+  for (const Case& c :
+       {Case{"filstamm.mde", "*.mde", true}, Case{"FILSTAMM.MDE", "*.mde", true},
+        Case{"filstamm.mdx", "*.mde", false}, Case{"a.b.mde", "*.mde", true},
+        Case{"abc", "a?c", true}, Case{"ac", "a?c", false}, Case{"README", "*.*", true},
+        Case{"motomde.tmp", "moto*.t?p", true}, Case{"x", "", false}}) {
     SCOPED_TRACE(std::string(c.name) + " ~ " + c.mask);
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.match);
   }

@@ -16,7 +16,9 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 }
 
-RecordWriter::~RecordWriter() { Discard(); }
+RecordWriter::~RecordWriter() {
+  Discard();
+}
 
 void RecordWriter::Reset() {
   Discard();
@@ -30,7 +32,8 @@ void RecordWriter::SetFields(const std::vector<std::string>& lines) {
   std::vector<FieldDef> fields;
   for (const auto& line : lines) {
     auto eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) throw std::invalid_argument("field definition without name=width: " + line);
+    if (eq == std::string::npos || eq == 0)
+      throw std::invalid_argument("field definition without name=width: " + line);
     std::string w = line.substr(eq + 1);
     size_t used = 0;
     unsigned long width = 0;
@@ -146,11 +149,14 @@ bool RecordWriter::Close() {
   // A file that lost records on the way is never put in place.
   bool ok = !failed_ || Fail("records were lost writing " + temp_.string() + ": " + error_);
   if (ok) ok = Flush();
-  if (ok && ::fsync(fd_) != 0) ok = Fail("cannot sync " + temp_.string() + ": " + std::strerror(errno));
-  if (::close(fd_) != 0 && ok) ok = Fail("cannot close " + temp_.string() + ": " + std::strerror(errno));
+  if (ok && ::fsync(fd_) != 0)
+    ok = Fail("cannot sync " + temp_.string() + ": " + std::strerror(errno));
+  if (::close(fd_) != 0 && ok)
+    ok = Fail("cannot close " + temp_.string() + ": " + std::strerror(errno));
   fd_ = -1;
   if (ok && ::rename(temp_.c_str(), path_.c_str()) != 0) {
-    ok = Fail("cannot rename " + temp_.string() + " to " + path_.string() + ": " + std::strerror(errno));
+    ok = Fail("cannot rename " + temp_.string() + " to " + path_.string() + ": " +
+              std::strerror(errno));
   }
   if (!ok) {
     ::unlink(temp_.c_str());
@@ -159,7 +165,8 @@ bool RecordWriter::Close() {
   }
   temp_.clear();
   // The rename is durable only once the folder is synced.
-  int dir = ::open(path_.has_parent_path() ? path_.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(path_.has_parent_path() ? path_.parent_path().c_str() : ".",
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

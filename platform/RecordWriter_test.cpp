@@ -120,7 +120,7 @@ TEST(Encoding, RoundTripsTheCodePage) {
   Encoded back = ToCp1252(FromCp1252(all));
   EXPECT_EQ(back.bytes, all);
   EXPECT_EQ(back.replaced, 0u);
-  EXPECT_EQ(ToCp1252("a\xC3").bytes, "a?");  // cut sequence
+  EXPECT_EQ(ToCp1252("a\xC3").bytes, "a?");          // cut sequence
   EXPECT_EQ(ToCp1252("\xED\xA0\x80").replaced, 1u);  // encoded surrogate
   EXPECT_EQ(Utf8Length("Größe"), 5u);
 }

@@ -36,7 +36,9 @@ const char* BooleanText(bool b) {
   return b ? "True" : "False";
 }
 
-int64_t LastErrorSeq() { return host::Current().Errors().LastSeq(); }
+int64_t LastErrorSeq() {
+  return host::Current().Errors().LastSeq();
+}
 
 // Errors of the run: entries at error level; trace and information lines do not count.
 bool ErrorsLoggedSince(int64_t seq) {

@@ -19,7 +19,9 @@ std::string MakeDemoPicture(int width, int height, int variant) {
   // Bands: x gradient, y gradient and a constant that depends on the variant.
   bool ok = vips_xyz(&xyz, width, height, nullptr) == 0;
   VipsImage* bands[3] = {nullptr, nullptr, nullptr};
-  if (ok) ok = vips_extract_band(xyz, &bands[0], 0, nullptr) == 0 && vips_extract_band(xyz, &bands[1], 1, nullptr) == 0;
+  if (ok)
+    ok = vips_extract_band(xyz, &bands[0], 0, nullptr) == 0 &&
+         vips_extract_band(xyz, &bands[1], 1, nullptr) == 0;
   if (ok) ok = vips_linear1(bands[0], &bands[2], 0.0, 40.0 * variant, nullptr) == 0;
   if (ok) ok = vips_bandjoin(bands, &rgb, 3, nullptr) == 0;
   if (ok) ok = vips_cast_uchar(rgb, &img, nullptr) == 0;

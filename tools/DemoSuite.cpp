@@ -47,36 +47,37 @@ struct Town {
   const char* city;
 };
 constexpr std::array<Town, 24> kTowns = {{
-    {"20095", "Hamburg"},   {"10115", "Berlin"},      {"80331", "München"},
-    {"50667", "Köln"},      {"60311", "Frankfurt"},   {"70173", "Stuttgart"},
-    {"40213", "Düsseldorf"}, {"44135", "Dortmund"},   {"45127", "Essen"},
-    {"28195", "Bremen"},    {"04109", "Leipzig"},     {"30159", "Hannover"},
-    {"90402", "Nürnberg"},  {"01067", "Dresden"},     {"47051", "Duisburg"},
-    {"44787", "Bochum"},    {"42103", "Wuppertal"},   {"33602", "Bielefeld"},
-    {"53111", "Bonn"},      {"48143", "Münster"},     {"76133", "Karlsruhe"},
-    {"68159", "Mannheim"},  {"86150", "Augsburg"},    {"65183", "Wiesbaden"},
+    {"20095", "Hamburg"},   {"10115", "Berlin"},    {"80331", "München"},    {"50667", "Köln"},
+    {"60311", "Frankfurt"}, {"70173", "Stuttgart"}, {"40213", "Düsseldorf"}, {"44135", "Dortmund"},
+    {"45127", "Essen"},     {"28195", "Bremen"},    {"04109", "Leipzig"},    {"30159", "Hannover"},
+    {"90402", "Nürnberg"},  {"01067", "Dresden"},   {"47051", "Duisburg"},   {"44787", "Bochum"},
+    {"42103", "Wuppertal"}, {"33602", "Bielefeld"}, {"53111", "Bonn"},       {"48143", "Münster"},
+    {"76133", "Karlsruhe"}, {"68159", "Mannheim"},  {"86150", "Augsburg"},   {"65183", "Wiesbaden"},
 }};
 constexpr std::array<const char*, 16> kStreets = {
-    "Hauptstraße", "Bahnhofstraße", "Marktplatz", "Kirchstraße", "Schillerstraße",
-    "Goethestraße", "Lindenallee", "Am Rathaus", "Königstraße", "Poststraße",
-    "Mühlenweg", "Friedrichstraße", "Breite Straße", "Lange Straße", "Neumarkt", "Wallstraße"};
+    "Hauptstraße",    "Bahnhofstraße", "Marktplatz",  "Kirchstraße",
+    "Schillerstraße", "Goethestraße",  "Lindenallee", "Am Rathaus",
+    "Königstraße",    "Poststraße",    "Mühlenweg",   "Friedrichstraße",
+    "Breite Straße",  "Lange Straße",  "Neumarkt",    "Wallstraße"};
 constexpr std::array<const char*, 16> kSurnames = {
-    "Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-    "Schulz", "Hoffmann", "Koch", "Richter", "Klein", "Wolf", "Schröder", "Neumann"};
+    "Müller", "Schmidt",  "Schneider", "Fischer", "Weber", "Meyer", "Wagner",   "Becker",
+    "Schulz", "Hoffmann", "Koch",      "Richter", "Klein", "Wolf",  "Schröder", "Neumann"};
 constexpr std::array<const char*, 16> kFirstNames = {
-    "Anna", "Lena", "Marie", "Sophie", "Laura", "Julia", "Sarah", "Katrin",
-    "Lukas", "Jonas", "Felix", "Paul", "Tim", "Jan", "Moritz", "Stefan"};
+    "Anna",  "Lena",  "Marie", "Sophie", "Laura", "Julia", "Sarah",  "Katrin",
+    "Lukas", "Jonas", "Felix", "Paul",   "Tim",   "Jan",   "Moritz", "Stefan"};
 constexpr std::array<const char*, 24> kSupplierNames = {
-    "Schuhfabrik Lindner", "Berger Schuhmanufaktur", "Nordwind Schuhe", "Alpenpfad Footwear",
-    "Hansen & Söhne Schuhe", "Rheinschritt GmbH", "Kleinert Kinderschuhe", "Sohle & Leder KG",
-    "Weidmann Comfort", "Fuchs Sportschuhe", "Brenner Stiefel", "Hofmann Ledermoden",
-    "Elbufer Sneaker", "Talweg Wanderschuhe", "Sonnleitner Sandalen", "Keller Hausschuhe",
-    "Auenland Naturschuh", "Maier Abendschuhe", "Stadtläufer GmbH", "Birkengrund Schuhe",
-    "Ostwind Boots", "Pflegewerk Schumann", "Lorenz Orthopädie", "Seidel Schuhmode"};
+    "Schuhfabrik Lindner",   "Berger Schuhmanufaktur", "Nordwind Schuhe",
+    "Alpenpfad Footwear",    "Hansen & Söhne Schuhe",  "Rheinschritt GmbH",
+    "Kleinert Kinderschuhe", "Sohle & Leder KG",       "Weidmann Comfort",
+    "Fuchs Sportschuhe",     "Brenner Stiefel",        "Hofmann Ledermoden",
+    "Elbufer Sneaker",       "Talweg Wanderschuhe",    "Sonnleitner Sandalen",
+    "Keller Hausschuhe",     "Auenland Naturschuh",    "Maier Abendschuhe",
+    "Stadtläufer GmbH",      "Birkengrund Schuhe",     "Ostwind Boots",
+    "Pflegewerk Schumann",   "Lorenz Orthopädie",      "Seidel Schuhmode"};
 constexpr std::array<const char*, 10> kColours = {"schwarz", "braun", "cognac", "weiß", "blau",
-                                                  "grau", "rot", "beige", "grün", "taupe"};
-constexpr std::array<const char*, 8> kMaterials = {"Glattleder", "Veloursleder", "Nubuk",
-                                                   "Lackleder", "Textil", "Synthetik",
+                                                  "grau",    "rot",   "beige",  "grün", "taupe"};
+constexpr std::array<const char*, 8> kMaterials = {"Glattleder",   "Veloursleder", "Nubuk",
+                                                   "Lackleder",    "Textil",       "Synthetik",
                                                    "Leder/Textil", "Kunstleder"};
 
 struct Group {
@@ -124,14 +125,33 @@ const Run& RunById(const std::string& id) {
 }
 
 // Amount with two decimals, e.g. 89.95 from 89 and the usual ".95" ending.
-double Price(int64_t euros) { return static_cast<double>(euros) + 0.95; }
+double Price(int64_t euros) {
+  return static_cast<double>(euros) + 0.95;
+}
 
-constexpr const char* kDataFamilies[] = {
-    "program_context", "clients",  "addresses", "branches", "staff", "business_partners",
-    "goods_group_systems", "goods_groups", "size_runs", "size_run_positions", "articles",
-    "article_features", "barcodes", "stock", "prices", "goods_group_prices",
-    "system_parameters", "vat_rates", "article_formats", "labels", "shipments",
-    "shipment_lines", "article_pictures"};
+constexpr const char* kDataFamilies[] = {"program_context",
+                                         "clients",
+                                         "addresses",
+                                         "branches",
+                                         "staff",
+                                         "business_partners",
+                                         "goods_group_systems",
+                                         "goods_groups",
+                                         "size_runs",
+                                         "size_run_positions",
+                                         "articles",
+                                         "article_features",
+                                         "barcodes",
+                                         "stock",
+                                         "prices",
+                                         "goods_group_prices",
+                                         "system_parameters",
+                                         "vat_rates",
+                                         "article_formats",
+                                         "labels",
+                                         "shipments",
+                                         "shipment_lines",
+                                         "article_pictures"};
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
@@ -208,7 +228,8 @@ void BuildDemoExtras(Database& db, const DemoOptions& opt, Rng& rng, int64_t tot
   Statement label = db.Prepare(
       "INSERT INTO labels (article_id, size_position, label_kind, number, text, count) "
       "VALUES (?,0,1,?,?,?)");
-  Statement ship = db.Prepare("INSERT INTO shipments (shipment_no, date, partner_no) VALUES (?,?,?)");
+  Statement ship =
+      db.Prepare("INSERT INTO shipments (shipment_no, date, partner_no) VALUES (?,?,?)");
   Statement line = db.Prepare(
       "INSERT INTO shipment_lines (shipment_no, line_a, line_b, size_position, article_id, count, "
       "state) VALUES (?,?,?,?,?,?,?)");
@@ -248,8 +269,13 @@ void BuildDemoExtras(Database& db, const DemoOptions& opt, Rng& rng, int64_t tot
     // Pictures for the first articles only: enough to show the pictures section.
     const int64_t with_picture = std::min<int64_t>(total, 1000);
     for (int64_t i = 0; i < with_picture; ++i) {
-      const auto& f = files[static_cast<size_t>(rng.Range(0, static_cast<int64_t>(files.size()) - 1))];
-      pic.Bind(1, i + 1).Bind(2, 100000 + i).Bind(3, f.filename().string()).Bind(4, f.string()).Run();
+      const auto& f =
+          files[static_cast<size_t>(rng.Range(0, static_cast<int64_t>(files.size()) - 1))];
+      pic.Bind(1, i + 1)
+          .Bind(2, 100000 + i)
+          .Bind(3, f.filename().string())
+          .Bind(4, f.string())
+          .Run();
       n.pictures++;
     }
   }
@@ -290,8 +316,7 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
     db.Exec(
         "INSERT INTO system_parameters VALUES ('MDEPREIA','bool','1'),('MDEFILA','bool','1'),"
         "('MDESENDL','bool','0'),('MDEBEPRV','bool','0'),('VKNNRLEN','int','4')");
-    db.Exec(
-        "INSERT INTO vat_rates VALUES ('DE',1,'2007-01-01',19.0),('DE',2,'2007-01-01',7.0)");
+    db.Exec("INSERT INTO vat_rates VALUES ('DE',1,'2007-01-01',19.0),('DE',2,'2007-01-01',7.0)");
     db.Exec(
         "INSERT INTO goods_group_systems (key, name, pattern, is_default) VALUES "
         "('EIGEN','Eigenes Warengruppensystem','112233',1)");
@@ -352,8 +377,8 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
       ++n.suppliers;
     }
 
-    Statement group = db.Prepare(
-        "INSERT INTO goods_groups (system_key, number, text) VALUES ('EIGEN',?,?)");
+    Statement group =
+        db.Prepare("INSERT INTO goods_groups (system_key, number, text) VALUES ('EIGEN',?,?)");
     for (const auto& g : kGroups) group.Bind(1, g.number).Bind(2, g.text).Run();
 
     Statement run = db.Prepare("INSERT INTO size_runs (id, text) VALUES (?,?)");
@@ -417,7 +442,8 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
       art.Bind(1, id).Bind(2, number).Bind(3, type).Bind(4, text);
       art.Bind(5, text.substr(0, std::min<size_t>(text.size(), 20))).Bind(6, g.number);
       art.Bind(7, r.id).Bind(8, supplier);
-      art.Bind(9, "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)));
+      art.Bind(9,
+               "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)));
       art.Bind(10, "B-" + std::to_string(rng.Range(10000, 99999)));
       art.Bind(11, static_cast<int64_t>(rng.Range(1, 8)));
       art.Run();
@@ -485,7 +511,8 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
       if (first_of_group[gi] == 0) continue;
       ++ggp_id;
       ggp.Bind(1, ggp_id).Bind(2, kGroups[gi].number).Bind(3, first_of_group[gi]);
-      ggp.Bind(4, Price(kGroups[gi].min_price)).Bind(5, std::string(kGroups[gi].text) + " Sammelpreis");
+      ggp.Bind(4, Price(kGroups[gi].min_price))
+          .Bind(5, std::string(kGroups[gi].text) + " Sammelpreis");
       ggp.Run();
       n.goods_group_prices++;
     }

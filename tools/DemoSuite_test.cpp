@@ -81,26 +81,40 @@ TEST(DemoSuite, DataIsConsistent) {
   while (glns.Step()) EXPECT_TRUE(host::EanCheck(glns.Text(0))) << glns.Text(0);
 
   // References resolve: size runs, goods groups, suppliers, price ranges within the run.
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM articles a LEFT JOIN size_runs r ON r.id = a.size_run_id "
-                        "WHERE r.id IS NULL"), 0);
+  EXPECT_EQ(
+      db.QueryInt("SELECT COUNT(*) FROM articles a LEFT JOIN size_runs r ON r.id = a.size_run_id "
+                  "WHERE r.id IS NULL"),
+      0);
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM articles a LEFT JOIN goods_groups g ON "
-                        "g.number = a.goods_group_no WHERE g.number IS NULL"), 0);
+                        "g.number = a.goods_group_no WHERE g.number IS NULL"),
+            0);
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM articles a LEFT JOIN business_partners p ON "
-                        "p.partner_no = a.supplier_partner_no WHERE p.partner_no IS NULL"), 0);
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM prices p JOIN articles a ON a.id = p.article_id WHERE "
-                        "p.last_position > (SELECT MAX(position) FROM size_run_positions s "
-                        "WHERE s.size_run_id = a.size_run_id)"), 0);
+                        "p.partner_no = a.supplier_partner_no WHERE p.partner_no IS NULL"),
+            0);
+  EXPECT_EQ(
+      db.QueryInt("SELECT COUNT(*) FROM prices p JOIN articles a ON a.id = p.article_id WHERE "
+                  "p.last_position > (SELECT MAX(position) FROM size_run_positions s "
+                  "WHERE s.size_run_id = a.size_run_id)"),
+      0);
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM articles a WHERE NOT EXISTS (SELECT 1 FROM prices p "
-                        "WHERE p.article_id = a.id AND p.price_kind = 'retail')"), 0);
+                        "WHERE p.article_id = a.id AND p.price_kind = 'retail')"),
+            0);
   // Some articles have no stock, and the types that terminal exports leave out occur.
   EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM articles a WHERE NOT EXISTS (SELECT 1 FROM stock s "
-                        "WHERE s.article_id = a.id)"), 0);
-  EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM articles WHERE type_code NOT IN ('1','5','6','9')"), 0);
+                        "WHERE s.article_id = a.id)"),
+            0);
+  EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM articles WHERE type_code NOT IN ('1','5','6','9')"),
+            0);
   EXPECT_EQ(WithCheckDigit("400638133393"), "4006381333931");
 
   // Shipments lie around the day, some outside the terminal's period; pictures load.
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM shipments WHERE date NOT BETWEEN '2025-12-31' AND '2026-03-31'"), 2);
-  EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM shipments WHERE date BETWEEN '2025-12-31' AND '2026-03-31'"), 0);
+  EXPECT_EQ(
+      db.QueryInt(
+          "SELECT COUNT(*) FROM shipments WHERE date NOT BETWEEN '2025-12-31' AND '2026-03-31'"),
+      2);
+  EXPECT_GT(db.QueryInt(
+                "SELECT COUNT(*) FROM shipments WHERE date BETWEEN '2025-12-31' AND '2026-03-31'"),
+            0);
   EXPECT_EQ(n.pictures, 1000);
   host::sqlite::SqliteTables tables(db);
   auto pics = tables.ArticlePictures();

@@ -42,7 +42,8 @@ struct Command {
 };
 
 bool WantsHelp(const Args& a) {
-  return std::any_of(a.begin(), a.end(), [](const std::string& s) { return s == "--help" || s == "-h"; });
+  return std::any_of(a.begin(), a.end(),
+                     [](const std::string& s) { return s == "--help" || s == "-h"; });
 }
 
 // Reads "--name VALUE" options out of args; the rest stay positional.
@@ -73,7 +74,9 @@ int64_t ParseCount(const std::string& text, const std::string& what, int64_t lo,
   return v;
 }
 
-fs::path Home() { return host::SuiteHome(); }
+fs::path Home() {
+  return host::SuiteHome();
+}
 
 // ---- commands ----
 
@@ -103,8 +106,8 @@ int CmdImport(const Args& a, Io& io) {
 int CmdDemo(const Args& args, Io& io) {
   Args a = args;
   int64_t scale = ParseCount(TakeOption(a, "--scale").value_or("2000"), "--scale", 1, 9999999);
-  uint64_t seed =
-      static_cast<uint64_t>(ParseCount(TakeOption(a, "--seed").value_or("1"), "--seed", 0, INT64_MAX));
+  uint64_t seed = static_cast<uint64_t>(
+      ParseCount(TakeOption(a, "--seed").value_or("1"), "--seed", 0, INT64_MAX));
   std::string today = TakeOption(a, "--today").value_or("");
   if (!a.empty()) throw UsageError("unexpected argument \"" + a[0] + "\"");
   auto db = host::sqlite::OpenSuiteDatabase(Home());
@@ -122,8 +125,8 @@ int CmdDemo(const Args& args, Io& io) {
   DemoCounts n = BuildDemoSuite(db, opt);
   if (tty) io.err << '\n';
   io.out << "demo suite in " << Home().string() << ": " << n.branches << " branches, " << n.staff
-         << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, "
-         << n.barcodes << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
+         << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, " << n.barcodes
+         << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
          << n.goods_group_prices << " goods-group prices, " << n.labels << " labels, "
          << n.shipment_lines << " shipment lines, " << n.pictures << " pictures\n";
   return 0;
@@ -133,9 +136,9 @@ int CmdSummary(const Args& a, Io& io) {
   if (!a.empty()) throw UsageError("summary takes no arguments");
   auto db = host::sqlite::OpenSuiteDatabase(Home());
   io.out << "suite: " << db.Path().string() << '\n';
-  for (const char* t : {"branches", "staff", "business_partners", "goods_groups", "articles",
-                        "barcodes", "stock", "prices", "goods_group_prices", "configurations",
-                        "menu_log", "error_log", "message_log"}) {
+  for (const char* t :
+       {"branches", "staff", "business_partners", "goods_groups", "articles", "barcodes", "stock",
+        "prices", "goods_group_prices", "configurations", "menu_log", "error_log", "message_log"}) {
     io.out << "  " << std::left << std::setw(20) << t
            << db.QueryInt(std::string("SELECT COUNT(*) FROM ") + t).value_or(0) << '\n';
   }
@@ -147,7 +150,8 @@ int CmdParam(const Args& a, Io& io) {
   auto suite = host::OpenSuite(Home());
   auto& params = suite->Params();
   if (a[0] == "list" && a.size() == 1) {
-    for (const auto& p : params.All()) io.out << p.key << " (" << p.type << ") = " << p.value << '\n';
+    for (const auto& p : params.All())
+      io.out << p.key << " (" << p.type << ") = " << p.value << '\n';
     return 0;
   }
   if (a[0] == "get" && a.size() == 2) {
@@ -182,7 +186,8 @@ int CmdSetting(const Args& a, Io& io) {
     suite->Settings().Set(a[1], a[2], a[3], a[4]);
     return 0;
   }
-  throw UsageError("usage: setting get PROGRAM SECTION KEY | setting set PROGRAM SECTION KEY VALUE");
+  throw UsageError(
+      "usage: setting get PROGRAM SECTION KEY | setting set PROGRAM SECTION KEY VALUE");
 }
 
 // The store address of a generator's configurations, by its scheduler name.
@@ -195,7 +200,9 @@ host::StoreAddress AddressFor(host::Host& suite, const std::string& scheduler) {
   throw UsageError("no generator kind with the scheduler name \"" + scheduler + "\"");
 }
 
-std::string ShownName(const std::string& n) { return n.empty() ? "\"\" (default)" : n; }
+std::string ShownName(const std::string& n) {
+  return n.empty() ? "\"\" (default)" : n;
+}
 
 int CmdConfig(const Args& a, Io& io) {
   if (a.empty()) throw UsageError("config needs list, show, set or delete");
@@ -253,7 +260,8 @@ int CmdConfig(const Args& a, Io& io) {
 
 int CmdLog(const Args& args, Io& io) {
   Args a = args;
-  size_t last = static_cast<size_t>(ParseCount(TakeOption(a, "--last").value_or("0"), "--last", 0, 1000000000));
+  size_t last = static_cast<size_t>(
+      ParseCount(TakeOption(a, "--last").value_or("0"), "--last", 0, 1000000000));
   if (a.size() != 1) throw UsageError("usage: log errors|menu|messages [--last N]");
   auto suite = host::OpenSuite(Home());
   if (a[0] == "errors") {
@@ -299,15 +307,15 @@ const std::vector<Command>& Commands() {
        "import FILE.json", CmdImport},
       {"demo", "build a deterministic demo suite of a footwear retailer",
        "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD]", CmdDemo},
-      {"summary", "show where the suite is and how many records it holds", "summary",
-       CmdSummary},
+      {"summary", "show where the suite is and how many records it holds", "summary", CmdSummary},
       {"param", "read and write system parameters",
        "param get KEY | param set KEY bool|int|text VALUE | param list", CmdParam},
       {"config", "manage the generators' named configurations",
        "config list [SCHEDULERNAME] | config show SCHEDULERNAME NAME | "
        "config set SCHEDULERNAME NAME KEY=VALUE... | config delete SCHEDULERNAME NAME",
        CmdConfig},
-      {"setting", "read and write the suite's program settings (e.g. STANDARD KLAUSER Lokalverzeichnis)",
+      {"setting",
+       "read and write the suite's program settings (e.g. STANDARD KLAUSER Lokalverzeichnis)",
        "setting get PROGRAM SECTION KEY | setting set PROGRAM SECTION KEY VALUE", CmdSetting},
       {"log", "print the error, menu or message log, newest last",
        "log errors|menu|messages [--last N]", CmdLog},

@@ -75,8 +75,10 @@ TEST(SuiteCli, ParametersLogsAndGenerators) {
   EXPECT_EQ(Cli({"param", "set", "mdesendl", "bool", "1"}).status, 0);
   EXPECT_EQ(Cli({"param", "get", "MDESENDL"}).out, "1\n");
   EXPECT_EQ(Cli({"param", "get", "NOSUCH"}).status, 1);
-  EXPECT_EQ(Cli({"setting", "set", "STANDARD", "KLAUSER", "Lokalverzeichnis", "/srv/klauser"}).status, 0);
-  EXPECT_EQ(Cli({"setting", "get", "standard", "klauser", "LOKALVERZEICHNIS"}).out, "/srv/klauser\n");
+  EXPECT_EQ(
+      Cli({"setting", "set", "STANDARD", "KLAUSER", "Lokalverzeichnis", "/srv/klauser"}).status, 0);
+  EXPECT_EQ(Cli({"setting", "get", "standard", "klauser", "LOKALVERZEICHNIS"}).out,
+            "/srv/klauser\n");
 
   suite.host().Menu().Append(0, "ANNA", 0, 0, "Start der Verarbeitung (Batchbetrieb: Ja)");
   suite.host().Menu().Append(0, "ANNA", 0, 0, "Ende der Verarbeitung (Batchbetrieb: Ja)");
@@ -85,9 +87,7 @@ TEST(SuiteCli, ParametersLogsAndGenerators) {
   EXPECT_EQ(menu.out.find("Start der Verarbeitung"), std::string::npos);
 
   CliEnvironment env;
-  env.generators = [] {
-    return std::vector<GeneratorEntry>{{0, "MDEDAUDE", "MDE Daude", false}};
-  };
+  env.generators = [] { return std::vector<GeneratorEntry>{{0, "MDEDAUDE", "MDE Daude", false}}; };
   auto gens = Cli({"generators"}, env);
   EXPECT_NE(gens.out.find("MDEDAUDE"), std::string::npos);
   EXPECT_NE(gens.out.find("exporter"), std::string::npos);

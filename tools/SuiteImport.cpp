@@ -10,9 +10,9 @@ namespace vela::tools {
 
 namespace {
 
-using nlohmann::ordered_json;
 using host::sqlite::Database;
 using host::sqlite::Statement;
+using nlohmann::ordered_json;
 
 struct Column {
   std::string name;
@@ -26,7 +26,9 @@ struct Family {
 };
 
 // Tables that are not interchange families.
-bool IsInternalTable(const std::string& name) { return name.rfind("sqlite_", 0) == 0; }
+bool IsInternalTable(const std::string& name) {
+  return name.rfind("sqlite_", 0) == 0;
+}
 
 std::map<std::string, Family> ReadFamilies(Database& db) {
   std::map<std::string, Family> out;
@@ -35,7 +37,8 @@ std::map<std::string, Family> ReadFamilies(Database& db) {
     std::string t = tables.Text(0);
     if (IsInternalTable(t)) continue;
     Family f{t, {}};
-    Statement info = db.Prepare("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
+    Statement info =
+        db.Prepare("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
     info.Bind(1, t);
     while (info.Step()) {
       Column c{info.Text(0), info.Text(1), false};

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "host/sqlite/SqliteTables.h"
 #include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
@@ -35,7 +34,8 @@ TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
   auto articles = tables.Articles();
   articles->Open();
   std::vector<int64_t> ids;
-  for (bool ok = articles->First(); ok; ok = articles->Next()) ids.push_back(articles->Current().id);
+  for (bool ok = articles->First(); ok; ok = articles->Next())
+    ids.push_back(articles->Current().id);
   EXPECT_EQ(ids, (std::vector<int64_t>{1001, 1002, 1003}));
   ASSERT_TRUE(articles->Find({int64_t{1002}}));
   EXPECT_EQ(articles->Current().features[0], "schwarz");
@@ -52,7 +52,8 @@ TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
   prices->SetRange({int64_t{1002}, int64_t{0}, std::string("retail")},
                    {int64_t{1002}, int64_t{0}, std::string("retail")});
   std::vector<double> amounts;
-  for (bool ok = prices->First(); ok; ok = prices->Next()) amounts.push_back(prices->Current().amount);
+  for (bool ok = prices->First(); ok; ok = prices->Next())
+    amounts.push_back(prices->Current().amount);
   EXPECT_EQ(amounts, (std::vector<double>{89.95, 94.95}));
 
   // Relative folder paths are resolved against the file's folder.
@@ -81,7 +82,8 @@ TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
        "vat_rates[0].valid_from: expected a date"},
       {R"({"branches":[{"branch_no":40000,"name":"Ost","client_no":1}]})",
        "branches[0].branch_no: integer out of range"},
-      {R"({"branches":[{"branch_no":0,"name":"Ost","client_no":1}]})", "branches[0]: rejected by the database"},
+      {R"({"branches":[{"branch_no":0,"name":"Ost","client_no":1}]})",
+       "branches[0]: rejected by the database"},
       {R"({"system_parameters":[{"key":"MDEFILA","type":"bool","value":"yes"}]})",
        "system_parameters[0].value: expected true or false"},
       {R"({"prices":[{"article_id":1,"branch_no":0,"price_kind":"retail","first_position":1,"last_position":1,"amount":"9.95"}]})",
@@ -108,11 +110,12 @@ TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
     EXPECT_EQ(count(), 2);
   }
   // An error in a later family rolls back the earlier families of the same file.
-  EXPECT_THROW(ImportSuiteJson(db,
-                               R"({"clients":[{"client_no":2,"partner_no":1,"code":"02","name":"Zwei"}],
+  EXPECT_THROW(
+      ImportSuiteJson(db,
+                      R"({"clients":[{"client_no":2,"partner_no":1,"code":"02","name":"Zwei"}],
                                    "staff":[{"partner_no":1}]})",
-                               dir.path()),
-               ImportError);
+                      dir.path()),
+      ImportError);
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM clients WHERE client_no = 2"), 0);
 }
 
@@ -124,16 +127,19 @@ TEST(SuiteImport, SameKeyReplacesAndUnknownFamiliesAreReported) {
                                "tills":[{"till_no":1,"name":"Kasse 1"}]})",
                            dir.path());
   EXPECT_EQ(r.skipped_families, std::vector<std::string>{"tills"});
-  ImportSuiteJson(db, R"({"branches":[{"branch_no":3,"name":"Ost neu","client_no":1}]})", dir.path());
+  ImportSuiteJson(db, R"({"branches":[{"branch_no":3,"name":"Ost neu","client_no":1}]})",
+                  dir.path());
   auto st = db.Prepare("SELECT name FROM branches");
   ASSERT_TRUE(st.Step());
   EXPECT_EQ(st.Text(0), "Ost neu");
   EXPECT_FALSE(st.Step());
 
   // Picture files are named relative to the interchange file; shipments read by date.
-  ImportSuiteJson(db, R"({"article_pictures":[{"id":7,"article_id":1,"seq":1,"file_name":"a.jpg","image_file":"pics/a.jpg"}],
+  ImportSuiteJson(
+      db,
+      R"({"article_pictures":[{"id":7,"article_id":1,"seq":1,"file_name":"a.jpg","image_file":"pics/a.jpg"}],
                           "shipments":[{"shipment_no":"S2","date":"2026-02-01"},{"shipment_no":"S1","date":"2026-03-01"}]})",
-                  dir.path());
+      dir.path());
   host::sqlite::SqliteTables tables(db);
   auto pics = tables.ArticlePictures();
   pics->Open();

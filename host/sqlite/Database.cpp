@@ -93,7 +93,9 @@ Statement& Statement::BindValue(int index, const Value& v) {
   return BindNull(index);
 }
 
-int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::ParameterCount() const {
+  return sqlite3_bind_parameter_count(stmt_);
+}
 
 bool Statement::Step() {
   stepped_ = true;
@@ -114,10 +116,18 @@ void Statement::Reset() {
   stepped_ = false;
 }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
-bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-int64_t Statement::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-double Statement::Real(int col) const { return sqlite3_column_double(stmt_, col); }
+int Statement::ColumnCount() const {
+  return sqlite3_column_count(stmt_);
+}
+bool Statement::IsNull(int col) const {
+  return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+int64_t Statement::Int(int col) const {
+  return sqlite3_column_int64(stmt_, col);
+}
+double Statement::Real(int col) const {
+  return sqlite3_column_double(stmt_, col);
+}
 
 std::string Statement::Text(int col) const {
   const unsigned char* p = sqlite3_column_text(stmt_, col);
@@ -129,7 +139,8 @@ std::string Statement::Text(int col) const {
 std::string Statement::Blob(int col) const {
   const void* p = sqlite3_column_blob(stmt_, col);
   if (!p) return {};
-  return std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+  return std::string(static_cast<const char*>(p),
+                     static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
 Value Statement::Get(int col) const {
@@ -150,12 +161,14 @@ std::string Statement::ColumnName(int col) const {
   return n ? n : "";
 }
 
-const char* Statement::Sql() const { return stmt_ ? sqlite3_sql(stmt_) : ""; }
+const char* Statement::Sql() const {
+  return stmt_ ? sqlite3_sql(stmt_) : "";
+}
 
 Database::Database(const std::filesystem::path& path) : path_(path) {
   CreateOwnerOnly(path);
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = "cannot open suite database " + path.string() + ": " +
                       (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
@@ -201,8 +214,12 @@ void Database::Exec(std::string_view sql) {
   }
 }
 
-int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Database::Changes() const { return sqlite3_changes(db_); }
+int64_t Database::LastInsertId() const {
+  return sqlite3_last_insert_rowid(db_);
+}
+int Database::Changes() const {
+  return sqlite3_changes(db_);
+}
 
 std::optional<int64_t> Database::QueryInt(std::string_view sql) {
   Statement st = Prepare(sql);
@@ -210,7 +227,9 @@ std::optional<int64_t> Database::QueryInt(std::string_view sql) {
   return st.Int(0);
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : db_(db) {
+  db_.Exec("BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
   if (!done_) {

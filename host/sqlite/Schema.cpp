@@ -427,11 +427,13 @@ CREATE TABLE host_settings (
 )SQL";
 
 constexpr std::array<const char*, 5> kMigrations = {kMigration1, kMigration2, kMigration3,
-                                                   kMigration4, kMigration5};
+                                                    kMigration4, kMigration5};
 
 }  // namespace
 
-int SchemaVersion() { return static_cast<int>(kMigrations.size()); }
+int SchemaVersion() {
+  return static_cast<int>(kMigrations.size());
+}
 
 void Migrate(Database& db) {
   int current = static_cast<int>(db.QueryInt("PRAGMA user_version").value_or(0));

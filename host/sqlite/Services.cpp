@@ -28,8 +28,8 @@ void LogFallback(std::string_view what, std::string_view text) noexcept {
 
 // LIMIT/OFFSET clause giving the newest n rows of a table ordered by seq (0 = all).
 std::string LastN(size_t n) {
-  return n == 0 ? std::string() : " WHERE seq > (SELECT COALESCE(MAX(seq),0) FROM {T}) - " +
-                                      std::to_string(n);
+  return n == 0 ? std::string()
+                : " WHERE seq > (SELECT COALESCE(MAX(seq),0) FROM {T}) - " + std::to_string(n);
 }
 
 std::string Tail(const char* table, const char* columns, size_t n) {
@@ -152,8 +152,8 @@ KindInfo ReadKind(Statement& st) {
 }  // namespace
 
 std::optional<KindInfo> SqliteKindTables::Get(uint8_t kind) {
-  Statement st = db_.Prepare(std::string("SELECT ") + kKindColumns +
-                             " FROM generator_kinds WHERE kind = ?");
+  Statement st =
+      db_.Prepare(std::string("SELECT ") + kKindColumns + " FROM generator_kinds WHERE kind = ?");
   st.Bind(1, static_cast<int>(kind & 127));
   if (!st.Step()) return std::nullopt;
   return ReadKind(st);
@@ -186,12 +186,12 @@ void SqliteErrorLog::Add(LogLevel level, std::string_view operation,
 }
 
 std::vector<ErrorLogEntry> SqliteErrorLog::Entries(size_t last_n) {
-  Statement st = db_.Prepare(Tail(
-      "error_log", "seq, logged_at, level, operation, exception_class, message", last_n));
+  Statement st = db_.Prepare(
+      Tail("error_log", "seq, logged_at, level, operation, exception_class, message", last_n));
   std::vector<ErrorLogEntry> out;
   while (st.Step()) {
-    out.push_back({st.Int(0), st.Text(1), static_cast<int>(st.Int(2)), st.Text(3), st.Text(4),
-                   st.Text(5)});
+    out.push_back(
+        {st.Int(0), st.Text(1), static_cast<int>(st.Int(2)), st.Text(3), st.Text(4), st.Text(5)});
   }
   return out;
 }
@@ -225,8 +225,8 @@ void SqliteMenuLog::Append(int kind, std::string_view user, int value_1, int val
 }
 
 std::vector<MenuLogEntry> SqliteMenuLog::Entries(size_t last_n) {
-  Statement st = db_.Prepare(
-      Tail("menu_log", "seq, logged_at, kind, user, value_1, value_2, text", last_n));
+  Statement st =
+      db_.Prepare(Tail("menu_log", "seq, logged_at, kind, user, value_1, value_2, text", last_n));
   std::vector<MenuLogEntry> out;
   while (st.Step()) {
     out.push_back({st.Int(0), st.Text(1), static_cast<int>(st.Int(2)), st.Text(3),
@@ -283,16 +283,16 @@ void SqliteMessages::Log(std::string_view group, int number, std::string_view te
     st.Bind(6, level);
     st.Run();
   } catch (const std::exception& e) {
-    LogFallback(e.what(), std::string(group) + " " + std::to_string(number) + " " +
-                              std::string(text));
+    LogFallback(e.what(),
+                std::string(group) + " " + std::to_string(number) + " " + std::string(text));
   } catch (...) {
     LogFallback("message log", text);
   }
 }
 
 std::vector<MessageLogEntry> SqliteMessages::Entries(size_t last_n) {
-  Statement st = db_.Prepare(Tail(
-      "message_log", "seq, logged_at, \"group\", number, operation, text, level", last_n));
+  Statement st = db_.Prepare(
+      Tail("message_log", "seq, logged_at, \"group\", number, operation, text, level", last_n));
   std::vector<MessageLogEntry> out;
   while (st.Step()) {
     out.push_back({st.Int(0), st.Text(1), st.Text(2), static_cast<int>(st.Int(3)), st.Text(4),
@@ -331,8 +331,7 @@ void SqliteManifest::CommitExportErrors(int kind) {
 
 void SqliteManifest::DeleteOldExportErrors(int kind, bool enabled) {
   if (!enabled) return;
-  Statement st =
-      db_.Prepare("DELETE FROM export_error_bookmarks WHERE kind = ? AND committed = 1");
+  Statement st = db_.Prepare("DELETE FROM export_error_bookmarks WHERE kind = ? AND committed = 1");
   st.Bind(1, kind);
   st.Run();
 }
@@ -344,8 +343,8 @@ std::vector<ExportErrorBookmark> SqliteManifest::ExportErrors(int kind) {
   st.Bind(1, kind);
   std::vector<ExportErrorBookmark> out;
   while (st.Step()) {
-    out.push_back({st.Int(0), static_cast<int>(st.Int(1)), st.Text(2),
-                   static_cast<int>(st.Int(3)), st.Text(4), st.Int(5) != 0, st.Int(6) != 0});
+    out.push_back({st.Int(0), static_cast<int>(st.Int(1)), st.Text(2), static_cast<int>(st.Int(3)),
+                   st.Text(4), st.Int(5) != 0, st.Int(6) != 0});
   }
   return out;
 }
@@ -420,8 +419,7 @@ std::string SqliteSystemParams::GetText(std::string_view key) {
   return p ? p->value : std::string();
 }
 
-void SqliteSystemParams::Set(std::string_view key, std::string_view type,
-                             std::string_view value) {
+void SqliteSystemParams::Set(std::string_view key, std::string_view type, std::string_view value) {
   std::string v(value);
   if (key.empty()) throw std::invalid_argument("empty parameter key");
   if (type == "bool") {

@@ -74,8 +74,8 @@ class SqliteMessages : public Messages {
  public:
   SqliteMessages(Database& db, const ProgramContext& context) : db_(db), context_(context) {}
   std::string Text(std::string_view group, int number) override;
-  void Show(std::string_view group, int number, std::string_view text,
-            std::string_view operation, std::string_view level) noexcept override;
+  void Show(std::string_view group, int number, std::string_view text, std::string_view operation,
+            std::string_view level) noexcept override;
   void Log(std::string_view group, int number, std::string_view text, std::string_view operation,
            std::string_view level) noexcept override;
   std::vector<MessageLogEntry> Entries(size_t last_n) override;

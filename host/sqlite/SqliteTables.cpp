@@ -67,23 +67,24 @@ std::unique_ptr<Reader<Branch>> SqliteTables::Branches() {
 }
 
 std::unique_ptr<Reader<Staff>> SqliteTables::StaffMembers() {
-  return Make<Staff>(
-      db_,
-      {"staff", {"client_no", "staff_no", "partner_no"},
-       "client_no, staff_no, partner_no, surname, first_name"},
-      [](const Statement& s, Staff& m) {
-        m.client_no = static_cast<int>(s.Int(0));
-        m.staff_no = s.Int(1);
-        m.partner_no = s.Int(2);
-        m.surname = s.Text(3);
-        m.first_name = s.Text(4);
-      });
+  return Make<Staff>(db_,
+                     {"staff",
+                      {"client_no", "staff_no", "partner_no"},
+                      "client_no, staff_no, partner_no, surname, first_name"},
+                     [](const Statement& s, Staff& m) {
+                       m.client_no = static_cast<int>(s.Int(0));
+                       m.staff_no = s.Int(1);
+                       m.partner_no = s.Int(2);
+                       m.surname = s.Text(3);
+                       m.first_name = s.Text(4);
+                     });
 }
 
 std::unique_ptr<Reader<BusinessPartner>> SqliteTables::BusinessPartners() {
   return Make<BusinessPartner>(
       db_,
-      {"business_partners", {"partner_no"},
+      {"business_partners",
+       {"partner_no"},
        "partner_no, client_no, COALESCE(short_no,0), name, COALESCE(address_id,0), iln, vat_id, "
        "customer_no, COALESCE(gpsr_address_id,0), roles"},
       [](const Statement& s, BusinessPartner& p) {
@@ -101,45 +102,45 @@ std::unique_ptr<Reader<BusinessPartner>> SqliteTables::BusinessPartners() {
 }
 
 std::unique_ptr<Reader<GoodsGroupSystem>> SqliteTables::GoodsGroupSystems() {
-  return Make<GoodsGroupSystem>(
-      db_,
-      {"goods_group_systems", {"key"},
-       "key, name, hierarchy_name, pattern, COALESCE(is_default,0)"},
-      [](const Statement& s, GoodsGroupSystem& g) {
-        g.key = s.Text(0);
-        g.name = s.Text(1);
-        g.hierarchy_name = s.Text(2);
-        g.pattern = s.Text(3);
-        g.is_default = s.Int(4) != 0;
-      });
+  return Make<GoodsGroupSystem>(db_,
+                                {"goods_group_systems",
+                                 {"key"},
+                                 "key, name, hierarchy_name, pattern, COALESCE(is_default,0)"},
+                                [](const Statement& s, GoodsGroupSystem& g) {
+                                  g.key = s.Text(0);
+                                  g.name = s.Text(1);
+                                  g.hierarchy_name = s.Text(2);
+                                  g.pattern = s.Text(3);
+                                  g.is_default = s.Int(4) != 0;
+                                });
 }
 
 std::unique_ptr<Reader<GoodsGroup>> SqliteTables::GoodsGroups() {
-  return Make<GoodsGroup>(
-      db_,
-      {"goods_groups", {"system_key", "number"},
-       "system_key, number, text, main_group, hierarchy_text"},
-      [](const Statement& s, GoodsGroup& g) {
-        g.system_key = s.Text(0);
-        g.number = s.Text(1);
-        g.text = s.Text(2);
-        g.main_group = s.Text(3);
-        g.hierarchy_text = s.Text(4);
-      });
+  return Make<GoodsGroup>(db_,
+                          {"goods_groups",
+                           {"system_key", "number"},
+                           "system_key, number, text, main_group, hierarchy_text"},
+                          [](const Statement& s, GoodsGroup& g) {
+                            g.system_key = s.Text(0);
+                            g.number = s.Text(1);
+                            g.text = s.Text(2);
+                            g.main_group = s.Text(3);
+                            g.hierarchy_text = s.Text(4);
+                          });
 }
 
 std::unique_ptr<Reader<SizePosition>> SqliteTables::SizePositions() {
-  return Make<SizePosition>(
-      db_,
-      {"size_run_positions", {"size_run_id", "position"},
-       "size_run_id, position, size_number, short_label, long_label"},
-      [](const Statement& s, SizePosition& p) {
-        p.size_run_id = s.Text(0);
-        p.position = static_cast<int>(s.Int(1));
-        p.size_number = static_cast<int>(s.Int(2));
-        p.short_label = s.Text(3);
-        p.long_label = s.Text(4);
-      });
+  return Make<SizePosition>(db_,
+                            {"size_run_positions",
+                             {"size_run_id", "position"},
+                             "size_run_id, position, size_number, short_label, long_label"},
+                            [](const Statement& s, SizePosition& p) {
+                              p.size_run_id = s.Text(0);
+                              p.position = static_cast<int>(s.Int(1));
+                              p.size_number = static_cast<int>(s.Int(2));
+                              p.short_label = s.Text(3);
+                              p.long_label = s.Text(4);
+                            });
 }
 
 std::unique_ptr<Reader<Article>> SqliteTables::Articles() {
@@ -196,39 +197,40 @@ std::unique_ptr<Reader<Article>> SqliteTables::Articles() {
 }
 
 std::unique_ptr<Reader<Barcode>> SqliteTables::Barcodes() {
-  return Make<Barcode>(
-      db_,
-      {"barcodes", {"article_id", "size_position", "seq"},
-       "article_id, size_position, seq, kind, code"},
-      [](const Statement& s, Barcode& b) {
-        b.article_id = s.Int(0);
-        b.size_position = static_cast<int>(s.Int(1));
-        b.seq = static_cast<int>(s.Int(2));
-        b.kind = s.Text(3);
-        b.code = s.Text(4);
-      });
+  return Make<Barcode>(db_,
+                       {"barcodes",
+                        {"article_id", "size_position", "seq"},
+                        "article_id, size_position, seq, kind, code"},
+                       [](const Statement& s, Barcode& b) {
+                         b.article_id = s.Int(0);
+                         b.size_position = static_cast<int>(s.Int(1));
+                         b.seq = static_cast<int>(s.Int(2));
+                         b.kind = s.Text(3);
+                         b.code = s.Text(4);
+                       });
 }
 
 std::unique_ptr<Reader<StockRow>> SqliteTables::Stock() {
-  return Make<StockRow>(
-      db_,
-      {"stock", {"article_id", "branch_no", "size_position", "stock_kind"},
-       "article_id, branch_no, size_position, stock_kind, quantity, "
-       "COALESCE(purchase_value,0)"},
-      [](const Statement& s, StockRow& r) {
-        r.article_id = s.Int(0);
-        r.branch_no = static_cast<int>(s.Int(1));
-        r.size_position = static_cast<int>(s.Int(2));
-        r.stock_kind = static_cast<int>(s.Int(3));
-        r.quantity = s.Int(4);
-        r.purchase_value = s.Real(5);
-      });
+  return Make<StockRow>(db_,
+                        {"stock",
+                         {"article_id", "branch_no", "size_position", "stock_kind"},
+                         "article_id, branch_no, size_position, stock_kind, quantity, "
+                         "COALESCE(purchase_value,0)"},
+                        [](const Statement& s, StockRow& r) {
+                          r.article_id = s.Int(0);
+                          r.branch_no = static_cast<int>(s.Int(1));
+                          r.size_position = static_cast<int>(s.Int(2));
+                          r.stock_kind = static_cast<int>(s.Int(3));
+                          r.quantity = s.Int(4);
+                          r.purchase_value = s.Real(5);
+                        });
 }
 
 std::unique_ptr<Reader<PriceRow>> SqliteTables::Prices() {
   return Make<PriceRow>(
       db_,
-      {"prices", {"article_id", "branch_no", "price_kind", "first_position", "valid_from"},
+      {"prices",
+       {"article_id", "branch_no", "price_kind", "first_position", "valid_from"},
        "article_id, branch_no, price_kind, first_position, valid_from, last_position, amount, "
        "currency_code"},
       [](const Statement& s, PriceRow& p) {
@@ -245,8 +247,7 @@ std::unique_ptr<Reader<PriceRow>> SqliteTables::Prices() {
 
 std::unique_ptr<Reader<GoodsGroupPrice>> SqliteTables::GoodsGroupPrices() {
   return Make<GoodsGroupPrice>(
-      db_,
-      {"goods_group_prices", {"id"}, "id, goods_group_no, article_id, retail_price, text"},
+      db_, {"goods_group_prices", {"id"}, "id, goods_group_no, article_id, retail_price, text"},
       [](const Statement& s, GoodsGroupPrice& g) {
         g.id = s.Int(0);
         g.goods_group_no = s.Text(1);
@@ -276,18 +277,18 @@ std::unique_ptr<Reader<LabelKind>> SqliteTables::LabelKinds() {
 }
 
 std::unique_ptr<Reader<Label>> SqliteTables::Labels() {
-  return Make<Label>(
-      db_,
-      {"labels", {"article_id", "size_position", "label_kind", "number"},
-       "article_id, size_position, label_kind, number, text, COALESCE(count,0)"},
-      [](const Statement& s, Label& l) {
-        l.article_id = s.Int(0);
-        l.size_position = static_cast<int>(s.Int(1));
-        l.label_kind = static_cast<int>(s.Int(2));
-        l.number = s.Text(3);
-        l.text = s.Text(4);
-        l.count = static_cast<int>(s.Int(5));
-      });
+  return Make<Label>(db_,
+                     {"labels",
+                      {"article_id", "size_position", "label_kind", "number"},
+                      "article_id, size_position, label_kind, number, text, COALESCE(count,0)"},
+                     [](const Statement& s, Label& l) {
+                       l.article_id = s.Int(0);
+                       l.size_position = static_cast<int>(s.Int(1));
+                       l.label_kind = static_cast<int>(s.Int(2));
+                       l.number = s.Text(3);
+                       l.text = s.Text(4);
+                       l.count = static_cast<int>(s.Int(5));
+                     });
 }
 
 std::unique_ptr<Reader<Shipment>> SqliteTables::Shipments() {
@@ -303,7 +304,8 @@ std::unique_ptr<Reader<Shipment>> SqliteTables::Shipments() {
 std::unique_ptr<Reader<ShipmentLine>> SqliteTables::ShipmentLines() {
   return Make<ShipmentLine>(
       db_,
-      {"shipment_lines", {"shipment_no", "line_a", "line_b", "size_position"},
+      {"shipment_lines",
+       {"shipment_no", "line_a", "line_b", "size_position"},
        "shipment_no, line_a, line_b, size_position, article_id, count, COALESCE(state,0)"},
       [](const Statement& s, ShipmentLine& l) {
         l.shipment_no = s.Text(0);
@@ -319,7 +321,8 @@ std::unique_ptr<Reader<ShipmentLine>> SqliteTables::ShipmentLines() {
 std::unique_ptr<Reader<ArticlePicture>> SqliteTables::ArticlePictures() {
   return Make<ArticlePicture>(
       db_,
-      {"article_pictures", {"article_id", "seq"},
+      {"article_pictures",
+       {"article_id", "seq"},
        "article_id, seq, id, file_name, booking_no, COALESCE(producer_partner_no,0), "
        "producer_item, COALESCE(supplier_partner_no,0), supplier_item, source, variant_text, "
        "created_at, modified_at, COALESCE(size_bytes,0), image_file, image_data IS NOT NULL"},

@@ -87,7 +87,9 @@ void TLeadGraphic::LoadFromBuffer(std::string_view bytes) {
   impl_ = std::move(fresh);
 }
 
-bool TLeadGraphic::Loaded() const { return impl_->image.img != nullptr; }
+bool TLeadGraphic::Loaded() const {
+  return impl_->image.img != nullptr;
+}
 
 namespace {
 VipsImage* Need(const ImageRef& r) {
@@ -96,10 +98,18 @@ VipsImage* Need(const ImageRef& r) {
 }
 }  // namespace
 
-int TLeadGraphic::Width() const { return Need(impl_->image)->Xsize; }
-int TLeadGraphic::Height() const { return Need(impl_->image)->Ysize; }
-double TLeadGraphic::XResolution() const { return Need(impl_->image)->Xres * 25.4; }
-double TLeadGraphic::YResolution() const { return Need(impl_->image)->Yres * 25.4; }
+int TLeadGraphic::Width() const {
+  return Need(impl_->image)->Xsize;
+}
+int TLeadGraphic::Height() const {
+  return Need(impl_->image)->Ysize;
+}
+double TLeadGraphic::XResolution() const {
+  return Need(impl_->image)->Xres * 25.4;
+}
+double TLeadGraphic::YResolution() const {
+  return Need(impl_->image)->Yres * 25.4;
+}
 
 int TLeadGraphic::BitsPerPixel() const {
   VipsImage* img = Need(impl_->image);
@@ -118,8 +128,7 @@ void TLeadGraphic::Resize(int width, int height) {
                                height, "size", VIPS_SIZE_FORCE, "option_string", "fail_on=error",
                                nullptr);
   } else {
-    rc = vips_thumbnail_image(img, &out, width, "height", height, "size", VIPS_SIZE_FORCE,
-                              nullptr);
+    rc = vips_thumbnail_image(img, &out, width, "height", height, "size", VIPS_SIZE_FORCE, nullptr);
   }
   if (rc != 0) Fail("cannot scale picture");
   // The scaled picture is small: decode it now, so that a damaged source raises here.
@@ -141,7 +150,8 @@ std::string TLeadGraphic::SaveToBuffer(std::string_view extension, int quality) 
   VipsImage* img = Need(impl_->image);
   std::string ext(extension);
   if (!ext.empty() && ext[0] != '.') ext = "." + ext;
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (ext == ".jpeg") ext = ".jpg";
   if (ext != ".jpg" && ext != ".png" && ext != ".webp" && ext != ".tif")
     throw PictureError("unsupported picture format " + ext);

@@ -75,9 +75,13 @@ test('Daude settings from the selection dialog, then a run from its button', { t
       await selection.waitFor();
       const item = control(page, 'frmEinstEingabe', 'sclbVODOves').locator('li', { hasText: 'MDE Daude (MDEDAUDE)' });
       await item.locator('input').setChecked(true);
-      await item.locator('.caption').dblclick();
-
+      // The check mark's round trip redraws the list; a double-click that meets the redraw is
+      // lost, so it is repeated until the settings form is there.
       const f = form(page, 'frmDaudeMDE');
+      for (let attempt = 0; attempt < 3 && !(await f.isVisible()); attempt++) {
+        await item.locator('.caption').dblclick();
+        await f.waitFor({ timeout: 5000 }).catch(() => {});
+      }
       await f.waitFor();
       const merkmalNr = control(page, 'frmDaudeMDE', 'cmbMerkmalNr');
       assert.ok(await merkmalNr.isDisabled(), 'the feature number waits for the feature choice');

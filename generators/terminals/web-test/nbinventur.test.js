@@ -96,9 +96,13 @@ test('notebook stocktaking delivered to an SFTP connection chosen in the form', 
       await selection.waitFor();
       const item = control(page, 'frmEinstEingabe', 'sclbVODOves').locator('li', { hasText: '(NBINVAUF)' });
       await item.locator('input').setChecked(true);
-      await item.locator('.caption').dblclick();
-
+      // The check mark's round trip redraws the list; a double-click that meets the redraw is
+      // lost, so it is repeated until the settings form is there.
       const f = form(page, 'frmMotoMDE');
+      for (let attempt = 0; attempt < 3 && !(await f.isVisible()); attempt++) {
+        await item.locator('.caption').dblclick();
+        await f.waitFor({ timeout: 5000 }).catch(() => {});
+      }
       await f.waitFor();
       assert.match(await f.textContent(), /Einstellungen Export für Notebook Inventuraufnahme/);
       await control(page, 'frmMotoMDE', 'rbFTPUpload').locator('input').check();

@@ -325,6 +325,16 @@ void TStringGrid::WriteState(Json& out) const {
   if (editable_) out["editable"] = true;
 }
 
+void TProgressBar::SetProgress(int64_t position, int64_t max) {
+  max_ = std::max<int64_t>(max, 0);
+  position_ = std::clamp<int64_t>(position, 0, max_);
+}
+
+void TProgressBar::WriteState(Json& out) const {
+  out["position"] = position_;
+  out["max"] = max_;
+}
+
 int TTreeView::AddNode(int parent, std::string text, std::any object) {
   const int id = static_cast<int>(nodes_.size());
   nodes_.push_back({id, parent, std::move(text), false, false, std::move(object)});

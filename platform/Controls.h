@@ -288,6 +288,25 @@ class TStringGrid : public TControl {
   std::vector<std::vector<std::string>> cells_;
 };
 
+// How far a task has come: position of max. With max 0 the total is not known and the display
+// draws no bar.
+class TProgressBar : public TControl {
+ public:
+  using TControl::TControl;
+  const char* Kind() const override { return "progressbar"; }
+  int64_t Position() const { return position_; }
+  int64_t Max() const { return max_; }
+  // Position is kept within 0 and max.
+  void SetProgress(int64_t position, int64_t max);
+
+ protected:
+  void WriteState(Json& out) const override;
+
+ private:
+  int64_t position_ = 0;
+  int64_t max_ = 0;
+};
+
 // A tree of texts with optional check marks. Nodes are addressed by their id. Events "select"
 // (id), "check" ({"id", "checked"}) and "expand" ({"id", "expanded"}).
 class TTreeView : public TControl {

@@ -73,7 +73,8 @@ int RunInteractive(const std::vector<std::string>& params) {
   std::printf("%s: %s\n", suite->Context().ProgramName().c_str(), display.Url().c_str());
   std::fflush(stdout);
   app.Run();
-  display.Stop();
+  // The page learns that the program has ended and disables itself.
+  display.Finish();
   return kExitOk;
 }
 

@@ -95,8 +95,6 @@ TfrmMain::TfrmMain(const std::vector<std::string>& params)
     btnESCClick();
     return false;
   };
-  // The progress dialog has no close box of its own: the cancel button is the way out.
-  ProgressDialog.OnCloseQuery = [] { return false; };
   platform::TApplication::Current().OnIdle = [this] { Idle(); };
 }
 

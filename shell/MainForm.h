@@ -82,7 +82,8 @@ class TfrmMain : public platform::TForm {
     explicit ProgressAdapter(platform::TProgressForm& form) : form_(form) {}
     void SetCaption(const std::string& caption) override { form_.SetCaption(caption); }
     void Show() override {
-      form_.ResetCancel();
+      // A new run starts from empty values and a fresh clock.
+      form_.Start();
       form_.Show();
     }
     void Close() override { form_.Hide(); }

@@ -27,7 +27,7 @@ test('interactive runner in the browser', { timeout: 300000 }, async (t) => {
     binary: requireEnv('DATENEXPORT_SHELLTEST'),
     prepare: (suite) => {
       // A long run for the progress and cancel steps.
-      suite(['config', 'set', 'MDEDAUDE', '', 'ANZAHL=200000', 'WARTEN=2']);
+      suite(['config', 'set', 'MDEDAUDE', '', 'ANZAHL=20', 'WARTEN=10', 'DATEIEN=60']);
       suite(['config', 'set', 'WEBSHOP', '', 'ANZAHL=3']);
     },
   });
@@ -74,24 +74,43 @@ test('interactive runner in the browser', { timeout: 300000 }, async (t) => {
     await s.screenshot('hauptfenster');
   });
 
-  await s.step('a run shows its progress and stops on cancel', async () => {
+  await s.step('a run shows its labelled progress with a moving bar and stops on cancel', async () => {
     await page.locator('[data-name="btnsMenuExp"] button.generator', { hasText: 'MDE Daude' }).click();
     const dialog = form(page, 'ProgressDialog');
     await dialog.waitFor();
     assert.match(await formCaption(page, 'ProgressDialog'), /^Verarbeitung Daude-MDE-Stammdaten$/);
-    const setCount = () => dialog.locator('tr', { hasText: 'SetCount' }).locator('td').nth(1).textContent();
+    const row = (label) => page.evaluate((l) => {
+      const tr = [...document.querySelectorAll('[data-form="ProgressDialog"] tr')].find((r) => r.children[0].textContent === l);
+      return tr ? tr.children[1].textContent : null;
+    }, label);
+    const bar = () => control(page, 'ProgressDialog', 'pbDateien').evaluate((e) => Number(e.dataset.position));
     await page.waitForFunction(() => {
-      const row = [...document.querySelectorAll('[data-form="ProgressDialog"] tr')].find((r) => r.textContent.startsWith('SetCount'));
-      return row && Number(row.children[1].textContent) > 0;
+      const e = document.querySelector('[data-form="ProgressDialog"] [data-name="pbDateien"]');
+      return e && Number(e.dataset.position) > 0;
     });
-    const first = Number(await setCount());
+    const labels = await dialog.locator('tr td:first-child').allTextContents();
+    assert.deepEqual(labels, ['Datei', 'Dateien', 'Sätze in der Datei', 'Sätze gesamt', 'Laufzeit']);
+    const text = await dialog.textContent();
+    for (const internal of ['FileName', 'FileCount', 'CurFileCount', 'SetCount', 'FileSetCount']) {
+      assert.ok(!text.includes(internal), internal + ' is not shown');
+    }
+    assert.match(await row('Dateien'), /^\d+ von 60$/);
+    assert.match(await row('Datei'), /testgen-\d+\.txt$/);
+    assert.equal(await control(page, 'ProgressDialog', 'pbDateien').evaluate((e) => e.dataset.max), '60');
+    const first = { bar: await bar(), records: Number(await row('Sätze gesamt')) };
     await page.waitForFunction((n) => {
-      const row = [...document.querySelectorAll('[data-form="ProgressDialog"] tr')].find((r) => r.textContent.startsWith('SetCount'));
-      return row && Number(row.children[1].textContent) > n;
-    }, first);
-    assert.ok(Number(await setCount()) > first, 'the counter moves');
+      const e = document.querySelector('[data-form="ProgressDialog"] [data-name="pbDateien"]');
+      return e && Number(e.dataset.position) > n;
+    }, first.bar);
+    assert.ok(await bar() > first.bar, 'the bar moves');
+    assert.ok(Number(await row('Sätze gesamt')) > first.records, 'the counter moves');
+    await page.waitForFunction(() => {
+      const tr = [...document.querySelectorAll('[data-form="ProgressDialog"] tr')].find((r) => r.children[0].textContent === 'Laufzeit');
+      return tr && tr.children[1].textContent !== '0:00';
+    });
+    assert.match(await row('Laufzeit'), /^\d+:\d\d$/);
     assert.ok(await form(page, 'frmMain').evaluate((e) => e.classList.contains('disabled')), 'window disabled during the run');
-    await s.screenshot('lauf');
+    await s.screenshot('fortschritt');
     await clickControl(page, 'ProgressDialog', 'btnAbbrechen');
     await waitForFormGone(page, 'ProgressDialog');
     await waitForMainWindowEnabled(page);

@@ -169,17 +169,19 @@ void SafeFile::Commit() {
   }
 }
 
-void SafeFile::Discard() noexcept {
+bool SafeFile::Discard() noexcept {
   buffer_.clear();
   if (file_) {
     file_->Close();
     file_.reset();
   }
+  bool removed = true;
   if (temp_exists_) {
     // What cannot be removed now is removed by a later run (RemoveTemporaries).
-    files_.RemoveFile(temp_);
+    removed = files_.RemoveFile(temp_) == 0;
     temp_exists_ = false;
   }
+  return removed;
 }
 
 size_t RemoveTemporaries(Files& files, const fs::path& folder,

@@ -64,8 +64,9 @@ class SafeFile {
   // the new file is in place but may not survive a crash; Commit then raises, and Committed() is
   // true.
   void Commit();
-  // Removes the temporary file (never raises). The target is not touched.
-  void Discard() noexcept;
+  // Removes the temporary file (never raises); false when it could not be removed and stays for
+  // RemoveTemporaries. The target is not touched.
+  bool Discard() noexcept;
 
   // Between creation and Commit, Discard or a failure.
   bool IsOpen() const { return file_ != nullptr; }

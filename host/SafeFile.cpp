@@ -171,17 +171,17 @@ void SafeFile::Commit() {
 
 bool SafeFile::Discard() noexcept {
   buffer_.clear();
+  bool clean = true;
   if (file_) {
-    file_->Close();
+    clean = file_->Close() == 0;
     file_.reset();
   }
-  bool removed = true;
   if (temp_exists_) {
     // What cannot be removed now is removed by a later run (RemoveTemporaries).
-    removed = files_.RemoveFile(temp_) == 0;
+    clean = files_.RemoveFile(temp_) == 0 && clean;
     temp_exists_ = false;
   }
-  return removed;
+  return clean;
 }
 
 size_t RemoveTemporaries(Files& files, const fs::path& folder,

@@ -64,8 +64,9 @@ class SafeFile {
   // the new file is in place but may not survive a crash; Commit then raises, and Committed() is
   // true.
   void Commit();
-  // Removes the temporary file (never raises); false when it could not be removed and stays for
-  // RemoveTemporaries. The target is not touched.
+  // Closes and removes the temporary file (never raises). False when the file system reported a
+  // failure: the close (the data may not have reached the disk) or the removal (the file stays
+  // for RemoveTemporaries). The target is not touched.
   bool Discard() noexcept;
 
   // Between creation and Commit, Discard or a failure.

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/Encoding.h"
+#include "platform/Text.h"
 
 namespace vela::platform {
 
@@ -28,17 +28,10 @@ void RecordWriter::SetFields(const std::vector<std::string>& lines) {
     auto eq = line.find('=');
     if (eq == std::string::npos || eq == 0)
       throw std::invalid_argument("field definition without name=width: " + line);
-    std::string w = line.substr(eq + 1);
-    size_t used = 0;
-    unsigned long width = 0;
-    try {
-      width = std::stoul(w, &used);
-    } catch (...) {
-      used = 0;
-    }
-    if (used == 0 || used != w.size() || width == 0 || width > 65535)
+    const int64_t width = ParseInt(std::string_view(line).substr(eq + 1), 0);
+    if (width < 1 || width > 65535)
       throw std::invalid_argument("field width must be a number from 1 to 65535: " + line);
-    fields.push_back({line.substr(0, eq), width});
+    fields.push_back({line.substr(0, eq), static_cast<size_t>(width)});
   }
   fields_ = std::move(fields);
 }

@@ -66,8 +66,8 @@ class TORB_EtikettenInfoListe {
   // Hands every entry's line to f in list order until f returns false. Raises when the file
   // cannot be read (through the file service).
   void Lesen(const std::function<bool(const TMotoZeile&)>& f);
-  // Empties the list and removes its file; false when the file could not be removed. Whether
-  // the list lacked data is kept until the next start.
+  // Empties the list and removes its file; false when closing or removing the file failed.
+  // Whether the list lacked data is kept until the next start.
   bool Clear() noexcept;
   // The list's temporary file.
   const std::filesystem::path& Pfad() const { return datei_.TempPfad(); }

@@ -528,7 +528,8 @@ void TMotoMDE::EtikettenSchreiben() {
     if (!FEtikettenInfoListe.Clear()) {
       host::Current().Errors().Add(
           host::LogLevel::Error, op, "",
-          "Datei konnte nicht gelöscht werden: " + FEtikettenInfoListe.Pfad().string());
+          "Temporäre Datei konnte nicht geschlossen oder gelöscht werden: " +
+              FEtikettenInfoListe.Pfad().string());
     }
     AbschnittBeenden(op);
   });

@@ -72,7 +72,7 @@ class TAnhaengeDatei {
   void Schliessen();
   // Puts the file in place under its target name.
   void Uebernehmen();
-  // Removes the temporary file (never raises); false when it could not be removed and stays.
+  // Removes the temporary file (never raises); false when closing or removing it failed.
   bool Verwerfen() noexcept;
 
   bool Fehlerhaft() const { return fehler_; }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/Pictures.h"
+#include "platform/Text.h"
 
 namespace vela::host {
 
@@ -150,8 +151,7 @@ std::string TLeadGraphic::SaveToBuffer(std::string_view extension, int quality) 
   VipsImage* img = Need(impl_->image);
   std::string ext(extension);
   if (!ext.empty() && ext[0] != '.') ext = "." + ext;
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  ext = platform::ToLowerAscii(ext);
   if (ext == ".jpeg") ext = ".jpg";
   if (ext != ".jpg" && ext != ".png" && ext != ".webp" && ext != ".tif")
     throw PictureError("unsupported picture format " + ext);

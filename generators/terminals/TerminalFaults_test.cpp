@@ -1,0 +1,212 @@
+// The terminal exports under failing file operations: the Daude files, the tagged file and the
+// notebook stocktaking's zip delivered into a folder run with the n-th file operation failing,
+// for n = 1, 2, … until a run meets no failure. Each failed run must report the failure as an
+// error of the run (a scheduler's exit status 1), leave no partial file under a final name, and
+// whatever temporary files it could not remove must be gone after the next, normal run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "generators/terminals/DaudeMDE.h"
+#include "generators/terminals/MotoVariants.h"
+#include "host/SafeFile.h"
+#include "host/sqlite/Suite.h"
+#include "host/testing/FaultyHost.h"
+#include "host/testing/TempSuite.h"
+#include "platform/Text.h"
+#include "tools/SuiteImport.h"
+
+namespace vela::generators {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const fs::path kDaude = DAUDE_TESTDATA;
+const fs::path kMoto = MOTO_TESTDATA;
+// What a target held before the run; a run that fails may leave it.
+const std::string kAlt = "alte Fassung";
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+Lines Names(const fs::path& dir) {
+  Lines names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The content of the single entry of a zip archive; "" when it is no complete archive.
+std::string Unzip(const fs::path& archive) {
+  int err = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!z) return "";
+  std::string data;
+  zip_stat_t st;
+  if (zip_get_num_entries(z, 0) == 1 && zip_stat_index(z, 0, 0, &st) == 0) {
+    data.resize(st.size);
+    zip_file_t* f = zip_fopen_index(z, 0, 0);
+    if (!f || zip_fread(f, data.data(), st.size) != static_cast<zip_int64_t>(st.size)) data.clear();
+    if (f) zip_fclose(f);
+  }
+  zip_close(z);
+  return data;
+}
+
+struct Case {
+  const char* name;
+  std::function<std::unique_ptr<TMotoMDE>()> moto;  // empty: the Daude export
+  fs::path suite;
+  Lines config;
+  bool delivery;  // into the export folder
+};
+
+class TerminalFaultsTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
+    tools::ImportSuiteJson(db, ReadFile(GetParam().suite / "suite.json"), suite.dir());
+    // No open shipments: the tagged file is the expected one of that setting.
+    suite.host().Params().Set("MDESENDL", "bool", "false");
+    fs::create_directories(export_dir);
+  }
+
+  // One unattended run through the whole protocol; whether it logged errors.
+  bool Run() {
+    const Case& c = GetParam();
+    std::unique_ptr<framework::TVODOveerator> g;
+    if (c.moto) {
+      g = c.moto();
+    } else {
+      g = std::make_unique<TDaudeMDE>();
+    }
+    const host::StoreAddress address{"VELA", g->ClassType().KindInfo().key_text, "VODOVE"};
+    Lines config = c.config;
+    if (c.delivery) config.push_back("EXPORTVERZEICHNIS=" + export_dir.string());
+    host::Current().Configs().Save(address, "", config);
+    const int64_t before = host::Current().Errors().LastSeq();
+    g->Init("");
+    g->SetBatchMode(true);
+    g->Verarbeiten_Start();
+    g->Verarbeiten();
+    g->Verarbeiten_Ende();
+    g->Done("");
+    EXPECT_FALSE(g->Abort());
+    return host::Current().Errors().CountSince(before, host::LogLevel::Error) > 0;
+  }
+
+  // The folders a run writes into, with what each holds after a complete run.
+  std::map<fs::path, std::map<std::string, std::string>> Contents() {
+    return {{data, Files(data)}, {export_dir, Files(export_dir)}};
+  }
+  // An archive by what it holds: its bytes carry the packing time.
+  std::map<std::string, std::string> Files(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const std::string& n : Names(dir))
+      out[n] = n.ends_with(".zip") ? "zip:" + Unzip(dir / n) : ReadFile(dir / n);
+    return out;
+  }
+
+  // Whether a file left by a failed run is whole: the complete new content, or (archives) an
+  // archive of it, or what was there before the run.
+  bool Whole(const fs::path& dir, const std::string& name, const std::string& bytes) {
+    if (bytes == kAlt) return true;
+    if (name.ends_with(".zip")) return !inventory.empty() && Unzip(dir / name) == inventory;
+    if (name.ends_with(".inv")) return bytes == inventory;
+    const auto& done = complete[dir];
+    const auto it = done.find(name);
+    return it != done.end() && it->second == bytes;
+  }
+
+  // The old content under every final name, as an earlier run left it.
+  void PutOldFiles() {
+    for (const auto& [dir, files] : complete) {
+      for (const auto& [name, bytes] : files) WriteFile(dir / name, kAlt);
+    }
+  }
+
+  vela::testing::TempSuite suite;
+  fs::path data = suite.host().FileSys().Folder("MDEData");
+  fs::path export_dir = suite.dir() / "abholung";
+  std::map<fs::path, std::map<std::string, std::string>> complete;
+  std::string inventory;  // the notebook's file inside its archive
+};
+
+TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartialFile) {
+  // A day of its own, so the run's date in the files is known.
+  platform::FixedClock clock(platform::Clock::from_time_t(1741953600));  // 2025-03-14 12:00 UTC
+  vela::testing::FaultyHost faulty(suite.host());
+  host::HostScope scope(faulty);
+
+  ASSERT_FALSE(Run()) << "a run without failures logs no errors";
+  complete = Contents();
+  if (GetParam().delivery) {
+    ASSERT_EQ(complete[export_dir].size(), 1u);
+    inventory = Unzip(export_dir / "nbinvsta.zip");
+    EXPECT_TRUE(inventory.starts_with("#VERS#0200\r\n"));
+    EXPECT_NE(inventory.find("#PARA#KUNDKENN"), std::string::npos);
+    EXPECT_TRUE(complete[data].empty());
+  } else if (GetParam().moto) {
+    std::string expected = ReadFile(kMoto / "kvk-alle.mde");
+    expected.replace(expected.find("YYYYMMDD"), 8,
+                     platform::FormatLocal(platform::Now(), "yyyymmdd"));
+    EXPECT_EQ(complete[data], (std::map<std::string, std::string>{{"motomde.mde", expected}}));
+  } else {
+    std::map<std::string, std::string> expected;
+    for (const auto& e : fs::directory_iterator(kDaude / "standard"))
+      expected[e.path().filename().string()] = ReadFile(e.path());
+    EXPECT_EQ(complete[data], expected);
+  }
+
+  int64_t n = 1;
+  for (; n < 1000; ++n) {
+    PutOldFiles();
+    faulty.Faults().FailNth(vela::testing::kAllFileOps, n);
+    const bool errors = Run();
+    if (faulty.Faults().Failures() == 0) break;  // the run made fewer than n file operations
+    const std::string failed = faulty.Faults().Failed().at(0);
+    SCOPED_TRACE("operation " + std::to_string(n) + ": " + failed);
+    EXPECT_TRUE(errors) << "the failure was not reported as an error of the run";
+    for (const fs::path& dir : {data, export_dir}) {
+      for (const std::string& name : Names(dir)) {
+        if (host::SafeFile::IsTemporaryName(name)) continue;  // checked after the next run
+        EXPECT_TRUE(Whole(dir, name, ReadFile(dir / name))) << (dir / name) << " is partial";
+      }
+    }
+
+    // The next run, without failures, delivers everything and leaves nothing else behind.
+    faulty.Faults().Heal();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Contents(), complete);
+  }
+  // Every run touched the files more than a handful of times, and all of them were tried.
+  EXPECT_GT(n, 10);
+  EXPECT_LT(n, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, TerminalFaultsTest,
+    ::testing::Values(
+        Case{"Daude", nullptr, kDaude, {}, false},
+        Case{"Motorola",
+             [] { return std::make_unique<TMotoMDE>(); },
+             kMoto,
+             {"KVKEXPORT=1", "NULLBESTAND=0", "EANEXPORT=0"},
+             false},
+        Case{"Notebook", [] { return std::make_unique<TNBInvAuf>(); }, kMoto, {}, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vela::generators

@@ -58,7 +58,8 @@ class SafeFile {
   // Writes what is buffered, so that the temporary file holds everything written.
   void Flush();
   // Sets the modification time the target will have; false when the file system refused (the
-  // content is not affected, so this is no failure of the file).
+  // content is not affected, so this is no failure of the file). Writes what is buffered first,
+  // which raises FileError as Flush does.
   bool SetModified(int64_t seconds);
   // Flush, sync, close, rename over the target, sync the folder. When the folder cannot be synced
   // the new file is in place but may not survive a crash; Commit then raises, and Committed() is

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "host/Error.h"
+#include "host/Secrets.h"
 #include "host/testing/FaultyFiles.h"
 #include "host/testing/TempSuite.h"
 
@@ -211,6 +212,26 @@ TEST(SafeFile, CreatesNeverThroughALinkAndCopiesWhole) {
   EXPECT_TRUE(faulty.Copy(dir.path() / "quelle", dir.path() / "ziel", true));
   EXPECT_EQ(ReadFile(dir.path() / "ziel"), big);
   EXPECT_THAT(Names(dir.path()), ElementsAre("elsewhere", "link", "quelle", "ziel"));
+}
+
+// The secret store writes through the primitive: a failing step keeps the old secret.
+TEST(SafeFile, ASecretThatCannotBeStoredKeepsTheOldOne) {
+  vela::testing::TempDir dir;
+  SystemFiles real;
+  FaultyFiles faulty(real);
+  SecretStore store(dir.path() / "secrets", &faulty);
+  const std::string ref = store.Put("connections/MDEFTP", "alt-geheim");
+  for (unsigned op : {vela::testing::kCreate, vela::testing::kWrite, vela::testing::kSync,
+                      vela::testing::kRename}) {
+    SCOPED_TRACE(vela::testing::FileOpName(static_cast<FileOp>(op)));
+    faulty.FailNth(op, 1);
+    EXPECT_THROW(store.Put("connections/MDEFTP", "neu-geheim"), SecretError);
+    EXPECT_EQ(store.Resolve(ref), "alt-geheim");
+    EXPECT_THAT(Names(dir.path() / "secrets" / "connections"), ElementsAre("MDEFTP"));
+  }
+  faulty.FailNth(vela::testing::kRemove, 1);
+  EXPECT_THROW(store.Remove(ref), SecretError);
+  EXPECT_EQ(store.Resolve(ref), "alt-geheim");
 }
 
 TEST(FaultyFiles, FailsTheNthChosenCallOnceOrForGood) {

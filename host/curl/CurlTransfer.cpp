@@ -671,9 +671,9 @@ bool CurlClient::Download(std::string_view remote_name, const std::filesystem::p
   if (detail.empty()) {
     curl_off_t mtime = -1;
     curl_easy_getinfo(handle_, CURLINFO_FILETIME_T, &mtime);
-    // The server's time is a courtesy; a file system that refuses it keeps the file.
-    if (mtime >= 0) out->SetModified(static_cast<int64_t>(mtime));
     try {
+      // The server's time is a courtesy; a file system that refuses it keeps the file.
+      if (mtime >= 0) out->SetModified(static_cast<int64_t>(mtime));
       out->Commit();
     } catch (const std::exception& e) {
       detail = e.what();

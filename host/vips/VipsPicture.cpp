@@ -6,7 +6,9 @@
 #include <mutex>
 #include <utility>
 
+#include "host/Error.h"
 #include "host/Pictures.h"
+#include "host/SafeFile.h"
 #include "platform/Text.h"
 
 namespace vela::host {
@@ -167,10 +169,14 @@ std::string TLeadGraphic::SaveToBuffer(std::string_view extension, int quality) 
 }
 
 void TLeadGraphic::SaveToFile(const std::filesystem::path& path, int quality) const {
-  std::string bytes = SaveToBuffer(path.extension().string(), quality);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw PictureError("cannot write picture " + path.string());
+  const std::string bytes = SaveToBuffer(path.extension().string(), quality);
+  try {
+    SafeFile out(CurrentFiles(), path);
+    out.Write(bytes);
+    out.Commit();
+  } catch (const FileError& e) {
+    throw PictureError("cannot write picture " + path.string() + ": " + e.what());
+  }
 }
 
 }  // namespace vela::host

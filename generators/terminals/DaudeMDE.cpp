@@ -9,6 +9,7 @@
 #include "generators/terminals/ArtikelFolge.h"
 #include "generators/terminals/TerminalRules.h"
 #include "host/Host.h"
+#include "host/SafeFile.h"
 #include "platform/Text.h"
 
 namespace vela::generators {
@@ -223,7 +224,11 @@ void TDaudeMDE::AlocArtsimple() {
 
 void TDaudeMDE::FilesClear() {
   Guarded("TDaudeMDE.FilesClear", [&] {
-    framework::DeleteFilesInDirectory(host::Current().FileSys().Folder("MDEData"), Dateien());
+    frWriter.Discard();
+    const std::filesystem::path folder = host::Current().FileSys().Folder("MDEData");
+    framework::DeleteFilesInDirectory(folder, Dateien());
+    // What a crashed run left of the files under their temporary names.
+    host::RemoveTemporaries(host::Current().FileSys(), folder, Dateien());
   });
 }
 
@@ -288,13 +293,16 @@ void TDaudeMDE::DateiBeginnen(const std::string& name, const std::vector<std::st
   frWriter.SetFileName(Pfad(name));
   frWriter.SetRecordEnd("[CrLf]");
   FDateiDefekt = false;
+  FFehlerGemeldet = false;
   SetFileName(name);
 }
 
 void TDaudeMDE::MeldeFehler(int code, std::string_view operation, std::string_view text) {
   host::Current().Msgs().Log("VODOVE", code, text, operation, "error");
   // The run's outcome (a scheduler's exit status) is read from the error log: a file that could
-  // not be written is an error of the run, not only a message.
+  // not be written is an error of the run, not only a message. Once per file is enough there.
+  if (FFehlerGemeldet) return;
+  FFehlerGemeldet = true;
   host::Current().Errors().Add(host::LogLevel::Error, operation, "",
                                "VODOVE " + std::to_string(code) + ": " + std::string(text));
 }

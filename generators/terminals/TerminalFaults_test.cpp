@@ -1,8 +1,9 @@
 // The terminal exports under failing file operations: the Daude files, the tagged file and the
-// notebook stocktaking's zip delivered into a folder run with the n-th file operation failing,
-// for n = 1, 2, … until a run meets no failure. Each failed run must report the failure as an
-// error of the run (a scheduler's exit status 1), leave no partial file under a final name, and
-// whatever temporary files it could not remove must be gone after the next, normal run.
+// notebook stocktaking's zip delivered into a folder run with the n-th file operation failing
+// (once, and from then on), for n = 1, 2, … until a run meets no failure. Each failed run must
+// report the failure as an error of the run (a scheduler's exit status 1), leave no partial file
+// under a final name, and whatever temporary files it could not remove must be gone after the
+// next, normal run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -71,6 +72,7 @@ struct Case {
   fs::path suite;
   Lines config;
   bool delivery;  // into the export folder
+  Lines own;      // the names in "MDEData" the run writes under temporary names
 };
 
 class TerminalFaultsTest : public ::testing::TestWithParam<Case> {
@@ -170,42 +172,60 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
     EXPECT_EQ(complete[data], expected);
   }
 
-  int64_t n = 1;
-  for (; n < 1000; ++n) {
-    PutOldFiles();
-    faulty.Faults().FailNth(vela::testing::kAllFileOps, n);
-    const bool errors = Run();
-    if (faulty.Faults().Failures() == 0) break;  // the run made fewer than n file operations
-    const std::string failed = faulty.Faults().Failed().at(0);
-    SCOPED_TRACE("operation " + std::to_string(n) + ": " + failed);
-    EXPECT_TRUE(errors) << "the failure was not reported as an error of the run";
-    for (const fs::path& dir : {data, export_dir}) {
-      for (const std::string& name : Names(dir)) {
-        if (host::SafeFile::IsTemporaryName(name)) continue;  // checked after the next run
-        EXPECT_TRUE(Whole(dir, name, ReadFile(dir / name))) << (dir / name) << " is partial";
-      }
-    }
+  // What a crash left under temporary names goes with the next run.
+  for (const std::string& name : GetParam().own)
+    WriteFile(data / host::SafeFile::TemporaryName(name, "0badf00d"), "halb");
+  if (GetParam().delivery)
+    WriteFile(export_dir / host::SafeFile::TemporaryName("nbinvsta.zip", "0badf00d"), "halb");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Contents(), complete);
 
-    // The next run, without failures, delivers everything and leaves nothing else behind.
-    faulty.Faults().Heal();
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(Contents(), complete);
+  // The n-th operation fails once; then (a disk that filled up or went read-only) every
+  // operation from the n-th on, so the temporary files cannot be removed either.
+  for (bool persistent : {false, true}) {
+    SCOPED_TRACE(persistent ? "failing from then on" : "failing once");
+    int64_t n = 1;
+    for (; n < 1000; ++n) {
+      PutOldFiles();
+      faulty.Faults().FailNth(vela::testing::kAllFileOps, n, persistent);
+      const bool errors = Run();
+      if (faulty.Faults().Failures() == 0) break;  // the run made fewer than n file operations
+      const std::string failed = faulty.Faults().Failed().at(0);
+      SCOPED_TRACE("operation " + std::to_string(n) + ": " + failed);
+      EXPECT_TRUE(errors) << "the failure was not reported as an error of the run";
+      for (const fs::path& dir : {data, export_dir}) {
+        for (const std::string& name : Names(dir)) {
+          if (host::SafeFile::IsTemporaryName(name)) continue;  // checked after the next run
+          EXPECT_TRUE(Whole(dir, name, ReadFile(dir / name))) << (dir / name) << " is partial";
+        }
+      }
+
+      // The next run, without failures, delivers everything and leaves nothing else behind.
+      faulty.Faults().Heal();
+      EXPECT_FALSE(Run());
+      EXPECT_EQ(Contents(), complete);
+    }
+    // Every run touched the files more than a handful of times, and all of them were tried.
+    EXPECT_GT(n, 10);
+    EXPECT_LT(n, 1000);
   }
-  // Every run touched the files more than a handful of times, and all of them were tried.
-  EXPECT_GT(n, 10);
-  EXPECT_LT(n, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Exports, TerminalFaultsTest,
-    ::testing::Values(
-        Case{"Daude", nullptr, kDaude, {}, false},
-        Case{"Motorola",
-             [] { return std::make_unique<TMotoMDE>(); },
-             kMoto,
-             {"KVKEXPORT=1", "NULLBESTAND=0", "EANEXPORT=0"},
-             false},
-        Case{"Notebook", [] { return std::make_unique<TNBInvAuf>(); }, kMoto, {}, true}),
+    ::testing::Values(Case{"Daude", nullptr, kDaude, {}, false, TDaudeMDE::Dateien()},
+                      Case{"Motorola",
+                           [] { return std::make_unique<TMotoMDE>(); },
+                           kMoto,
+                           {"KVKEXPORT=1", "NULLBESTAND=0", "EANEXPORT=0"},
+                           false,
+                           {"motomde.mde", "motomde.etk"}},
+                      Case{"Notebook",
+                           [] { return std::make_unique<TNBInvAuf>(); },
+                           kMoto,
+                           {},
+                           true,
+                           {"nbinvsta.inv", "nbinvsta.zip", "motomde.etk"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -340,4 +340,41 @@ std::chrono::year_month_day LocalDate(Clock::time_point t) {
                                      std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
 }
 
+std::optional<std::chrono::year_month_day> ParseDate(std::string_view text,
+                                                     std::string_view pattern) {
+  int year = -1, month = -1, day = -1;
+  size_t t = 0;
+  for (size_t p = 0; p < pattern.size();) {
+    const char c = pattern[p];
+    size_t run = 1;
+    while (p + run < pattern.size() && pattern[p + run] == c) ++run;
+    int* field = c == 'y' ? &year : c == 'm' ? &month : c == 'd' ? &day : nullptr;
+    if (!field || (c == 'y' && run != 4) || (c != 'y' && run > 2)) {
+      if (t >= text.size() || text[t] != c) return std::nullopt;
+      ++t;
+      ++p;
+      continue;
+    }
+    // "yyyy", "mm", "dd": exactly that many digits; "m", "d": one or two.
+    const size_t least = run == 1 ? 1 : run;
+    const size_t most = run == 1 ? 2 : run;
+    size_t digits = 0;
+    int value = 0;
+    while (digits < most && t < text.size() && text[t] >= '0' && text[t] <= '9') {
+      value = value * 10 + (text[t] - '0');
+      ++t;
+      ++digits;
+    }
+    if (digits < least) return std::nullopt;
+    *field = value;
+    p += run;
+  }
+  if (t != text.size() || year < 0 || month < 0 || day < 0) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
 }  // namespace vela::platform

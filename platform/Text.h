@@ -117,5 +117,10 @@ std::string FormatLocal(std::string_view pattern);
 std::string FormatLocalDate(Clock::time_point t, int days, std::string_view pattern);
 // The local calendar date of t.
 std::chrono::year_month_day LocalDate(Clock::time_point t);
+// The date that text spells by pattern: "yyyy" four digits, "mm" and "dd" two, "m" and "d" one or
+// two; every other character of the pattern must stand in the text as it is ("dd.mm.yyyy",
+// "yyyy-mm-dd", "d.m.yyyy"). nullopt for any other text and for a day the calendar lacks.
+std::optional<std::chrono::year_month_day> ParseDate(std::string_view text,
+                                                     std::string_view pattern);
 
 }  // namespace vela::platform

@@ -197,6 +197,38 @@ TEST(Text, FormatsLocalTimeByPattern) {
                                                         std::chrono::day{30}));
 }
 
+TEST(Text, ParsesDatesByPattern) {
+  using std::chrono::day;
+  using std::chrono::month;
+  using std::chrono::year;
+  using std::chrono::year_month_day;
+  struct Case {
+    const char* text;
+    const char* pattern;
+    std::optional<year_month_day> date;
+  };
+  const year_month_day d{year{2025}, month{3}, day{7}};
+  const Case cases[] = {
+      {"2025-03-07", "yyyy-mm-dd", d},
+      {"07.03.2025", "dd.mm.yyyy", d},
+      {"7.3.2025", "d.m.yyyy", d},
+      {"07.03.2025", "d.m.yyyy", d},
+      {"20250307", "yyyymmdd", d},
+      {"29.02.2024", "dd.mm.yyyy", year_month_day{year{2024}, month{2}, day{29}}},
+      {"29.02.2025", "dd.mm.yyyy", std::nullopt},  // no such day
+      {"7.3.2025", "dd.mm.yyyy", std::nullopt},    // two digits wanted
+      {"2025-3-07", "yyyy-mm-dd", std::nullopt},
+      {"2025-03-07 ", "yyyy-mm-dd", std::nullopt},  // nothing after the date
+      {"25-03-07", "yyyy-mm-dd", std::nullopt},
+      {"123.3.2025", "d.m.yyyy", std::nullopt},
+      {"", "d.m.yyyy", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern);
+    EXPECT_EQ(ParseDate(c.text, c.pattern), c.date);
+  }
+}
+
 TEST(Text, TheClockCanBeFixedForATest) {
   const Clock::time_point t = Clock::from_time_t(946684800);  // 2000-01-01 00:00 UTC
   {

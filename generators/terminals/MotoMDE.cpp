@@ -325,7 +325,10 @@ void TMotoMDE::Verarbeiten() {
     }
 
     if (!Abort()) {
-      const std::string tmp = FSchreiber.TempPfad().filename().string();
+      // The temporary file's name; none when it could not even be created.
+      const std::string tmp = FSchreiber.TempPfad().empty()
+                                  ? "für " + FExportfilename
+                                  : FSchreiber.TempPfad().filename().string();
       if (FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft() || !FSchreiber.IsOpen()) {
         // A section could not be written completely: the terminal keeps whatever it has
         // rather than receiving a file that lacks data.

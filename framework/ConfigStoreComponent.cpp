@@ -1,7 +1,12 @@
 #include "framework/ConfigStoreComponent.h"
 
-#include "framework/ConfigDialogs.h"
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "host/Host.h"
+#include "platform/Dialogs.h"
 
 namespace vela::framework {
 
@@ -31,26 +36,33 @@ void TConfigStoreComponent::Save(std::string_view name) {
 }
 
 bool TConfigStoreComponent::LoadDialog() {
-  ConfigUi& ui = RequireConfigUi();
-  std::optional<std::string> chosen =
-      ui.LoadDialog(address_, host::Current().Configs().List(address_));
+  RequireDialogs();
+  std::optional<std::string> chosen = platform::ChooseName(
+      "Konfiguration laden", host::Current().Configs().List(address_), false, "");
   return chosen && Load(*chosen);
 }
 
 bool TConfigStoreComponent::SaveDialog() {
-  ConfigUi& ui = RequireConfigUi();
+  RequireDialogs();
   std::optional<std::string> chosen =
-      ui.SaveDialog(address_, host::Current().Configs().List(address_), config_name_);
+      platform::ChooseName("Konfiguration speichern unter",
+                           host::Current().Configs().List(address_), true, config_name_);
   if (!chosen) return false;
   Save(*chosen);
   return true;
 }
 
 bool TConfigStoreComponent::DeleteDialog() {
-  ConfigUi& ui = RequireConfigUi();
-  std::optional<std::string> chosen =
-      ui.DeleteDialog(address_, host::Current().Configs().List(address_));
+  RequireDialogs();
+  std::optional<std::string> chosen = platform::ChooseName(
+      "Konfiguration löschen", host::Current().Configs().List(address_), false, "");
   return chosen && host::Current().Configs().Delete(address_, host::ConfigName(*chosen));
+}
+
+void RequireDialogs() {
+  if (!platform::TApplication::HasCurrent()) {
+    throw std::runtime_error("Für die Einstellungen ist keine Bedienoberfläche verfügbar.");
+  }
 }
 
 }  // namespace vela::framework

@@ -1,6 +1,7 @@
 // A generator's access to the suite's configuration store: the current address, loading and
-// saving its settings list under a name or as the default, and the store's dialogs. Names are
-// upper-cased before they reach the store; the owner text of named configurations is "0".
+// saving its settings list under a name or as the default, and the store's load, save and delete
+// dialogs (name choices of the form toolkit, platform/Dialogs.h). Names are upper-cased before
+// they reach the store; the owner text of named configurations is "0".
 #pragma once
 
 #include <functional>
@@ -26,7 +27,8 @@ class TConfigStoreComponent {
   void Save(std::string_view name);
   void SaveDefault() { Save({}); }
 
-  // The store's dialogs (through the installed ConfigUi); false when cancelled.
+  // The store's dialogs, shown modally on this thread's application; false when cancelled.
+  // Without an application object (an unattended run) they raise.
   bool LoadDialog();
   bool SaveDialog();
   bool DeleteDialog();
@@ -43,5 +45,9 @@ class TConfigStoreComponent {
   host::StoreAddress address_;
   std::string config_name_;
 };
+
+// Raises std::runtime_error when this thread runs no application object, so no dialog can be
+// shown (an unattended run has none).
+void RequireDialogs();
 
 }  // namespace vela::framework

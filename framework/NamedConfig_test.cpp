@@ -1,21 +1,23 @@
-// Named configurations through the real store, the settings frame's buttons and the launcher.
+// Named configurations through the real store, the settings frame's buttons, the generic
+// settings dialog and the launcher; the dialogs are the toolkit's, driven as the display would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "framework/VODOveerator.h"
 #include "framework/VODOveeratorEdit.h"
-#include "framework/testing/FakeConfigUi.h"
 #include "framework/testing/LogView.h"
 #include "framework/testing/TestGenerators.h"
 #include "host/testing/TempSuite.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+#include "platform/testing/FormDriver.h"
 
 namespace vela::framework {
 namespace {
 
+using platform::TModalResult;
 using ::testing::ElementsAre;
 using testing::ErrorLines;
-using testing::FakeConfigUi;
-using testing::FakeForm;
 using ::testing::IsEmpty;
 using testing::TTestGen;
 using Lines = std::vector<std::string>;
@@ -149,9 +151,14 @@ class TManiGen : public TVODOveerator {
   TTestMani& Mani() { return static_cast<TTestMani&>(*ExporterMani_GoC()); }
   SettingsList& Config() { return strConfig; }
   using TVODOveerator::Config_Save;
+  // The field the manifest's check names; added to the frame when the dialog is prepared.
+  std::unique_ptr<platform::TEdit> edtAnzahl;
 
  protected:
   void FilesClear() override {}
+  void ConfigFrame_Prepare(TConfigFrame& frame) override {
+    if (!edtAnzahl) edtAnzahl = std::make_unique<platform::TEdit>(&frame, "edtAnzahl");
+  }
 };
 
 TEST_F(NamedConfigTest, ManifestTakesSettingsRunsAndIsNotSavedOnDone) {
@@ -170,34 +177,55 @@ TEST_F(NamedConfigTest, ManifestTakesSettingsRunsAndIsNotSavedOnDone) {
   EXPECT_EQ(Stored(kMobile, ""), Lines{"ANZAHL=4"});
 }
 
+// The settings frame and the store's dialogs on this thread's application, with the user's
+// actions posted as the display posts them.
 class FrameTest : public NamedConfigTest {
  protected:
-  FakeConfigUi ui;
+  static Lines MemoLines(TConfigFrame& frame) { return frame.memEinstellungen.Lines(); }
+  // Runs a frame button's handler on the user-interface thread, as a click would.
+  void Press(platform::TButton& button) {
+    app.PostTask([&button] { button.Click(); });
+  }
+
+  platform::TApplication app;
+  platform::testing::FormDriver d{app};
 };
 
 TEST_F(FrameTest, NextKeepsTheDialogOpenWhileTheTestFails) {
   h.Configs().Save(kMobile, "", {"ANZAHL=4"});
   TManiGen g;
   g.Init("");
+  bool confirmed = false;
+  platform::TForm* dlg = nullptr;
   std::vector<TModalResult> after_click;
-  ui.form_script = [&](FakeForm& form) {
-    EXPECT_EQ(ui.frame->Form(), &form);
-    EXPECT_EQ(ui.frame->shown, Lines{"ANZAHL=4"});
-    ui.frame->typed = {"ANZAHL=0"};
-    ui.frame->ButtonHandlers().next();
-    after_click.push_back(form.ModalResult());
-    EXPECT_EQ(ui.frame->focused, "edtAnzahl");
-    EXPECT_EQ(g.Settings().Lines(), Lines{"ANZAHL=4"});
-    ui.frame->typed = {"ANZAHL=6"};
-    ui.frame->ButtonHandlers().next();
-    after_click.push_back(form.ModalResult());
-  };
-  EXPECT_TRUE(TVODOveeratorEdit().Execute(g));
-  EXPECT_THAT(after_click, ElementsAre(TModalResult::mrNone, TModalResult::mrOk));
-  EXPECT_EQ(ui.form_setup_name, "MOBILEAPP");
-  EXPECT_EQ(ui.form_caption, "Konfiguration für Mobile App");
-  EXPECT_TRUE(ui.frame->buttons_shown);
-  EXPECT_EQ(ui.frame->Form(), nullptr);  // taken off the form before the form went
+  d.Then([&] { app.PostTask([&] { confirmed = TVODOveeratorEdit().Execute(g); }); })
+      .Then([&] {
+        dlg = app.TopForm();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(g.ConfigFrame()->Form(), dlg);
+        EXPECT_EQ(dlg->Name(), "frmKonfiguration");
+        EXPECT_EQ(dlg->Caption(), "Konfiguration für Mobile App");
+        EXPECT_EQ(dlg->SetupName(), "MOBILEAPP");
+        EXPECT_EQ(dlg->ClientWidth(), 800);
+        EXPECT_EQ(dlg->ClientHeight(), 600);
+        EXPECT_TRUE(g.ConfigFrame()->pnlKonfigBtns.Visible());
+        EXPECT_TRUE(g.ConfigFrame()->pnlNavBtns.Visible());
+        EXPECT_EQ(MemoLines(*g.ConfigFrame()), Lines{"ANZAHL=4"});
+        d.Change(*dlg, "memEinstellungen", "ANZAHL=0");
+        d.Click(*dlg, "btnWeiter");
+      })
+      .Then([&] {
+        after_click.push_back(dlg->ModalResult());
+        EXPECT_EQ(dlg->FocusedControl(), "edtAnzahl");
+        EXPECT_EQ(g.Settings().Lines(), Lines{"ANZAHL=4"});
+        d.Change(*dlg, "memEinstellungen", "ANZAHL=6");
+        d.Click(*dlg, "btnWeiter");
+      })
+      .Run();
+  EXPECT_TRUE(confirmed);
+  EXPECT_THAT(after_click, ElementsAre(TModalResult::mrNone));
+  EXPECT_EQ(g.ConfigFrame()->Parent(), nullptr);  // taken off the form before the form went
+  EXPECT_EQ(app.TopForm(), nullptr);
   EXPECT_EQ(Stored(kMobile, ""), Lines{"ANZAHL=6"});
   std::vector<host::MessageLogEntry> shown = h.Msgs().Entries();
   ASSERT_EQ(shown.size(), 1u);
@@ -210,74 +238,202 @@ TEST_F(FrameTest, LauncherCancelKeepsPropertiesSoDoneSavesThemUnchanged) {
   h.Configs().Save(kDaude, "", {"ANZAHL=4"});
   TTestGen g;
   g.Init("");
-  ui.form_script = [&](FakeForm&) {
-    ui.frame->typed = {"ANZAHL=9"};
-    ui.frame->ButtonHandlers().back();
-  };
+  bool confirmed = true;
   std::unique_ptr<TVODOveeratorEdit> launcher = TVODOveeratorEdit::Class().create();
-  EXPECT_FALSE(launcher->Execute(g));
+  d.Then([&] { app.PostTask([&] { confirmed = launcher->Execute(g); }); })
+      .Then([&] {
+        d.Change(*app.TopForm(), "memEinstellungen", "ANZAHL=9");
+        d.Click(*app.TopForm(), "btnZurueck");
+      })
+      .Run();
+  EXPECT_FALSE(confirmed);
   EXPECT_EQ(g.FAnzahl, 4);
   g.Done("");
   EXPECT_EQ(h.Configs().Load(kDaude, "")->at(1), "ANZAHL=4");
   EXPECT_THAT(ErrorLines(h), IsEmpty());
 }
 
+// Closing the window and Escape cancel; Enter belongs to the memo and confirms nothing.
+TEST_F(FrameTest, ClosingTheWindowOrEscapeCancelsTheDialog) {
+  for (const char* how : {"close", "Escape"}) {
+    SCOPED_TRACE(how);
+    TTestGen g;
+    g.Init("");
+    bool confirmed = true;
+    d.Then([&] { app.PostTask([&] { confirmed = g.ConfigMaskeExecute(); }); })
+        .Then([&] { d.Key(*app.TopForm(), "Enter"); })
+        .Then([&] {
+          ASSERT_NE(app.TopForm(), nullptr);
+          EXPECT_EQ(app.TopForm()->Name(), "frmKonfiguration");
+          if (std::string_view(how) == "close") {
+            d.Send(*app.TopForm(), "", "close");
+          } else {
+            d.Key(*app.TopForm(), "Escape");
+          }
+        })
+        .Run();
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(app.TopForm(), nullptr);
+  }
+  EXPECT_FALSE(h.Configs().Exists(kDaude, ""));
+}
+
+// The store's dialogs through the frame's buttons on the open dialog: save under a name, load
+// another, delete it, leave with back.
+TEST_F(FrameTest, SaveLoadAndDeleteFromTheOpenDialog) {
+  h.Configs().Save(kDaude, "", {"ANZAHL=1"});
+  h.Configs().Save(kDaude, "ALT", {"ANZAHL=2", "DATEI=alt.txt"});
+  TTestGen g;
+  g.Init("");
+  bool confirmed = true;
+  platform::TForm* dlg = nullptr;
+  d.Then([&] { app.PostTask([&] { confirmed = g.ConfigMaskeExecute(); }); })
+      .Then([&] {
+        dlg = app.TopForm();
+        d.Change(*dlg, "memEinstellungen", "ANZAHL=5\n\nDATEI=neu.txt");
+        d.Click(*dlg, "btnSpeichern");
+      })
+      .Then([&] {
+        platform::TForm* ask = app.TopForm();
+        ASSERT_EQ(ask->Caption(), "Konfiguration speichern unter");
+        d.Change(*ask, "edName", "meier");
+        d.Click(*ask, "btnOk");
+      })
+      .Then([&] { d.Click(*dlg, "btnLaden"); })
+      .Then([&] {
+        platform::TForm* ask = app.TopForm();
+        ASSERT_EQ(ask->Caption(), "Konfiguration laden");
+        auto* list = dynamic_cast<platform::TListBox*>(ask->FindControl("lbNamen"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Items(), (Lines{"(Standard)", "ALT", "MEIER"}));
+        d.Select(*ask, "lbNamen", 1);
+        d.Click(*ask, "btnOk");
+      })
+      .Then([&] {
+        EXPECT_EQ(MemoLines(*g.ConfigFrame()), (Lines{"ANZAHL=2", "DATEI=alt.txt"}));
+        d.Click(*dlg, "btnLoeschen");
+      })
+      .Then([&] {
+        ASSERT_EQ(app.TopForm()->Caption(), "Konfiguration löschen");
+        d.DblClick(*app.TopForm(), "lbNamen", 1);  // ALT
+      })
+      .Then([&] { d.Click(*dlg, "btnZurueck"); })
+      .Run();
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(Stored(kDaude, "MEIER"), (Lines{"ANZAHL=5", "DATEI=neu.txt"}));
+  EXPECT_FALSE(h.Configs().Exists(kDaude, "ALT"));
+  EXPECT_EQ(Stored(kDaude, ""), (Lines{"ANZAHL=1"}));
+  EXPECT_EQ(app.TopForm(), nullptr);
+}
+
+// The frame's buttons while it sits on no form: the store's dialogs work, back and next do
+// nothing.
 TEST_F(FrameTest, StoreButtonsLoadSaveAndDeleteNamedConfigurations) {
   h.Configs().Save(kMobile, "FILIALE1", {"ANZAHL=1"});
   TManiGen g;
   g.Init("");
-  ASSERT_NE(g.ConfigFrame(), nullptr);
-
-  ui.answer = "filiale1";
-  g.ConfigFrame()->ButtonHandlers().load();
-  EXPECT_EQ(ui.offered, Lines{"FILIALE1"});
-  EXPECT_EQ(g.Settings().Lines(), Lines{"ANZAHL=1"});
-  EXPECT_EQ(ui.frame->shown, Lines{"ANZAHL=1"});
-  EXPECT_EQ(g.GetCfgUsername("Manuell"), "FILIALE1");
-
-  ui.frame->typed = {"ANZAHL=0"};  // fails the test: nothing saved
-  ui.answer = "neu";
-  g.ConfigFrame()->ButtonHandlers().save();
-  EXPECT_FALSE(h.Configs().Exists(kMobile, "NEU"));
-  ui.frame->typed = {"ANZAHL=2"};
-  g.ConfigFrame()->ButtonHandlers().save();
-  EXPECT_EQ(Stored(kMobile, "NEU"), Lines{"ANZAHL=2"});
-  EXPECT_EQ(g.GetCfgUsername("Manuell"), "NEU");
-
-  ui.answer = "Filiale1";
-  g.ConfigFrame()->ButtonHandlers().remove();
-  EXPECT_FALSE(h.Configs().Exists(kMobile, "FILIALE1"));
-
-  ui.answer.reset();  // cancelled dialog
-  g.ConfigFrame()->ButtonHandlers().load();
-  EXPECT_EQ(g.Settings().Lines(), Lines{"ANZAHL=2"});
-  // Back and next do nothing while the frame sits on no form.
-  g.ConfigFrame()->ButtonHandlers().next();
+  TConfigFrame* frame = g.ConfigFrame();
+  ASSERT_NE(frame, nullptr);
+  auto answer = [&](std::string caption, std::function<void(platform::TForm&)> act) {
+    return [this, caption, act] {
+      platform::TForm* ask = app.TopForm();
+      ASSERT_NE(ask, nullptr);
+      ASSERT_EQ(ask->Caption(), caption);
+      act(*ask);
+    };
+  };
+  d.Then([&] { Press(frame->btnLaden); })
+      .Then(answer("Konfiguration laden",
+                   [&](platform::TForm& ask) {
+                     auto* list = dynamic_cast<platform::TListBox*>(ask.FindControl("lbNamen"));
+                     ASSERT_NE(list, nullptr);
+                     EXPECT_EQ(list->Items(), Lines{"FILIALE1"});
+                     d.DblClick(ask, "lbNamen", 0);
+                   }))
+      .Then([&] {
+        EXPECT_EQ(g.Settings().Lines(), Lines{"ANZAHL=1"});
+        EXPECT_EQ(MemoLines(*frame), Lines{"ANZAHL=1"});
+        EXPECT_EQ(g.GetCfgUsername("Manuell"), "FILIALE1");
+        // Fails the manifest's check: no dialog, nothing saved.
+        frame->memEinstellungen.SetText("ANZAHL=0");
+        Press(frame->btnSpeichern);
+      })
+      .Then([&] {
+        EXPECT_EQ(app.TopForm(), nullptr);
+        EXPECT_FALSE(h.Configs().Exists(kMobile, "NEU"));
+        frame->memEinstellungen.SetText("ANZAHL=2");
+        Press(frame->btnSpeichern);
+      })
+      .Then(answer("Konfiguration speichern unter",
+                   [&](platform::TForm& ask) {
+                     d.Change(ask, "edName", "neu");
+                     d.Click(ask, "btnOk");
+                   }))
+      .Then([&] {
+        EXPECT_EQ(Stored(kMobile, "NEU"), Lines{"ANZAHL=2"});
+        EXPECT_EQ(g.GetCfgUsername("Manuell"), "NEU");
+        Press(frame->btnLoeschen);
+      })
+      .Then(answer("Konfiguration löschen",
+                   [&](platform::TForm& ask) {
+                     d.Select(ask, "lbNamen", 0);  // FILIALE1
+                     d.Click(ask, "btnOk");
+                   }))
+      .Then([&] {
+        EXPECT_FALSE(h.Configs().Exists(kMobile, "FILIALE1"));
+        EXPECT_TRUE(h.Configs().Exists(kMobile, "NEU"));
+        Press(frame->btnLaden);
+      })
+      .Then(answer("Konfiguration laden",
+                   [&](platform::TForm& ask) { d.Click(ask, "btnAbbrechen"); }))
+      .Then([&] {
+        EXPECT_EQ(g.Settings().Lines(), Lines{"ANZAHL=2"});
+        Press(frame->btnWeiter);
+        Press(frame->btnZurueck);
+      })
+      .Run();
   EXPECT_EQ(Stored(kMobile, ""), Lines{"<keine>"});
+  EXPECT_EQ(app.TopForm(), nullptr);
+  EXPECT_THAT(ErrorLines(h), IsEmpty());
 }
 
 TEST_F(FrameTest, FrameIsFoundFromAControlInsideIt) {
   TManiGen g;
   TConfigFrame* frame = g.ConfigFrame();
   ASSERT_NE(frame, nullptr);
-  struct Control : TControlNode {
-    TControlNode* parent = nullptr;
-    TControlNode* ParentControl() const override { return parent; }
-  } inner, outer, alone;
-  outer.parent = frame;
-  inner.parent = &outer;
+  platform::TForm form("frmTest", "Test");
+  frame->SetParent(&form);
+  platform::TPanel outer{frame, "outer"};
+  platform::TButton inner{&outer, "inner"};
+  platform::TButton beside{&form, "beside"};
+  platform::TLabel alone{nullptr, "alone"};
   EXPECT_EQ(TVODOveerator::Config_Frame_4_Sender(&inner), frame);
+  EXPECT_EQ(TVODOveerator::Config_Frame_4_Sender(&frame->btnLaden), frame);
+  EXPECT_EQ(TVODOveerator::Config_Frame_4_Sender(frame), frame);
+  EXPECT_EQ(TVODOveerator::Config_Frame_4_Sender(&beside), nullptr);
+  EXPECT_EQ(TVODOveerator::Config_Frame_4_Sender(&form), nullptr);
   EXPECT_EQ(TVODOveerator::Config_Frame_4_Sender(&alone), nullptr);
   EXPECT_EQ(TVODOveerator::Config_Frame_4_Sender(nullptr), nullptr);
+  frame->SetParent(nullptr);
 }
 
+// Without an application object (an unattended run) no dialog can be shown: logged, nothing
+// changed.
 TEST_F(NamedConfigTest, WithoutSettingsInterfaceTheDialogFailsLogged) {
+  h.Configs().Save(kDaude, "ALT", {"ANZAHL=2"});
   TTestGen g;
   g.Init("");
   EXPECT_FALSE(TVODOveeratorEdit().Execute(g));
-  EXPECT_THAT(ErrorLines(h),
-              ElementsAre("TVODOveerator.ConfigMaskeExecute: Für die Einstellungen ist "
-                          "keine Bedienoberfläche verfügbar."));
+  g.Config_Load_Dialog();
+  g.Config_Save_Dialog();
+  g.Config_Delete_Dialog();
+  EXPECT_EQ(g.FAnzahl, 3);
+  EXPECT_TRUE(h.Configs().Exists(kDaude, "ALT"));
+  const std::string text = ": Für die Einstellungen ist keine Bedienoberfläche verfügbar.";
+  EXPECT_THAT(ErrorLines(h), ElementsAre("TVODOveerator.ConfigMaskeExecute" + text,
+                                         "TVODOveerator.Config_Load_Dialog" + text,
+                                         "TVODOveerator.Config_Save_Dialog" + text,
+                                         "TVODOveerator.Config_Delete_Dialog" + text));
 }
 
 }  // namespace

@@ -12,7 +12,4 @@ enum class TProgrammModus { pmImport, pmExport };
 // time of day. 0 means "no date".
 using TDateTime = double;
 
-// Modal result of a dialog.
-enum class TModalResult { mrNone, mrOk, mrCancel };
-
 }  // namespace vela::framework

@@ -284,14 +284,13 @@ TConfigFrame* TVODOveerator::ConfigFrame() {
       "TVODOveerator.ConfigFrame",
       [&]() -> TConfigFrame* {
         if (!FConfigFrame) {
-          std::unique_ptr<TConfigFrame> frame = RequireConfigUi().CreateFrame();
-          if (!frame) throw std::runtime_error("Der Einstellungsrahmen wurde nicht erzeugt.");
+          auto frame = std::make_unique<TConfigFrame>();
           frame->SetShowButtons(true);
-          frame->SetButtons({.load = [this] { OnConfigLoadClick(); },
-                             .remove = [this] { OnConfigDeleteClick(); },
-                             .save = [this] { OnConfigSaveClick(); },
-                             .back = [this] { OnZurueckClick(); },
-                             .next = [this] { OnWeiterClick(); }});
+          frame->btnLaden.OnClick = [this] { OnConfigLoadClick(); };
+          frame->btnLoeschen.OnClick = [this] { OnConfigDeleteClick(); };
+          frame->btnSpeichern.OnClick = [this] { OnConfigSaveClick(); };
+          frame->btnZurueck.OnClick = [this] { OnZurueckClick(); };
+          frame->btnWeiter.OnClick = [this] { OnWeiterClick(); };
           FConfigFrame = std::move(frame);
         }
         return FConfigFrame.get();
@@ -303,31 +302,33 @@ bool TVODOveerator::ConfigMaskeExecute() {
   return Guarded(
       "TVODOveerator.ConfigMaskeExecute",
       [&] {
+        RequireDialogs();
         host::KindInfo info = class_.KindInfo();
-        std::unique_ptr<TConfigForm> form = RequireConfigUi().CreateForm(info.key_text);
-        if (!form) throw std::runtime_error("Das Einstellungsfenster wurde nicht erzeugt.");
-        form->SetClientSize(800, 600);
-        form->SetCaption("Konfiguration für " + info.display_caption);
+        platform::TForm form("frmKonfiguration", "Konfiguration für " + info.display_caption);
+        platform::ApplyFormSetup(form, info.key_text);
+        form.SetClientSize(800, 600);
         TConfigFrame* frame = ConfigFrame();
         if (!frame) return false;
-        frame->PlaceOn(form.get());
+        frame->SetParent(&form);
         // The frame stays with the generator; it leaves the form before the form goes.
         struct TakeOff {
           TConfigFrame* frame;
-          ~TakeOff() { frame->Detach(); }
+          ~TakeOff() { frame->SetParent(nullptr); }
         } take_off{frame};
+        frame->SetGrow(true);
+        frame->SetVisible(true);
         ConfigFrame_Prepare(*frame);
         frame->ShowSettings(strConfig);
-        form->SetModalResult(TModalResult::mrNone);
-        return form->ShowModal() == TModalResult::mrOk;
+        form.OnKeyDown = [frame](std::string_view key) { frame->FormKeyDown(key); };
+        return form.ShowModal() == platform::TModalResult::mrOk;
       },
       false);
 }
 
 void TVODOveerator::ConfigFrame_Prepare(TConfigFrame&) {}
 
-TConfigFrame* TVODOveerator::Config_Frame_4_Sender(TControlNode* sender) {
-  for (TControlNode* c = sender; c != nullptr; c = c->ParentControl()) {
+TConfigFrame* TVODOveerator::Config_Frame_4_Sender(platform::TControl* sender) {
+  for (platform::TControl* c = sender; c != nullptr; c = c->Parent()) {
     if (auto* frame = dynamic_cast<TConfigFrame*>(c)) return frame;
   }
   return nullptr;
@@ -352,20 +353,20 @@ void TVODOveerator::OnConfigSaveClick() {
 
 void TVODOveerator::OnWeiterClick() {
   Guarded("TVODOveerator.OnWeiterClick", [&] {
-    TConfigForm* form = FConfigFrame ? FConfigFrame->Form() : nullptr;
+    platform::TForm* form = FConfigFrame ? FConfigFrame->Form() : nullptr;
     if (!form) return;
-    form->SetModalResult(TModalResult::mrNone);
+    form->SetModalResult(platform::TModalResult::mrNone);
     if (TestAndSetConfig()) {
       if (LoadSaveProps()) Config_Save({});
-      form->SetModalResult(TModalResult::mrOk);
+      form->SetModalResult(platform::TModalResult::mrOk);
     }
   });
 }
 
 void TVODOveerator::OnZurueckClick() {
   Guarded("TVODOveerator.OnZurueckClick", [&] {
-    TConfigForm* form = FConfigFrame ? FConfigFrame->Form() : nullptr;
-    if (form) form->SetModalResult(TModalResult::mrCancel);
+    platform::TForm* form = FConfigFrame ? FConfigFrame->Form() : nullptr;
+    if (form) form->SetModalResult(platform::TModalResult::mrCancel);
   });
 }
 

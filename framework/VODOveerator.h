@@ -22,13 +22,14 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/ConfigDialogs.h"
+#include "framework/ConfigFrame.h"
 #include "framework/ConfigStoreComponent.h"
 #include "framework/ExporterMani.h"
 #include "framework/SettingsList.h"
 #include "framework/Types.h"
 #include "host/KindTables.h"
 #include "host/RunLog.h"
+#include "platform/Forms.h"
 
 namespace vela::framework {
 
@@ -121,9 +122,12 @@ class TVODOveerator {
   void Config_Delete_Dialog();
   bool TestProperties();
   bool TestAndSetConfig();
+  // The settings frame, created on first use; it stays with the generator.
   TConfigFrame* ConfigFrame();
+  // The generic settings dialog: the frame on a plain form, shown modally; true after OK.
   bool ConfigMaskeExecute();
-  static TConfigFrame* Config_Frame_4_Sender(TControlNode* sender);
+  // The settings frame that a control sits in (itself included); nullptr when none.
+  static TConfigFrame* Config_Frame_4_Sender(platform::TControl* sender);
   void OnConfigLoadClick();
   void OnConfigDeleteClick();
   void OnConfigSaveClick();

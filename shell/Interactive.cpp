@@ -9,7 +9,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "shell/BatchRun.h"
-#include "shell/ConfigForms.h"
 #include "shell/MainForm.h"
 #include "shell/WebDisplay.h"
 
@@ -49,7 +48,6 @@ int RunInteractive(const std::vector<std::string>& params) {
   InstallStopSignals();
 
   platform::TApplication app;
-  TBrowserConfigUi config_ui;
   MessageBoxDisplay messages(suite->Msgs());
   TfrmMain main(params);
 

@@ -14,7 +14,6 @@
 namespace vela::shell {
 
 int RunDatenexport(const std::vector<std::string>& params) {
-  const framework::TProgrammModus mode = ProgrammModusOf(params);
   if (IsInteractiveStart(params)) return RunInteractive(params);
 
   std::unique_ptr<host::Host> suite;
@@ -26,17 +25,23 @@ int RunDatenexport(const std::vector<std::string>& params) {
     return kExitRunErrors;
   }
   host::HostScope scope(*suite);
-  host::ProgramContext& context = suite->Context();
+  InstallStopSignals();
+  return RunBatch(params, {.progress_line = isatty(STDERR_FILENO) != 0,
+                           .ask_period = isatty(STDIN_FILENO) != 0});
+}
+
+int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal) {
+  const framework::TProgrammModus mode = ProgrammModusOf(params);
+  host::ProgramContext& context = host::Current().Context();
   context.SetProgramName(mode == framework::TProgrammModus::pmImport ? "Daten-Import"
                                                                      : "Daten-Export");
   // No display is attached: messages of the run go to the message log.
   context.SetBatchMode(true);
-  InstallStopSignals();
 
   TRunControl control(mode, params.size());
   TerminalProgress line(stderr);
-  if (isatty(STDERR_FILENO)) control.terminal_progress = &line;
-  if (isatty(STDIN_FILENO)) {
+  if (terminal.progress_line) control.terminal_progress = &line;
+  if (terminal.ask_period) {
     control.ask_period = [](const std::string& caption, TZeitraum& period) {
       return AskPeriod(std::cin, std::cerr, caption, period) &&
              !host::ProgramContext::StopRequested();

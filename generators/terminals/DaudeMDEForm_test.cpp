@@ -6,10 +6,9 @@
 #include <typeinfo>
 
 #include "generators/terminals/DaudeMDEEdit.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
 #include "platform/testing/FormDriver.h"
-#include "tools/SuiteImport.h"
+#include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
 namespace {
@@ -22,16 +21,14 @@ using platform::testing::FormDriver;
 class DaudeMDEFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, R"({
+    vela::testing::ImportSuiteData(suite, R"({
       "goods_group_systems": [{"key": "EIGEN", "name": "Eigen", "pattern": "112233", "is_default": true},
                               {"key": "RIMKAT", "name": "RIM", "pattern": "112233"}],
       "goods_groups": [{"system_key": "EIGEN", "number": "110100", "text": "Damen Pumps"},
                        {"system_key": "EIGEN", "number": "120100", "text": "Herren Schnürschuhe"},
                        {"system_key": "EIGEN", "number": "520100", "text": "Schuhpflege"},
                        {"system_key": "RIMKAT", "number": "110199", "text": "Pumps der Verbandskategorie"}]
-    })",
-                           suite.dir());
+    })");
     suite.host().Configs().Save(
         address, "",
         {"LIEFART=1", "MERKMALNR=3", "MDEMEM=9,9 MB", "WGN0=110", "NULLBESTAND=0", "MEMINFO=1"});

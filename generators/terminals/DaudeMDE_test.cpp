@@ -1,100 +1,42 @@
 #include "generators/terminals/DaudeMDE.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 
 #include <fstream>
-#include <iterator>
 
-#include "framework/testing/LogView.h"
-#include "host/sqlite/Suite.h"
-#include "host/testing/TempSuite.h"
-#include "tools/SuiteImport.h"
-
-extern char** environ;
+#include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using vela::testing::FileNames;
 using Lines = std::vector<std::string>;
 
 const fs::path kTestData = DAUDE_TESTDATA;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class DaudeMDETest : public ::testing::Test {
+class DaudeMDETest : public vela::testing::GeneratorFixture {
  protected:
-  void SetUp() override { Import(ReadFile(kTestData / "suite.json")); }
+  void SetUp() override { ImportFile(kTestData / "suite.json"); }
 
-  void Import(const std::string& json) {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, json, suite.dir());
-  }
   void SaveConfig(std::string_view name, const Lines& lines) {
-    H().Configs().Save(address, name, lines);
+    SetConfig(TDaudeMDE::Class(), name, lines);
   }
   // One interactive run on the default configuration, as the main window drives it.
   void Run(TDaudeMDE& g, const Lines& config) {
     SaveConfig("", config);
-    g.Init("");
-    g.Verarbeiten_Start();
-    g.Verarbeiten();
-    g.Verarbeiten_Ende();
-    g.Done("");
+    RunGenerator(g);
   }
-  std::vector<int> MessageNumbers() {
-    std::vector<int> numbers;
-    for (const host::MessageLogEntry& e : H().Msgs().Entries()) numbers.push_back(e.number);
-    return numbers;
-  }
-  // Error-log lines of the levels above trace.
-  Lines Logged() {
-    Lines lines;
-    for (const host::ErrorLogEntry& e : H().Errors().Entries()) {
-      if (e.level > static_cast<int>(host::LogLevel::Trace)) {
-        lines.push_back(e.operation + ": " + e.message);
-      }
-    }
-    return lines;
-  }
-  Lines FilesInData() {
-    Lines names;
-    for (const auto& entry : fs::directory_iterator(data)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // Every one of the six files equals the expected one, or is missing like it.
+  // The folder holds exactly the expected files, each equal.
   void ExpectFiles(const fs::path& expected_dir) {
-    for (const std::string& name : TDaudeMDE::Dateien()) {
-      SCOPED_TRACE(name);
-      const fs::path expected = expected_dir / name;
-      ASSERT_EQ(fs::exists(data / name), fs::exists(expected));
-      if (fs::exists(expected)) {
-        EXPECT_EQ(ReadFile(data / name), ReadFile(expected));
-      }
-    }
+    vela::testing::ExpectSameFolder(data, expected_dir);
   }
 
-  // The suite's services; a new object after Reopen().
-  host::Host& H() { return suite.host(); }
-
-  vela::testing::TempSuite suite;
-  const host::StoreAddress address{"VELA", "MDEDAUDE", "VODOVE"};
-  fs::path data = suite.host().FileSys().Folder("MDEData");
+  fs::path data = Folder("MDEData");
 };
 
 TEST_F(DaudeMDETest, WritesTheFilesOfEachSetting) {
@@ -125,14 +67,12 @@ TEST_F(DaudeMDETest, WritesTheFilesOfEachSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    const auto messages_before = H().Msgs().Entries().size();
-    const auto errors_before = Logged().size();
+    const vela::testing::LogMark before = Mark();
     TDaudeMDE g;
     Run(g, c.config);
     ExpectFiles(kTestData / c.expected);
 
-    std::vector<host::MessageLogEntry> messages = H().Msgs().Entries();
-    messages.erase(messages.begin(), messages.begin() + static_cast<long>(messages_before));
+    std::vector<host::MessageLogEntry> messages = Messages(before);
     if (c.memory_warning) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].group, "VODOVE");
@@ -141,9 +81,7 @@ TEST_F(DaudeMDETest, WritesTheFilesOfEachSetting) {
     } else {
       EXPECT_THAT(messages, IsEmpty());
     }
-    Lines logged = Logged();
-    logged.erase(logged.begin(), logged.begin() + static_cast<long>(errors_before));
-    EXPECT_EQ(logged, c.logged);
+    EXPECT_EQ(ErrorLines(host::LogLevel::Info, before), c.logged);
   }
 }
 
@@ -251,7 +189,7 @@ TEST_F(DaudeMDETest, SavesEverySettingInItsOrder) {
   g.SetMDEMem("4,0 MB");
   g.SetWGN({"110"});
   g.Done("");
-  EXPECT_EQ(H().Configs().Load(address, ""),
+  EXPECT_EQ(StoredConfig(TDaudeMDE::Class(), ""),
             (Lines{"KVKSTATTSVK=1", "LIEFART=0", "BESTELLNR=0", "MERKMAL=1", "MERKMALNR=4",
                    "NULLBESTAND=1", "MEMINFO=1", "MDEMEM=4,0 MB", "EANEXPORT=0", "WGN0=110"}));
 }
@@ -286,9 +224,9 @@ TEST_F(DaudeMDETest, MemoryCheckAllowsAThirdOfTheTerminal) {
     std::ofstream(data / "artstamm.mde") << std::string(static_cast<size_t>(c.art), 'a');
     if (c.qaz > 0)
       std::ofstream(data / "qazstamm.mde") << std::string(static_cast<size_t>(c.qaz), 'q');
-    const size_t before = H().Msgs().Entries().size();
+    const vela::testing::LogMark before = Mark();
     g.Verarbeiten_Ende();
-    EXPECT_EQ(H().Msgs().Entries().size() - before, c.warned ? 1u : 0u);
+    EXPECT_EQ(Messages(before).size(), c.warned ? 1u : 0u);
     g.SetBatchMode(true);
     g.Done("");
   }
@@ -358,7 +296,7 @@ TEST_F(DaudeMDETest, CancelStopsTheFileAndRemovesAllSix) {
     g.Verarbeiten_Ende();
     g.Done("");
     // No file of the run, no temporary file and no memory warning remain.
-    EXPECT_THAT(FilesInData(), IsEmpty());
+    EXPECT_THAT(FileNames(data), IsEmpty());
     EXPECT_THAT(MessageNumbers(), IsEmpty());
   }
 }
@@ -404,14 +342,12 @@ TEST_F(DaudeMDETest, WriteFailuresAreLoggedWithTheFilesCode) {
     suite.Reopen();
     data = H().FileSys().Folder("MDEData");
     ASSERT_EQ(data, dir);
-    const size_t before = H().Msgs().Entries().size();
+    const vela::testing::LogMark before = Mark();
 
     TDaudeMDE g;
     Run(g, {"EANEXPORT=1", "NULLBESTAND=0", "MEMINFO=0"});
 
-    std::vector<int> numbers = MessageNumbers();
-    numbers.erase(numbers.begin(), numbers.begin() + static_cast<long>(before));
-    EXPECT_THAT(numbers, ElementsAre(1001, 1001, 1002, 1003, 1005));
+    EXPECT_THAT(MessageNumbers(before), ElementsAre(1001, 1001, 1002, 1003, 1005));
     for (const std::string& name : TDaudeMDE::Dateien()) EXPECT_FALSE(fs::exists(dir / name));
     for (const auto& entry : fs::directory_iterator(dir)) {
       EXPECT_EQ(entry.path().filename(), "voll");
@@ -432,33 +368,24 @@ TEST_F(DaudeMDETest, AnEmptyEANFileThatCannotBeWrittenIsLoggedAs1007) {
   EXPECT_THAT(MessageNumbers(), ElementsAre(1001, 1001, 1007, 1007));
 }
 
+// The scheduler's run, as the datenexport process and through the same routine in this process.
 TEST_F(DaudeMDETest, RunsUnattendedAsTheSchedulerStartsIt) {
   SaveConfig("DEMO", {"BESTELLNR=1", "LIEFART=0", "KVKSTATTSVK=1", "NULLBESTAND=0", "EANEXPORT=1",
                       "MEMINFO=0"});
-  std::vector<std::string> args = {DATENEXPORT, "-N:MDEDAUDE", "-L:demo"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, DATENEXPORT, &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
+  for (bool in_process : {false, true}) {
+    SCOPED_TRACE(in_process ? "in this process" : "datenexport process");
+    const vela::testing::LogMark before = Mark();
+    const int status = in_process ? RunBatch({"-N:mdedaude", "-L:demo"})
+                                  : RunProcess({"-N:MDEDAUDE", "-L:demo"}).status;
 
-  ExpectFiles(kTestData / "bestellnr-kvk-alle");
-  EXPECT_THAT(vela::testing::MenuTexts(H()),
-              ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
-                          "Ende der Verarbeitung (Batchbetrieb: True)"));
-  // The configuration was read, not written back.
-  EXPECT_EQ(H().Configs().Load(address, "DEMO")->size(), 6u);
-  // A clean run ends with status 0: its trace, warning and information entries are no errors.
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  for (const host::ErrorLogEntry& e : H().Errors().Entries()) {
-    EXPECT_LT(e.level, static_cast<int>(host::LogLevel::Error)) << e.operation << ": " << e.message;
+    ExpectFiles(kTestData / "bestellnr-kvk-alle");
+    EXPECT_THAT(MenuTexts(before), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
+                                               "Ende der Verarbeitung (Batchbetrieb: True)"));
+    // The configuration was read, not written back.
+    EXPECT_EQ(StoredConfig(TDaudeMDE::Class(), "DEMO")->size(), 6u);
+    // A clean run ends with status 0: its trace, warning and information entries are no errors.
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(ErrorLines(host::LogLevel::Error), IsEmpty());
   }
 }
 

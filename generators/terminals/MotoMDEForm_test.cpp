@@ -7,10 +7,9 @@
 
 #include "generators/terminals/MotoMDEEdit.h"
 #include "generators/terminals/MotoVariants.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
 #include "platform/testing/FormDriver.h"
-#include "tools/SuiteImport.h"
+#include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
 namespace {
@@ -26,12 +25,10 @@ using platform::testing::FormDriver;
 class MotoMDEFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, R"({
+    vela::testing::ImportSuiteData(suite, R"({
       "branches": [{"branch_no": 1, "name": "Filiale Düsseldorf", "client_no": 1},
                    {"branch_no": 12, "name": "Filiale Freiburg", "client_no": 1}]
-    })",
-                           suite.dir());
+    })");
     host::Connection c;
     c.name = "NBSFTP";
     c.protocol = host::Protocol::Sftp;

@@ -1,26 +1,16 @@
 #include "generators/terminals/MotoMDE.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 
-#include <ctime>
 #include <fstream>
-#include <iterator>
 
-#include "framework/testing/LogView.h"
-#include "host/ConfigStore.h"
 #include "host/Pictures.h"
 #include "host/SafeFile.h"
 #include "host/sqlite/Suite.h"
-#include "host/testing/TempSuite.h"
+#include "shell/testing/GeneratorFixture.h"
 #include "tools/DemoPictures.h"
-#include "tools/SuiteImport.h"
-
-extern char** environ;
 
 namespace vela::generators {
 namespace {
@@ -29,49 +19,21 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using vela::testing::CrLfLines;
+using vela::testing::FileNames;
+using vela::testing::LocalDate;
+using vela::testing::LoggedUnder;
+using vela::testing::ReadFile;
+using vela::testing::WriteFile;
 using Lines = std::vector<std::string>;
 
 const fs::path kTestData = MOTO_TESTDATA;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-// The local date offset by some days, formatted.
-std::string Tag(int offset, const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  t.tm_mday += offset;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  std::mktime(&t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, format, &t);
-  return buf;
-}
-
 // The expected file with the day of the run filled in.
 std::string Expected(const std::string& name) {
   std::string s = ReadFile(kTestData / (name + ".mde"));
-  s.replace(s.find("YYYYMMDD"), 8, Tag(0, "%Y%m%d"));
+  s.replace(s.find("YYYYMMDD"), 8, LocalDate(0, "%Y%m%d"));
   return s;
-}
-
-// A file split into its lines (CR LF kept off).
-Lines LinesOf(const std::string& text) {
-  Lines out;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    out.push_back(text.substr(start, end - start));
-  }
-  return out;
 }
 
 // Gives the tests the mode of the notebook stocktaking, which the variants will bring.
@@ -80,23 +42,23 @@ class NotebookProbe : public TMotoMDE {
   int ExportModus() const override { return 3; }
 };
 
-class MotoMDETest : public ::testing::Test {
+class MotoMDETest : public vela::testing::GeneratorFixture {
  protected:
   void SetUp() override {
-    Import(ReadFile(kTestData / "suite.json"));
+    ImportFile(kTestData / "suite.json");
     // Open shipments around the day of the run: two at the edges of the period, two just
     // outside it, one without a number.
     Import(R"({"shipments": [
       {"shipment_no": "SE-ALT", "date": ")" +
-           Tag(-61, "%Y-%m-%d") + R"("},
+           LocalDate(-61, "%Y-%m-%d") + R"("},
       {"shipment_no": "SE-INNEN", "date": ")" +
-           Tag(-60, "%Y-%m-%d") + R"("},
+           LocalDate(-60, "%Y-%m-%d") + R"("},
       {"shipment_no": "   ", "date": ")" +
-           Tag(-1, "%Y-%m-%d") + R"("},
+           LocalDate(-1, "%Y-%m-%d") + R"("},
       {"shipment_no": "SE-ENDE", "date": ")" +
-           Tag(30, "%Y-%m-%d") + R"("},
+           LocalDate(30, "%Y-%m-%d") + R"("},
       {"shipment_no": "SE-SPAET", "date": ")" +
-           Tag(31, "%Y-%m-%d") + R"("}],
+           LocalDate(31, "%Y-%m-%d") + R"("}],
      "shipment_lines": [
       {"shipment_no": "SE-ALT", "line_a": 1, "line_b": 1, "size_position": 1, "article_id": 1002, "count": 9},
       {"shipment_no": "SE-INNEN", "line_a": 1, "line_b": 1, "size_position": 1, "article_id": 1002, "count": 4},
@@ -109,48 +71,14 @@ class MotoMDETest : public ::testing::Test {
       {"shipment_no": "SE-SPAET", "line_a": 1, "line_b": 1, "size_position": 1, "article_id": 1001, "count": 3}]})");
   }
 
-  void Import(const std::string& json) {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, json, suite.dir());
-  }
   // One run on the default configuration, as the main window drives it.
   void Run(TMotoMDE& g, const Lines& config, bool batch = false) {
-    H().Configs().Save(address, "", config);
-    g.Init("");
-    g.SetBatchMode(batch);
-    g.Verarbeiten_Start();
-    g.Verarbeiten();
-    g.Verarbeiten_Ende();
-    g.Done("");
+    SetConfig(TMotoMDE::Class(), "", config);
+    RunGenerator(g, "", batch);
   }
-  // Error-log lines above trace level that a step added.
-  Lines Logged(size_t from = 0) {
-    Lines lines;
-    for (const host::ErrorLogEntry& e : H().Errors().Entries()) {
-      if (e.level > static_cast<int>(host::LogLevel::Trace)) {
-        lines.push_back(e.operation + ": " + e.message);
-      }
-    }
-    lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(from, lines.size())));
-    return lines;
-  }
-  Lines FilesInData() {
-    Lines names;
-    for (const auto& entry : fs::directory_iterator(data)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string RunLog() {
-    return ReadFile(H().FileSys().Folder("LOG") / ("Motorola_Export-" + Tag(0, "%Y%m") + ".log"));
-  }
+  std::string RunLog() { return GeneratorFixture::RunLog("Motorola_Export"); }
 
-  host::Host& H() { return suite.host(); }
-
-  vela::testing::TempSuite suite;
-  const host::StoreAddress address{"VELA", "MDEMOTOROLA", "VODOVE"};
-  fs::path data = suite.host().FileSys().Folder("MDEData");
+  fs::path data = Folder("MDEData");
 };
 
 TEST_F(MotoMDETest, WritesTheWholeFileForEachSetting) {
@@ -174,14 +102,14 @@ TEST_F(MotoMDETest, WritesTheWholeFileForEachSetting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     H().Params().Set("MDESENDL", "bool", c.sendungen ? "true" : "false");
-    const size_t before = Logged().size();
+    const vela::testing::LogMark before = Mark();
     // What an earlier run left is replaced.
     WriteFile(data / "motomde.mde", "alt");
     TMotoMDE g;
     Run(g, c.config);
-    EXPECT_EQ(ReadFile(data / "motomde.mde"), Expected(c.expected));
-    EXPECT_THAT(FilesInData(), ElementsAre("motomde.mde"));
-    EXPECT_EQ(Logged(before), c.logged);
+    EXPECT_TRUE(vela::testing::FileHolds(data / "motomde.mde", Expected(c.expected)));
+    EXPECT_THAT(FileNames(data), ElementsAre("motomde.mde"));
+    EXPECT_EQ(ErrorLines(host::LogLevel::Info, before), c.logged);
   }
   EXPECT_THAT(H().Msgs().Entries(), IsEmpty());
 
@@ -215,11 +143,11 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
     st.BindBlob(1, tools::MakeDemoPicture(300, 100, 2));
     st.Step();
   }
-  const size_t before = Logged().size();
+  const vela::testing::LogMark before = Mark();
   TMotoMDE g;
   Run(g, {"FRETEXPORT=1", "WGN0=91", "BILDEXPORT=1"});
 
-  Lines lines = LinesOf(ReadFile(data / "motomde.mde"));
+  Lines lines = CrLfLines(ReadFile(data / "motomde.mde"));
   Lines pics;
   std::erase_if(lines, [&](const std::string& l) {
     if (l.rfind("#PICS#", 0) != 0) return false;
@@ -227,7 +155,7 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
     return true;
   });
   // Without the pictures the file is the one without the section.
-  EXPECT_EQ(lines, LinesOf(Expected("standard")));
+  EXPECT_EQ(lines, CrLfLines(Expected("standard")));
   ASSERT_EQ(pics.size(), 2u);
   struct Want {
     std::string key;
@@ -244,8 +172,8 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
     EXPECT_EQ(bild.Width(), want[i].width);
     EXPECT_EQ(bild.Height(), want[i].height);
   }
-  Lines logged = Logged(before);
-  EXPECT_THAT(logged, ::testing::Contains(HasSubstr("TMotoMDE.ErzeugeBilder.LoadBild: ")));
+  EXPECT_THAT(ErrorLines(host::LogLevel::Info, before),
+              ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeBilder.LoadBild")));
 }
 
 TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {
@@ -253,7 +181,7 @@ TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {
     SCOPED_TRACE(section);
     WriteFile(data / "motomde.mde", "alt");
     TMotoMDE g;
-    H().Configs().Save(address, "", {"BILDEXPORT=1"});
+    SetConfig(TMotoMDE::Class(), "", {"BILDEXPORT=1"});
     g.Init("");
     g.Verarbeiten_Start();
     bool seen = false;
@@ -272,7 +200,7 @@ TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {
                 })));
     g.Verarbeiten_Ende();
     g.Done("");
-    EXPECT_THAT(FilesInData(), IsEmpty());
+    EXPECT_THAT(FileNames(data), IsEmpty());
   }
   EXPECT_THAT(RunLog(), HasSubstr("Vorgang abgebrochen!"));
   EXPECT_THAT(RunLog(), ::testing::Not(HasSubstr("Benenne Datei um")));
@@ -328,7 +256,7 @@ TEST_F(MotoMDETest, AFailingPreCheckWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const fs::path& f : {data / "motomde.mde", data / "motomde.tmp"}) fs::remove(f);
-    const size_t messages_before = H().Msgs().Entries().size();
+    const vela::testing::LogMark before = Mark();
     shown.clear();
     std::unique_ptr<TMotoMDE> g =
         c.notebook ? std::make_unique<NotebookProbe>() : std::make_unique<TMotoMDE>();
@@ -336,14 +264,13 @@ TEST_F(MotoMDETest, AFailingPreCheckWritesNothing) {
     Run(*g, c.config, c.batch);
     H().Context().SetBatchMode(false);
 
-    std::vector<host::MessageLogEntry> logged = H().Msgs().Entries();
-    logged.erase(logged.begin(), logged.begin() + static_cast<long>(messages_before));
+    std::vector<host::MessageLogEntry> logged = Messages(before);
     if (c.code == 0) {
-      EXPECT_THAT(FilesInData(), ElementsAre("motomde.mde"));
+      EXPECT_THAT(FileNames(data), ElementsAre("motomde.mde"));
       EXPECT_THAT(logged, IsEmpty());
       continue;
     }
-    EXPECT_THAT(FilesInData(), IsEmpty());
+    EXPECT_THAT(FileNames(data), IsEmpty());
     EXPECT_TRUE(g->Abort());
     if (c.batch) {
       ASSERT_EQ(logged.size(), 1u);
@@ -356,8 +283,7 @@ TEST_F(MotoMDETest, AFailingPreCheckWritesNothing) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].number, c.code);
     }
-    const std::string log = ReadFile(H().FileSys().Folder("LOG") /
-                                     (g->ModusName() + "_Export-" + Tag(0, "%Y%m") + ".log"));
+    const std::string log = GeneratorFixture::RunLog(g->ModusName() + "_Export");
     EXPECT_THAT(log, HasSubstr(c.text));
     EXPECT_THAT(log, HasSubstr("Vorgang abgebrochen!"));
   }
@@ -397,12 +323,12 @@ TEST_F(MotoMDETest, SettingsLoadAndSaveByTheirKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    H().Configs().Save(address, "", c.stored);
+    SetConfig(TMotoMDE::Class(), "", c.stored);
     std::unique_ptr<TMotoMDE> g =
         c.notebook ? std::make_unique<NotebookProbe>() : std::make_unique<TMotoMDE>();
     g->Init("");
     g->Done("");
-    EXPECT_EQ(*H().Configs().Load(address, ""), c.saved);
+    EXPECT_EQ(StoredConfig(TMotoMDE::Class(), ""), c.saved);
   }
 }
 
@@ -436,12 +362,12 @@ TEST_F(MotoMDETest, AFileThatCouldNotBeWrittenCompletelyIsNotPublished) {
   suite.Reopen();
   data = H().FileSys().Folder("MDEData");
   ASSERT_EQ(data, dir);
-  const size_t before = Logged().size();
+  const vela::testing::LogMark before = Mark();
   TMotoMDE g;
   Run(g, {});
-  EXPECT_THAT(FilesInData(), ElementsAre("voll"));
-  const Lines logged = Logged(before);
-  EXPECT_THAT(logged, ::testing::Contains(HasSubstr("TMotoMDE.ErzeugeVersion: ")));
+  EXPECT_THAT(FileNames(data), ElementsAre("voll"));
+  const Lines logged = ErrorLines(host::LogLevel::Info, before);
+  EXPECT_THAT(logged, ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeVersion")));
   EXPECT_THAT(logged, ::testing::Contains(
                           HasSubstr("wurde nicht vollständig geschrieben und nicht in motomde.mde "
                                     "umbenannt")));
@@ -449,29 +375,14 @@ TEST_F(MotoMDETest, AFileThatCouldNotBeWrittenCompletelyIsNotPublished) {
 }
 
 TEST_F(MotoMDETest, RunsUnattendedAsTheSchedulerStartsIt) {
-  H().Configs().Save(address, "DEMO", {"FRETEXPORT=1", "WGN0=91"});
-  std::vector<std::string> args = {DATENEXPORT, "-N:MDEMOTOROLA", "-L:demo"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, DATENEXPORT, &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
+  SetConfig(TMotoMDE::Class(), "DEMO", {"FRETEXPORT=1", "WGN0=91"});
+  const vela::testing::ProcessResult run = RunProcess({"-N:MDEMOTOROLA", "-L:demo"});
   // A complete run: its warning and information entries are no errors.
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  for (const host::ErrorLogEntry& e : H().Errors().Entries()) {
-    EXPECT_LT(e.level, static_cast<int>(host::LogLevel::Error)) << e.operation << ": " << e.message;
-  }
-  EXPECT_EQ(ReadFile(data / "motomde.mde"), Expected("standard"));
-  EXPECT_THAT(vela::testing::MenuTexts(H()),
-              ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
-                          "Ende der Verarbeitung (Batchbetrieb: True)"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(ErrorLines(host::LogLevel::Error), IsEmpty());
+  EXPECT_TRUE(vela::testing::FileHolds(data / "motomde.mde", Expected("standard")));
+  EXPECT_THAT(MenuTexts(), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
+                                       "Ende der Verarbeitung (Batchbetrieb: True)"));
 }
 
 }  // namespace

@@ -4,16 +4,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <ctime>
-#include <fstream>
-#include <iterator>
-
-#include "host/sqlite/Suite.h"
 #include "host/testing/FtpServer.h"
 #include "host/testing/SftpServer.h"
-#include "host/testing/TempSuite.h"
+#include "shell/testing/GeneratorFixture.h"
 #include "tools/DemoSuite.h"
-#include "tools/SuiteImport.h"
 
 namespace vela::generators {
 namespace {
@@ -26,33 +20,13 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using Lines = std::vector<std::string>;
+using vela::testing::CrLfLines;
+using vela::testing::FileNames;
 using vela::testing::FtpServer;
+using vela::testing::ReadFile;
 using vela::testing::SftpServer;
 
 const fs::path kTestData = MOTO_TESTDATA;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string JahrMonat() {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y%m", &t);
-  return buf;
-}
-
-Lines LinesOf(const std::string& text) {
-  Lines out;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    out.push_back(text.substr(start, end - start));
-  }
-  return out;
-}
 
 Lines WithTag(const Lines& lines, std::string_view tag) {
   Lines out;
@@ -60,13 +34,6 @@ Lines WithTag(const Lines& lines, std::string_view tag) {
     if (l.starts_with(tag)) out.push_back(l);
   }
   return out;
-}
-
-Lines Names(const fs::path& dir) {
-  Lines names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The single entry of a zip archive as (name, content).
@@ -86,30 +53,20 @@ std::pair<std::string, std::string> Unzip(const fs::path& archive) {
   return out;
 }
 
-class MotoVariantsTest : public ::testing::Test {
+class MotoVariantsTest : public vela::testing::GeneratorFixture {
  protected:
-  void SetUp() override { Import(ReadFile(kTestData / "suite.json")); }
+  void SetUp() override { ImportFile(kTestData / "suite.json"); }
 
-  void Import(const std::string& json) {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, json, suite.dir());
-  }
   void Run(TMotoMDE& g, const Lines& config, bool batch = true) {
-    const host::StoreAddress address{"VELA", g.ClassType().KindInfo().key_text, "VODOVE"};
-    H().Configs().Save(address, "", config);
-    g.Init("");
-    g.SetBatchMode(batch);
-    g.Verarbeiten_Start();
-    g.Verarbeiten();
-    g.Verarbeiten_Ende();
-    g.Done("");
+    SetConfig(g.ClassType(), "", config);
+    RunGenerator(g, "", batch);
   }
   std::string RunLog(const std::string& modus) {
-    return ReadFile(H().FileSys().Folder("LOG") / (modus + "_Export-" + JahrMonat() + ".log"));
+    return GeneratorFixture::RunLog(modus + "_Export");
   }
   // Everything a user or an administrator could read after a run.
   Lines Visible(const std::string& modus) {
-    Lines out = LinesOf(RunLog(modus));
+    Lines out = CrLfLines(RunLog(modus));
     out.push_back(RunLog(modus));
     for (const auto& e : H().Errors().Entries()) out.push_back(e.operation + " " + e.message);
     for (const auto& m : H().Msgs().Entries()) out.push_back(m.text);
@@ -121,17 +78,14 @@ class MotoVariantsTest : public ::testing::Test {
     H().Connections().Save(c);
   }
 
-  host::Host& H() { return suite.host(); }
-
-  vela::testing::TempSuite suite;
-  fs::path data = suite.host().FileSys().Folder("MDEData");
+  fs::path data = Folder("MDEData");
 };
 
 TEST_F(MotoVariantsTest, AndroidWritesTheTaggedFileUnderItsOwnKind) {
   TAndroidMDE g;
   EXPECT_EQ(g.ClassType().VODOveerator(), 2);
   Run(g, {});
-  EXPECT_THAT(Names(data), ElementsAre("motomde.mde"));
+  EXPECT_THAT(FileNames(data), ElementsAre("motomde.mde"));
   EXPECT_THAT(RunLog("Android"), HasSubstr("Start Export Android"));
 }
 
@@ -146,9 +100,9 @@ TEST_F(MotoVariantsTest, KlauserWritesCurrencyAndPricesPerBranchAndCopiesTheFile
   TKlauserMDE g;
   EXPECT_EQ(g.ClassType().VODOveerator(), 3);
   Run(g, {"Fil0=0", "Fil1=1"});
-  EXPECT_THAT(Names(data), IsEmpty());
-  ASSERT_THAT(Names(lokal.path()), ElementsAre("klausmde.mde"));
-  const Lines lines = LinesOf(ReadFile(lokal.path() / "klausmde.mde"));
+  EXPECT_THAT(FileNames(data), IsEmpty());
+  ASSERT_THAT(FileNames(lokal.path()), ElementsAre("klausmde.mde"));
+  const Lines lines = CrLfLines(ReadFile(lokal.path() / "klausmde.mde"));
   EXPECT_THAT(WithTag(lines, "#PARA#WAEHRUNG"),
               ElementsAre("#PARA#WAEHRUNGCHF                                     "));
   // Retail "S" and calculation "R" prices of the company (branch 0) and the branch's own
@@ -181,10 +135,10 @@ TEST_F(MotoVariantsTest, KlauserKeepsTheFileWhenTheCopyFailsOrTheTargetIsMDEData
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     H().Settings().Set("STANDARD", "KLAUSER", "Lokalverzeichnis", c.ziel);
-    fs::remove(H().FileSys().Folder("LOG") / ("Klauser_Export-" + JahrMonat() + ".log"));
+    fs::remove(RunLogPath("Klauser_Export"));
     TKlauserMDE g;
     Run(g, {});
-    EXPECT_THAT(Names(data), ElementsAre("klausmde.mde"));
+    EXPECT_THAT(FileNames(data), ElementsAre("klausmde.mde"));
     EXPECT_EQ(RunLog("Klauser").find("FEHLER: Kopieren NICHT erfolgreich") != std::string::npos,
               c.fehler);
     EXPECT_EQ(RunLog("Klauser").find("Kopiere Datei") != std::string::npos, c.fehler);
@@ -202,7 +156,7 @@ TEST_F(MotoVariantsTest, NotebookInventoryNeedsATargetAndSkipsTheCopyIntoMDEData
     SCOPED_TRACE("no target");
     TNBInvAuf g;
     Run(g, {});
-    EXPECT_THAT(Names(data), IsEmpty());
+    EXPECT_THAT(FileNames(data), IsEmpty());
     ASSERT_EQ(H().Msgs().Entries().size(), 1u);
     EXPECT_EQ(H().Msgs().Entries()[0].number, 1016);
     EXPECT_EQ(H().Msgs().Entries()[0].operation, "TMotoMDE.Verarbeiten_Test");
@@ -212,10 +166,10 @@ TEST_F(MotoVariantsTest, NotebookInventoryNeedsATargetAndSkipsTheCopyIntoMDEData
     SCOPED_TRACE("target is MDEData: packed, neither copied nor deleted");
     TNBInvAuf g;
     Run(g, {"EXPORTVERZEICHNIS=" + data.string()});
-    EXPECT_THAT(Names(data), ElementsAre("nbinvsta.zip"));
+    EXPECT_THAT(FileNames(data), ElementsAre("nbinvsta.zip"));
     auto [name, inv] = Unzip(data / "nbinvsta.zip");
     EXPECT_EQ(name, "nbinvsta.inv");
-    EXPECT_THAT(WithTag(LinesOf(inv), "#PARA#KUNDKENN"),
+    EXPECT_THAT(WithTag(CrLfLines(inv), "#PARA#KUNDKENN"),
                 ElementsAre("#PARA#KUNDKENNK-4711                                  "));
     EXPECT_THAT(RunLog("NBInventur"), Not(HasSubstr("Kopiere Datei")));
   }
@@ -224,8 +178,8 @@ TEST_F(MotoVariantsTest, NotebookInventoryNeedsATargetAndSkipsTheCopyIntoMDEData
     vela::testing::TempDir ziel;
     TNBInvAuf g;
     Run(g, {"EXPORTVERZEICHNIS=" + ziel.path().string()});
-    EXPECT_THAT(Names(data), IsEmpty());
-    ASSERT_THAT(Names(ziel.path()), ElementsAre("nbinvsta.zip"));
+    EXPECT_THAT(FileNames(data), IsEmpty());
+    ASSERT_THAT(FileNames(ziel.path()), ElementsAre("nbinvsta.zip"));
     EXPECT_EQ(Unzip(ziel.path() / "nbinvsta.zip").first, "nbinvsta.inv");
     const std::string log = RunLog("NBInventur");
     EXPECT_THAT(log, HasSubstr("Packe Datei nbinvsta.inv nach nbinvsta.zip"));
@@ -266,14 +220,14 @@ TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) 
     TNBInvAuf g;
     Run(g, {"FTPUPLOAD=1", "FTPVERBINDUNG=" + c.verbindung,
             std::string("FTPSECUREUPLOAD=") + (c.secure ? "1" : "0")});
-    ASSERT_THAT(Names(c.home), Contains("nbinvsta.zip"));
+    ASSERT_THAT(FileNames(c.home), Contains("nbinvsta.zip"));
     auto [name, inv] = Unzip(c.home / "nbinvsta.zip");
     EXPECT_EQ(name, "nbinvsta.inv");
     EXPECT_THAT(inv, AllOf(HasSubstr("#VERS#0200\r\n"), HasSubstr("#PARA#KUNDKENN")));
     if (erwartet.empty()) erwartet = inv;
     EXPECT_EQ(inv, erwartet);
-    EXPECT_THAT(Names(c.home), Not(Contains(HasSubstr(".tmp"))));
-    EXPECT_THAT(Names(data), IsEmpty());
+    EXPECT_THAT(FileNames(c.home), Not(Contains(HasSubstr(".tmp"))));
+    EXPECT_THAT(FileNames(data), IsEmpty());
     const std::string log = RunLog("NBInventur");
     EXPECT_THAT(
         log, HasSubstr("Beginn FTP-Upload Datei nbinvsta.zip auf FTP-Verbindung " + c.verbindung));
@@ -288,8 +242,8 @@ TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) 
     ++runs;
   }
   EXPECT_EQ(runs, std::size(cases));
-  EXPECT_THAT(Names(H().FileSys().Folder("LOG")),
-              ElementsAre("NBInventur_Export-" + JahrMonat() + ".log"));
+  EXPECT_THAT(FileNames(Folder("LOG")),
+              ElementsAre("NBInventur_Export-" + vela::testing::LocalDate(0, "%Y%m") + ".log"));
   for (const auto& line : Visible("NBInventur")) {
     EXPECT_THAT(line, AllOf(Not(HasSubstr(ftp.password())), Not(HasSubstr(ftps.password())),
                             Not(HasSubstr(sftp.password()))));
@@ -300,13 +254,10 @@ TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) 
 // the zip stays in "MDEData", the client's error text is in the run log, and nothing arrives
 // under the final remote name.
 TEST_F(MotoVariantsTest, AFailedUploadKeepsTheExportAndLogsTheError) {
-  {
-    // Enough articles that the transfer takes a while.
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::DemoOptions o;
-    o.articles = 3000;
-    tools::BuildDemoSuite(db, o);
-  }
+  // Enough articles that the transfer takes a while.
+  tools::DemoOptions demo;
+  demo.articles = 3000;
+  vela::testing::BuildDemoData(suite, demo);
   FtpServer ftp(FtpServer::kPlain, "Ftp-Geheim#2236");
   host::Connection gut = ftp.ConnectionFor();
   gut.name = "GUT";
@@ -330,14 +281,14 @@ TEST_F(MotoVariantsTest, AFailedUploadKeepsTheExportAndLogsTheError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verbindung);
-    fs::remove(H().FileSys().Folder("LOG") / ("NBInventur_Export-" + JahrMonat() + ".log"));
+    fs::remove(RunLogPath("NBInventur_Export"));
     TNBInvAuf g;
     bool dropped = false;
     if (c.drop) {
       g.SetOnProgress([&](framework::TVODOveerator&, const fs::path& file, int32_t, int32_t,
                           int32_t, int32_t, const std::string&, bool&) {
         // Once the upload has begun to write on the server, its session dies.
-        if (!dropped && file.string().starts_with("FTP-Upload") && !Names(ftp.home()).empty()) {
+        if (!dropped && file.string().starts_with("FTP-Upload") && !FileNames(ftp.home()).empty()) {
           ftp.process().KillSessions();
           dropped = true;
         }
@@ -345,9 +296,9 @@ TEST_F(MotoVariantsTest, AFailedUploadKeepsTheExportAndLogsTheError) {
     }
     Run(g, {"FTPUPLOAD=1", std::string("FTPVERBINDUNG=") + c.verbindung, "FTPSECUREUPLOAD=0"});
     EXPECT_EQ(dropped, c.drop);
-    EXPECT_THAT(Names(data), ElementsAre("nbinvsta.zip"));
+    EXPECT_THAT(FileNames(data), ElementsAre("nbinvsta.zip"));
     EXPECT_NO_THROW(Unzip(data / "nbinvsta.zip"));
-    EXPECT_THAT(Names(ftp.home()), Not(Contains("nbinvsta.zip")));
+    EXPECT_THAT(FileNames(ftp.home()), Not(Contains("nbinvsta.zip")));
     const std::string log = RunLog("NBInventur");
     EXPECT_THAT(log, HasSubstr(c.text));
     EXPECT_THAT(log, HasSubstr("FEHLER: Fehler bei Upload Datei auf FTP"));

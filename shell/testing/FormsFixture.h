@@ -1,5 +1,5 @@
-// Test support for the interactive runner's forms: a temporary suite, the application object,
-// the shell's test generators and the browser settings interface, with a form driver.
+// Test support for the interactive runner's forms: a temporary suite, the application object
+// and the shell's test generators, with a form driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include "host/testing/TempSuite.h"
 #include "platform/Forms.h"
 #include "platform/testing/FormDriver.h"
-#include "shell/ConfigForms.h"
 #include "shell/testing/ShellTestGenerators.h"
 
 namespace vela::testing {
@@ -27,7 +26,6 @@ class FormsFixture : public ::testing::Test {
   TempSuite suite;
   host::Host& h = suite.host();
   platform::TApplication app;
-  shell::TBrowserConfigUi config_ui;
   platform::testing::FormDriver d{app};
 };
 

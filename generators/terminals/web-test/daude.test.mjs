@@ -1,0 +1,72 @@
+// The Daude export's settings form as a user meets it: the shipped datenexport on a small suite,
+// driven through Debian's Chromium. The settings are opened from the selection dialog, changed,
+// confirmed, and the export is run from its button; its files must equal the expected ones.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import {
+  clickControl, control, fillControl, openRunner, openSettings, requireEnv, runFromButton,
+  setChecked, waitForEnabled, waitForFormGone,
+} from '../../../shell/web/testing/helpers.mjs';
+
+const FILES = ['filstamm.mde', 'mabstamm.mde', 'artstamm.mde', 'eanstamm.mde', 'qazstamm.mde', 'wgrstamm.mde'];
+
+test('Daude settings from the selection dialog, then a run from its button', { timeout: 300000 }, async (t) => {
+  const testdata = requireEnv('DAUDE_TESTDATA');
+  const s = await openRunner(t, {
+    binary: requireEnv('DATENEXPORT'),
+    prepare: (suite) => suite(['import', path.join(testdata, 'suite.json')]),
+  });
+  const { page } = s;
+  await s.open();
+
+  await s.step('the settings form opens from the selection dialog and keeps the changes', async () => {
+    await openSettings(page, { item: 'MDE Daude (MDEDAUDE)', form: 'frmDaudeMDE' });
+    const merkmalNr = control(page, 'frmDaudeMDE', 'cmbMerkmalNr');
+    assert.ok(await merkmalNr.isDisabled(), 'the feature number waits for the feature choice');
+    await setChecked(page, 'frmDaudeMDE', 'rbMerkmal');
+    await waitForEnabled(page, 'frmDaudeMDE', 'cmbMerkmalNr');
+    await merkmalNr.selectOption({ label: '2' });
+
+    await control(page, 'frmDaudeMDE', 'pcOptions').locator('.tabs button', { hasText: 'Selektion' }).click();
+    await control(page, 'frmDaudeMDE', 'edtWGN').waitFor();
+    await fillControl(page, 'frmDaudeMDE', 'edtWGN', '12');
+    await clickControl(page, 'frmDaudeMDE', 'btnPlus');
+    await control(page, 'frmDaudeMDE', 'lbWGN').locator('li', { hasText: '12' }).waitFor();
+    assert.equal(await control(page, 'frmDaudeMDE', 'edtWGN').inputValue(), '');
+
+    await control(page, 'frmDaudeMDE', 'pcOptions').locator('.tabs button', { hasText: 'Speicher' }).click();
+    await setChecked(page, 'frmDaudeMDE', 'cbEANExport');
+    await control(page, 'frmDaudeMDE', 'lbMem').locator('li', { hasText: '128,0 MB' }).click();
+    await control(page, 'frmDaudeMDE', 'lbMem').locator('li.selected', { hasText: '128,0 MB' }).waitFor();
+    await s.screenshot('daude-einstellungen');
+    await clickControl(page, 'frmDaudeMDE', 'btnOk');
+    await waitForFormGone(page, 'frmDaudeMDE');
+
+    await clickControl(page, 'frmEinstEingabe', 'sbtnOk');
+    await waitForFormGone(page, 'frmEinstEingabe');
+    const stored = s.suite(['config', 'show', 'MDEDAUDE', '']);
+    for (const line of ['LIEFART=0', 'MERKMAL=1', 'MERKMALNR=2', 'EANEXPORT=1', 'MDEMEM=128,0 MB', 'WGN0=12']) {
+      assert.match(stored, new RegExp('^' + line + '$', 'm'));
+    }
+  });
+
+  await s.step('the export runs from its button and writes the expected files', async () => {
+    await runFromButton(s, 'MDE Daude');
+    const data = path.join(s.home, 'MDEData');
+    const expected = path.join(testdata, 'merkmal-wgn');
+    for (const name of FILES) {
+      const want = path.join(expected, name);
+      assert.equal(fs.existsSync(path.join(data, name)), fs.existsSync(want), name);
+      if (fs.existsSync(want)) assert.ok(fs.readFileSync(path.join(data, name)).equals(fs.readFileSync(want)), name);
+    }
+  });
+
+  await s.step('ESC ends the program', async () => {
+    await page.keyboard.press('Escape');
+    const end = await s.runner.exited;
+    assert.equal(end.code, 0, s.runner.output());
+  });
+});

@@ -195,7 +195,7 @@ TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {
     g.Verarbeiten();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(g.Abort());
-    EXPECT_THAT(FilesInData(), ::testing::Contains(::testing::Truly([](const std::string& n) {
+    EXPECT_THAT(FileNames(data), ::testing::Contains(::testing::Truly([](const std::string& n) {
                   return host::SafeFile::IsTemporaryName(n);
                 })));
     g.Verarbeiten_Ende();

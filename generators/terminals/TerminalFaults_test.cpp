@@ -8,46 +8,28 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <map>
 
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/MotoVariants.h"
 #include "host/SafeFile.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/FaultyHost.h"
-#include "host/testing/TempSuite.h"
 #include "platform/Text.h"
-#include "tools/SuiteImport.h"
+#include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using vela::testing::FileNames;
+using vela::testing::Lines;
+using vela::testing::ReadFile;
+using vela::testing::WriteFile;
 
 const fs::path kDaude = DAUDE_TESTDATA;
 const fs::path kMoto = MOTO_TESTDATA;
 // What a target held before the run; a run that fails may leave it.
 const std::string kAlt = "alte Fassung";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-Lines Names(const fs::path& dir) {
-  Lines names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The content of the single entry of a zip archive; "" when it is no complete archive.
 std::string Unzip(const fs::path& archive) {
@@ -68,46 +50,29 @@ std::string Unzip(const fs::path& archive) {
 
 struct Case {
   const char* name;
-  std::function<std::unique_ptr<TMotoMDE>()> moto;  // empty: the Daude export
+  const framework::TVODOveeratorClass& (*cls)();
   fs::path suite;
   Lines config;
   bool delivery;  // into the export folder
   Lines own;      // the names in "MDEData" the run writes under temporary names
 };
 
-class TerminalFaultsTest : public ::testing::TestWithParam<Case> {
+class TerminalFaultsTest : public vela::testing::GeneratorFixture,
+                           public ::testing::WithParamInterface<Case> {
  protected:
   void SetUp() override {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, ReadFile(GetParam().suite / "suite.json"), suite.dir());
+    ImportFile(GetParam().suite / "suite.json");
     // No open shipments: the tagged file is the expected one of that setting.
-    suite.host().Params().Set("MDESENDL", "bool", "false");
+    H().Params().Set("MDESENDL", "bool", "false");
     fs::create_directories(export_dir);
+    Lines config = GetParam().config;
+    if (GetParam().delivery) config.push_back("EXPORTVERZEICHNIS=" + export_dir.string());
+    SetConfig(GetParam().cls(), "FEHLER", config);
   }
 
-  // One unattended run through the whole protocol; whether it logged errors.
-  bool Run() {
-    const Case& c = GetParam();
-    std::unique_ptr<framework::TVODOveerator> g;
-    if (c.moto) {
-      g = c.moto();
-    } else {
-      g = std::make_unique<TDaudeMDE>();
-    }
-    const host::StoreAddress address{"VELA", g->ClassType().KindInfo().key_text, "VODOVE"};
-    Lines config = c.config;
-    if (c.delivery) config.push_back("EXPORTVERZEICHNIS=" + export_dir.string());
-    host::Current().Configs().Save(address, "", config);
-    const int64_t before = host::Current().Errors().LastSeq();
-    g->Init("");
-    g->SetBatchMode(true);
-    g->Verarbeiten_Start();
-    g->Verarbeiten();
-    g->Verarbeiten_Ende();
-    g->Done("");
-    EXPECT_FALSE(g->Abort());
-    return host::Current().Errors().CountSince(before, host::LogLevel::Error) > 0;
-  }
+  // The unattended run as a scheduler starts it, on the host the test installed: its exit
+  // status (0 complete, 1 the run logged errors).
+  int Run() { return RunBatch(GetParam().cls(), "fehler"); }
 
   // The folders a run writes into, with what each holds after a complete run.
   std::map<fs::path, std::map<std::string, std::string>> Contents() {
@@ -116,7 +81,7 @@ class TerminalFaultsTest : public ::testing::TestWithParam<Case> {
   // An archive by what it holds: its bytes carry the packing time.
   std::map<std::string, std::string> Files(const fs::path& dir) {
     std::map<std::string, std::string> out;
-    for (const std::string& n : Names(dir))
+    for (const std::string& n : FileNames(dir))
       out[n] = n.ends_with(".zip") ? "zip:" + Unzip(dir / n) : ReadFile(dir / n);
     return out;
   }
@@ -139,8 +104,7 @@ class TerminalFaultsTest : public ::testing::TestWithParam<Case> {
     }
   }
 
-  vela::testing::TempSuite suite;
-  fs::path data = suite.host().FileSys().Folder("MDEData");
+  fs::path data = Folder("MDEData");
   fs::path export_dir = suite.dir() / "abholung";
   std::map<fs::path, std::map<std::string, std::string>> complete;
   std::string inventory;  // the notebook's file inside its archive
@@ -152,7 +116,7 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
   vela::testing::FaultyHost faulty(suite.host());
   host::HostScope scope(faulty);
 
-  ASSERT_FALSE(Run()) << "a run without failures logs no errors";
+  ASSERT_EQ(Run(), 0) << "a run without failures logs no errors";
   complete = Contents();
   if (GetParam().delivery) {
     ASSERT_EQ(complete[export_dir].size(), 1u);
@@ -160,7 +124,7 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
     EXPECT_TRUE(inventory.starts_with("#VERS#0200\r\n"));
     EXPECT_NE(inventory.find("#PARA#KUNDKENN"), std::string::npos);
     EXPECT_TRUE(complete[data].empty());
-  } else if (GetParam().moto) {
+  } else if (&GetParam().cls() == &TMotoMDE::Class()) {
     std::string expected = ReadFile(kMoto / "kvk-alle.mde");
     expected.replace(expected.find("YYYYMMDD"), 8,
                      platform::FormatLocal(platform::Now(), "yyyymmdd"));
@@ -177,7 +141,7 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
     WriteFile(data / host::SafeFile::TemporaryName(name, "0badf00d"), "halb");
   if (GetParam().delivery)
     WriteFile(export_dir / host::SafeFile::TemporaryName("nbinvsta.zip", "0badf00d"), "halb");
-  EXPECT_FALSE(Run());
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Contents(), complete);
 
   // The n-th operation fails once; then (a disk that filled up or went read-only) every
@@ -188,13 +152,13 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
     for (; n < 1000; ++n) {
       PutOldFiles();
       faulty.Faults().FailNth(vela::testing::kAllFileOps, n, persistent);
-      const bool errors = Run();
+      const int status = Run();
       if (faulty.Faults().Failures() == 0) break;  // the run made fewer than n file operations
       const std::string failed = faulty.Faults().Failed().at(0);
       SCOPED_TRACE("operation " + std::to_string(n) + ": " + failed);
-      EXPECT_TRUE(errors) << "the failure was not reported as an error of the run";
+      EXPECT_EQ(status, 1) << "the failure was not reported as an error of the run";
       for (const fs::path& dir : {data, export_dir}) {
-        for (const std::string& name : Names(dir)) {
+        for (const std::string& name : FileNames(dir)) {
           if (host::SafeFile::IsTemporaryName(name)) continue;  // checked after the next run
           EXPECT_TRUE(Whole(dir, name, ReadFile(dir / name))) << (dir / name) << " is partial";
         }
@@ -202,7 +166,7 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
 
       // The next run, without failures, delivers everything and leaves nothing else behind.
       faulty.Faults().Heal();
-      EXPECT_FALSE(Run());
+      EXPECT_EQ(Run(), 0);
       EXPECT_EQ(Contents(), complete);
     }
     // Every run touched the files more than a handful of times, and all of them were tried.
@@ -213,15 +177,15 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
 
 INSTANTIATE_TEST_SUITE_P(
     Exports, TerminalFaultsTest,
-    ::testing::Values(Case{"Daude", nullptr, kDaude, {}, false, TDaudeMDE::Dateien()},
+    ::testing::Values(Case{"Daude", TDaudeMDE::Class, kDaude, {}, false, TDaudeMDE::Dateien()},
                       Case{"Motorola",
-                           [] { return std::make_unique<TMotoMDE>(); },
+                           TMotoMDE::Class,
                            kMoto,
                            {"KVKEXPORT=1", "NULLBESTAND=0", "EANEXPORT=0"},
                            false,
                            {"motomde.mde", "motomde.etk"}},
                       Case{"Notebook",
-                           [] { return std::make_unique<TNBInvAuf>(); },
+                           TNBInvAuf::Class,
                            kMoto,
                            {},
                            true,

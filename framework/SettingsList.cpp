@@ -2,23 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
+
 namespace vela::framework {
 
 namespace {
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-
 // Whether name is prefix followed by one or more decimal digits.
 bool IsNumberedName(std::string_view name, std::string_view prefix) {
-  if (name.size() <= prefix.size() || !EqualsIgnoringCase(name.substr(0, prefix.size()), prefix)) {
+  if (name.size() <= prefix.size() || !platform::StartsWithIgnoreCase(name, prefix)) {
     return false;
   }
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
@@ -69,7 +61,7 @@ std::string_view SettingsList::ValueOf(std::string_view line) {
 std::optional<size_t> SettingsList::IndexOfName(std::string_view name) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::optional<std::string_view> n = NameOf(lines_[i]);
-    if (n && EqualsIgnoringCase(*n, name)) return i;
+    if (n && platform::EqualsIgnoreCase(*n, name)) return i;
   }
   return std::nullopt;
 }
@@ -93,7 +85,7 @@ void SettingsList::SetValue(std::string_view name, std::string_view value) {
 void SettingsList::Remove(std::string_view name) {
   std::erase_if(lines_, [&](const std::string& line) {
     std::optional<std::string_view> n = NameOf(line);
-    return n && EqualsIgnoringCase(*n, name);
+    return n && platform::EqualsIgnoreCase(*n, name);
   });
 }
 

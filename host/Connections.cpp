@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/Text.h"
+
 namespace vela::host {
 
 std::string_view ProtocolName(Protocol p) {
@@ -17,8 +19,7 @@ std::string_view ProtocolName(Protocol p) {
 }
 
 std::optional<Protocol> ParseProtocol(std::string_view text) {
-  std::string t;
-  for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string t = platform::ToLowerAscii(text);
   if (t.empty() || t == "ftp") return Protocol::Ftp;
   if (t == "ftps") return Protocol::Ftps;
   if (t == "sftp") return Protocol::Sftp;

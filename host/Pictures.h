@@ -56,6 +56,8 @@ class TLeadGraphic {
   // Encodes in the format named by the extension (".jpg", ".png", ".webp", ".tif"); quality 1-100
   // applies to lossy formats.
   std::string SaveToBuffer(std::string_view extension, int quality = 85) const;
+  // Writes the picture in the format of the path's extension through host::SafeFile: the file
+  // appears whole or not at all. Raises PictureError.
   void SaveToFile(const std::filesystem::path& path, int quality = 85) const;
 
  private:

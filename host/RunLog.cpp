@@ -1,7 +1,8 @@
 #include "host/RunLog.h"
 
-#include <ctime>
 #include <iostream>
+
+#include "platform/Text.h"
 
 namespace vela::host {
 
@@ -10,12 +11,7 @@ constexpr std::string_view kSeparator =
     "--------------------------------------------------------------------------------";
 
 std::string Stamp() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &tm);
-  return buf;
+  return platform::FormatLocal("dd.mm.yyyy hh:nn:ss");
 }
 }  // namespace
 

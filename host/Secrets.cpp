@@ -6,11 +6,12 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
+
+#include "host/SafeFile.h"
+#include "platform/Text.h"
 
 namespace vela::host {
 
@@ -86,10 +87,11 @@ std::string_view KeyOf(std::string_view ref) {
 }
 
 // Opens (creating with mode 0700 when create is set) each folder from the store's folder down to
-// the key's last folder, never following a symbolic link. Returns -1 when a folder is missing and
-// create is not set.
+// the key's last folder, never following a symbolic link, and sets path to that folder. Returns
+// -1 when a folder is missing and create is not set.
 int OpenFolder(const std::filesystem::path& root, const std::vector<std::string>& parts,
-               bool create) {
+               bool create, std::filesystem::path* path = nullptr) {
+  if (path) *path = root;
   errno = 0;
   if (create && ::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
     Fail("cannot create the secret folder " + root.string());
@@ -109,6 +111,7 @@ int OpenFolder(const std::filesystem::path& root, const std::vector<std::string>
       Fail("cannot open the secret folder " + (root / name).string());
     }
     dir.reset(sub);
+    if (path) *path /= name;
   }
   return dir.release();
 }
@@ -118,8 +121,8 @@ void CheckStat(const struct stat& st, const std::string& what) {
   if (!S_ISREG(st.st_mode)) throw SecretError(what + " is not a regular file");
   if (st.st_uid != ::geteuid()) throw SecretError(what + " belongs to another user");
   if (st.st_mode & 077) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    std::string mode;
+    platform::AppendUnsigned(mode, st.st_mode & 07777, 4, 8);
     throw SecretError(what + " may be read by others (mode " + mode +
                       "); it is used only when readable by its owner alone (chmod 600)");
   }
@@ -138,33 +141,17 @@ std::string SecretStore::ReferenceFor(std::string_view key) {
 std::string SecretStore::Put(std::string_view key, std::string_view secret) {
   auto parts = Parts(key);
   if (secret.size() > kMaxSecret) throw SecretError("the secret is too long");
-  Fd dir(OpenFolder(folder_, parts, true));
-  std::string name = Encode(parts.back());
-  std::random_device rd;
-  std::string tmp = ".tmp-" + std::to_string(rd()) + "-" + name;
-  if (tmp.size() > 250) tmp.resize(250);
-  errno = 0;
-  Fd f(
-      ::openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (f.get() < 0) Fail("cannot create a secret file in " + folder_.string());
-  bool ok = ::fchmod(f.get(), 0600) == 0;
-  size_t done = 0;
-  while (ok && done < secret.size()) {
-    ssize_t n = ::write(f.get(), secret.data() + done, secret.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+  std::filesystem::path folder;
+  Fd dir(OpenFolder(folder_, parts, true, &folder));
+  try {
+    SafeFile out(FileService(), folder / Encode(parts.back()), SafeFile::Access::kOwnerOnly);
+    out.Write(secret);
+    out.Commit();
+  } catch (const std::exception& e) {
+    // The file service's text names files, never the secret.
+    errno = 0;
+    throw SecretError("cannot store the secret " + ReferenceFor(key) + ": " + e.what());
   }
-  ok = ok && ::fsync(f.get()) == 0;
-  ok = (::close(f.release()) == 0) && ok;
-  ok = ok && ::renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) == 0;
-  if (!ok) {
-    int saved = errno;
-    ::unlinkat(dir.get(), tmp.c_str(), 0);
-    errno = saved;
-    Fail("cannot store the secret " + ReferenceFor(key));
-  }
-  ::fsync(dir.get());
   return ReferenceFor(key);
 }
 
@@ -202,11 +189,13 @@ std::string SecretStore::Resolve(std::string_view ref) const {
 
 bool SecretStore::Remove(std::string_view ref) {
   auto parts = Parts(KeyOf(ref));
-  Fd dir(OpenFolder(folder_, parts, false));
+  std::filesystem::path folder;
+  Fd dir(OpenFolder(folder_, parts, false, &folder));
   if (dir.get() < 0) return false;
-  errno = 0;
-  if (::unlinkat(dir.get(), Encode(parts.back()).c_str(), 0) == 0) return true;
-  if (errno == ENOENT) return false;
+  const int e = FileService().RemoveFile(folder / Encode(parts.back()));
+  if (e == 0) return true;
+  if (e == ENOENT) return false;
+  errno = e;
   Fail("cannot delete the secret " + std::string(ref));
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/Files.h"
+
 namespace vela::host {
 
 class SecretError : public std::runtime_error {
@@ -22,11 +24,14 @@ class SecretError : public std::runtime_error {
 
 class SecretStore {
  public:
-  explicit SecretStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // Secret files are written and removed through files, or through CurrentFiles() at the time of
+  // the call when none is given.
+  explicit SecretStore(std::filesystem::path folder, Files* files = nullptr)
+      : folder_(std::move(folder)), files_(files) {}
 
   // Stores the secret under key (one to four '/'-separated parts, none empty, "." or "..") and
-  // returns its reference. An existing secret of that key is replaced atomically; the file is
-  // written under a temporary name, synced and renamed into place. Raises SecretError.
+  // returns its reference. An existing secret of that key is replaced atomically through a
+  // SafeFile of mode 0600 (host/SafeFile.h). Raises SecretError.
   std::string Put(std::string_view key, std::string_view secret);
   // The secret that ref names. Raises SecretError when ref is not a secret reference, the secret
   // does not exist, or its file is not a regular file owned by this user and readable by it alone.
@@ -40,7 +45,10 @@ class SecretStore {
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:
+  Files& FileService() const { return files_ ? *files_ : CurrentFiles(); }
+
   std::filesystem::path folder_;
+  Files* files_;
 };
 
 // Raises SecretError unless path is a regular file (not a symbolic link) owned by this user with

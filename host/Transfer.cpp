@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace vela::host {
 
 std::string FailureText(int kind) {
@@ -46,9 +48,10 @@ std::string Printable(std::string_view text) {
     } else if (c == '\\') {
       out += "\\\\";
     } else if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
     } else {
       out += ch;
     }
@@ -88,17 +91,14 @@ bool IsMonth(std::string_view s) {
                                   "jul", "aug", "sep", "oct", "nov", "dec"};
   if (s.size() != 3) return false;
   for (const char* m : kMonths) {
-    bool eq = true;
-    for (size_t i = 0; i < 3; ++i)
-      eq = eq && std::tolower(static_cast<unsigned char>(s[i])) == m[i];
-    if (eq) return true;
+    if (platform::EqualsIgnoreCase(s, m)) return true;
   }
   return false;
 }
 
 int64_t ToSize(std::string_view s) {
   if (!AllDigits(s) || s.size() > 18) return -1;
-  return std::stoll(std::string(s));
+  return platform::ParseInt(s, -1);
 }
 
 // "-rw-r--r-- 1 owner group 1234 Dec 13 01:10 name" (the group column may be missing).

@@ -58,25 +58,33 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-Encoded ToCp1252(std::string_view utf8) {
-  Encoded e;
-  e.bytes.reserve(utf8.size());
+size_t AppendCp1252(std::string& out, std::string_view utf8) {
+  size_t replaced = 0;
   for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {  // the common case, byte for byte
-      e.bytes += static_cast<char>(c);
-      ++i;
+    // The common case: a run of ASCII, byte for byte.
+    size_t ascii = i;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      out.append(utf8.data() + i, ascii - i);
+      i = ascii;
       continue;
     }
     int64_t cp = Decode(utf8, i);
     int b = cp < 0 ? -1 : ToByte(static_cast<uint32_t>(cp));
     if (b < 0) {
-      e.bytes += '?';
-      ++e.replaced;
+      out += '?';
+      ++replaced;
     } else {
-      e.bytes += static_cast<char>(b);
+      out += static_cast<char>(b);
     }
   }
+  return replaced;
+}
+
+Encoded ToCp1252(std::string_view utf8) {
+  Encoded e;
+  e.bytes.reserve(utf8.size());
+  e.replaced = AppendCp1252(e.bytes, utf8);
   return e;
 }
 

@@ -14,6 +14,8 @@ struct Encoded {
 
 // UTF-8 to Windows-1252. Malformed UTF-8 sequences count as replaced characters.
 Encoded ToCp1252(std::string_view utf8);
+// The same, appended to out; returns the number of replaced characters.
+size_t AppendCp1252(std::string& out, std::string_view utf8);
 
 // Windows-1252 to UTF-8 (the five unassigned bytes become U+FFFD).
 std::string FromCp1252(std::string_view bytes);

@@ -2,8 +2,10 @@
 // left-aligned, filled with blanks and cut at its width, followed by a record end. Output is in
 // the suite's 8-bit code page (Windows-1252).
 //
-// The file is written under a temporary name in its folder and renamed into place by Close(), so
-// a receiver never sees a half-written file; a writer destroyed while open discards its work.
+// The file is written through a host::SafeFile (host/SafeFile.h): under a temporary name in its
+// folder, synced and renamed into place by Close(), so a receiver never sees a half-written file
+// and an old file of that name stays until then; a writer destroyed while open discards its work.
+// Failures are reported as false with LastError(), never raised.
 //
 //   RecordWriter w;
 //   w.SetFields({"FIL=4", "ORT=40"});
@@ -13,9 +15,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/SafeFile.h"
 
 namespace vela::platform {
 
@@ -26,7 +31,9 @@ struct FieldDef {
 
 class RecordWriter {
  public:
+  // Writes through host::CurrentFiles(), or through files.
   RecordWriter() = default;
+  explicit RecordWriter(host::Files& files) : files_(&files) {}
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
@@ -43,7 +50,7 @@ class RecordWriter {
 
   // Creates the temporary file. False (with LastError) when it cannot be created.
   bool Open();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != nullptr; }
   // One record: exactly one value per field, in field order. False on a write failure or a wrong
   // number of values; the record is then not written.
   bool WriteRecord(const std::vector<std::string>& values);
@@ -51,7 +58,8 @@ class RecordWriter {
   bool WriteRaw(std::string_view bytes);
   bool Flush();
   // Writes what is buffered, syncs, and renames the file into place (replacing an old one).
-  // After a failed write the file is discarded instead and Close returns false.
+  // After a failed write the file is discarded instead and Close returns false; so it is when
+  // any step of putting it in place fails.
   bool Close();
   // Drops the temporary file without touching the target.
   void Discard();
@@ -65,15 +73,15 @@ class RecordWriter {
   bool Fail(const std::string& what);
   // A write that lost data: the file can no longer be completed.
   bool FailWrite(const std::string& what);
-  bool WriteAll(const char* data, size_t size);
+  bool WriteBuffer();
 
+  host::Files* files_ = nullptr;
   std::vector<FieldDef> fields_;
   std::filesystem::path path_;
-  std::filesystem::path temp_;
   std::string record_end_;
   std::string buffer_;
   std::string error_;
-  int fd_ = -1;
+  std::unique_ptr<host::SafeFile> file_;
   bool failed_ = false;
   size_t replaced_ = 0;
   size_t records_ = 0;

@@ -1,83 +1,208 @@
 #include "platform/Zip.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
 #include <system_error>
+
+#include "host/SafeFile.h"
 
 namespace vela::platform {
 
 namespace {
 
-std::string ZipText(zip_t* z) {
-  return z ? zip_strerror(z) : "unknown";
+namespace fs = std::filesystem;
+
+// Answers libzip's ERROR command and records what failed in our words.
+struct SourceState {
+  zip_error_t error;
+  std::string message;  // the first failure, for the ZipError
+  SourceState() { zip_error_init(&error); }
+  ~SourceState() { zip_error_fini(&error); }
+  SourceState(const SourceState&) = delete;
+  SourceState& operator=(const SourceState&) = delete;
+
+  zip_int64_t Fail(int zip_code, int system_code, std::string what) {
+    zip_error_set(&error, zip_code, system_code);
+    if (message.empty()) message = std::move(what);
+    return -1;
+  }
+};
+
+// The archive itself: libzip writes it, patches each entry's header by seeking back, and commits.
+struct ArchiveSink : SourceState {
+  ArchiveSink(host::Files& f, fs::path t) : files(f), target(std::move(t)) {}
+  host::Files& files;
+  fs::path target;
+  std::optional<host::SafeFile> file;
+  int64_t end = 0;  // bytes written so far, for a seek from the end
+};
+
+zip_int64_t ArchiveCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto& s = *static_cast<ArchiveSink*>(state);
+  try {
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT:
+      case ZIP_SOURCE_OPEN:
+        // A new archive each time: there is nothing to read.
+        zip_error_set(&s.error, ZIP_ER_READ, ENOENT);
+        return -1;
+      case ZIP_SOURCE_BEGIN_WRITE:
+        s.file.emplace(s.files, s.target);
+        s.end = 0;
+        return 0;
+      case ZIP_SOURCE_WRITE:
+        s.file->Write(std::string_view(static_cast<const char*>(data), len));
+        s.end = std::max(s.end, s.file->Tell());
+        return static_cast<zip_int64_t>(len);
+      case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &s.error);
+        if (!args) return -1;
+        const int64_t base = args->whence == SEEK_SET   ? 0
+                             : args->whence == SEEK_CUR ? s.file->Tell()
+                                                        : s.end;
+        const int64_t to = base + args->offset;
+        if (to < 0 || to > s.end) return s.Fail(ZIP_ER_INVAL, 0, "seek outside the archive");
+        s.file->Seek(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE:
+        return s.file->Tell();
+      case ZIP_SOURCE_COMMIT_WRITE:
+        s.file->Commit();
+        return 0;
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+        s.file.reset();
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s.error, data, len);
+      case ZIP_SOURCE_FREE:
+        return 0;  // the state belongs to ZipFiles
+      default:
+        zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  } catch (const std::exception& e) {
+    return s.Fail(ZIP_ER_WRITE, EIO, e.what());
+  }
 }
 
-void SyncPath(const std::filesystem::path& p, int flags) {
-  int fd = ::open(p.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) throw ZipError("cannot open " + p.string() + " to sync it");
-  int rc = ::fsync(fd);
-  ::close(fd);
-  if (rc != 0) throw ZipError("cannot sync " + p.string());
+// One file to pack, read through the file service when libzip asks for its data.
+struct EntrySource : SourceState {
+  EntrySource(host::Files& f, fs::path p) : files(f), path(std::move(p)) {}
+  host::Files& files;
+  fs::path path;
+  std::unique_ptr<host::ReadableFile> in;
+};
+
+zip_int64_t EntryCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto& s = *static_cast<EntrySource*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_READABLE;
+    case ZIP_SOURCE_STAT: {
+      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s.error);
+      if (!st) return -1;
+      struct stat info {};
+      if (::stat(s.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int e = errno ? errno : EINVAL;
+        return s.Fail(ZIP_ER_READ, e,
+                      "cannot read " + s.path.string() + ": " + std::system_category().message(e));
+      }
+      zip_stat_init(st);
+      st->size = static_cast<zip_uint64_t>(info.st_size);
+      st->mtime = info.st_mtime;
+      st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN:
+      if (int e = s.files.OpenForReading(s.path, s.in))
+        return s.Fail(ZIP_ER_OPEN, e,
+                      "cannot read " + s.path.string() + ": " + std::system_category().message(e));
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const int64_t n = s.in->Read(static_cast<char*>(data), len);
+      if (n < 0)
+        return s.Fail(ZIP_ER_READ, static_cast<int>(-n),
+                      "cannot read " + s.path.string() + ": " +
+                          std::system_category().message(static_cast<int>(-n)));
+      return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+      s.in.reset();
+      return 0;
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s.error, data, len);
+    case ZIP_SOURCE_FREE:
+      return 0;
+    default:
+      zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
 }
+
+// zip_t without leaks on every path; discarded unless closed.
+struct ZipHandle {
+  zip_t* z = nullptr;
+  ~ZipHandle() {
+    if (z) zip_discard(z);
+  }
+};
 
 }  // namespace
 
-void ZipFiles(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries) {
-  namespace fs = std::filesystem;
-  const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
-  // A fresh temporary name in the target folder; libzip itself writes to a further temporary
-  // file beside it and renames that over ours on zip_close.
-  std::string tmpl = (folder / (archive.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw ZipError("cannot create a temporary file in " + folder.string());
-  ::close(fd);
-  const fs::path tmp = tmpl;
-  auto discard = [&] {
-    std::error_code ec;
-    fs::remove(tmp, ec);
+void ZipFiles(const fs::path& archive, const std::vector<ZipEntry>& entries) {
+  ZipFiles(host::CurrentFiles(), archive, entries);
+}
+
+void ZipFiles(host::Files& files, const fs::path& archive, const std::vector<ZipEntry>& entries) {
+  if (entries.empty()) throw ZipError("no entries to pack into " + archive.string());
+  // Declared before the archive handle, so they outlive libzip's last call on them.
+  ArchiveSink sink(files, archive);
+  std::vector<std::unique_ptr<EntrySource>> sources;
+  ZipHandle zip;
+  auto failure = [&](const std::string& what, const SourceState* detail) {
+    std::string text = detail && !detail->message.empty() ? detail->message
+                       : zip.z                            ? zip_strerror(zip.z)
+                                                          : "unknown";
+    return ZipError(what + ": " + text);
   };
-  try {
-    int err = 0;
-    zip_t* z = zip_open(tmp.c_str(), ZIP_TRUNCATE, &err);
-    if (!z) {
-      zip_error_t ze;
-      zip_error_init_with_code(&ze, err);
-      std::string text = zip_error_strerror(&ze);
-      zip_error_fini(&ze);
-      throw ZipError("cannot open " + tmp.string() + ": " + text);
-    }
-    for (const ZipEntry& e : entries) {
-      zip_source_t* src = zip_source_file(z, e.source.c_str(), 0, -1);
-      if (!src) {
-        std::string text = ZipText(z);
-        zip_discard(z);
-        throw ZipError("cannot read " + e.source.string() + ": " + text);
-      }
-      if (zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(src);
-        std::string text = ZipText(z);
-        zip_discard(z);
-        throw ZipError("cannot add " + e.name + ": " + text);
-      }
-    }
-    if (zip_close(z) != 0) {
-      std::string text = ZipText(z);
-      zip_discard(z);
-      throw ZipError("cannot write " + archive.string() + ": " + text);
-    }
-    // An archive without entries is not written by libzip; keep an empty file out of place.
-    if (!fs::exists(tmp)) throw ZipError("no entries to pack into " + archive.string());
-    SyncPath(tmp, O_RDONLY);
-    std::error_code ec;
-    fs::rename(tmp, archive, ec);
-    if (ec) throw ZipError("cannot rename to " + archive.string() + ": " + ec.message());
-    SyncPath(folder, O_RDONLY | O_DIRECTORY);
-  } catch (...) {
-    discard();
-    throw;
+
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* out = zip_source_function_create(ArchiveCallback, &sink, &error);
+  if (out) zip.z = zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!zip.z) {
+    std::string text = sink.message.empty() ? zip_error_strerror(&error) : sink.message;
+    zip_error_fini(&error);
+    if (out) zip_source_free(out);
+    throw ZipError("cannot create " + archive.string() + ": " + text);
   }
+  zip_error_fini(&error);
+
+  for (const ZipEntry& e : entries) {
+    sources.push_back(std::make_unique<EntrySource>(files, e.source));
+    zip_source_t* src = zip_source_function(zip.z, EntryCallback, sources.back().get());
+    if (!src) throw failure("cannot read " + e.source.string(), nullptr);
+    if (zip_file_add(zip.z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(src);
+      throw failure("cannot add " + e.name, nullptr);
+    }
+  }
+  if (zip_close(zip.z) != 0) {
+    const SourceState* detail = &sink;
+    for (const auto& s : sources)
+      if (sink.message.empty() && !s->message.empty()) detail = s.get();
+    throw failure("cannot write " + archive.string(), detail);
+  }
+  zip.z = nullptr;  // closed and freed by zip_close
 }
 
 }  // namespace vela::platform

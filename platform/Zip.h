@@ -1,6 +1,7 @@
-// Packs files into a ZIP archive (libzip). The archive is written under a temporary name in the
-// target folder and renamed into place only when complete, so a receiver never sees half an
-// archive and an existing archive of that name stays as it was when packing fails.
+// Packs files into a ZIP archive (libzip). libzip writes the archive through a host::SafeFile
+// (host/SafeFile.h), and the files to pack are read through the same file service: the archive
+// appears under its name only when complete, an existing archive of that name stays as it was
+// when packing fails, and a test's failure-injecting file service reaches every step.
 //
 //   platform::ZipFiles(folder / "nbinvsta.zip", {{folder / "nbinvsta.inv", "nbinvsta.inv"}});
 #pragma once
@@ -9,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host/Files.h"
 
 namespace vela::platform {
 
@@ -23,7 +26,10 @@ struct ZipEntry {
 };
 
 // Writes the archive with the entries (deflated), replacing an existing archive of that name.
-// Raises ZipError on any failure; no temporary file is left behind then.
+// Raises ZipError on any failure (an archive without entries too); no temporary file is left
+// behind then. The first form writes through host::CurrentFiles().
 void ZipFiles(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries);
+void ZipFiles(host::Files& files, const std::filesystem::path& archive,
+              const std::vector<ZipEntry>& entries);
 
 }  // namespace vela::platform

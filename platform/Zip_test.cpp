@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/testing/FaultyFiles.h"
 #include "host/testing/TempSuite.h"
 
 namespace vela::platform {
@@ -81,6 +82,42 @@ TEST(Zip, AFailureLeavesTheOldArchiveAndNoTemporaryFile) {
     EXPECT_EQ(ReadFile(dir.path() / "a.zip"), "alt");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.zip"}));
   }
+}
+
+// Every file operation of packing (reading the source, creating, writing and patching the
+// archive, syncing, renaming) fails in turn: each failure raises, and the old archive stays until
+// the new one is complete.
+TEST(Zip, EachFailingFileOperationLeavesTheOldArchive) {
+  testing::TempDir dir;
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); i += 5) big[i] = static_cast<char>('a' + i % 23);
+  WriteFile(dir.path() / "nbinvsta.inv", big);
+  const fs::path archive = dir.path() / "nbinvsta.zip";
+  host::SystemFiles real;
+  testing::FaultyFiles faulty(real);
+  int64_t n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("operation " + std::to_string(n));
+    WriteFile(archive, "alt");
+    faulty.FailNth(testing::kAllFileOps, n);
+    bool raised = false;
+    try {
+      ZipFiles(faulty, archive, {{dir.path() / "nbinvsta.inv", "nbinvsta.inv"}});
+    } catch (const ZipError&) {
+      raised = true;
+    }
+    if (faulty.Failures() == 0) break;
+    EXPECT_TRUE(raised) << faulty.Failed()[0];
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"nbinvsta.inv", "nbinvsta.zip"}));
+    if (faulty.Failed()[0].starts_with("sync-folder")) {
+      // The archive was complete and in place; only its durability is in doubt.
+      EXPECT_EQ(Unpack(archive).at(0).second, big);
+    } else {
+      EXPECT_EQ(ReadFile(archive), "alt") << faulty.Failed()[0];
+    }
+  }
+  EXPECT_GT(n, 6);  // open, read, create, write, sync, close, rename, sync the folder at least
+  EXPECT_EQ(Unpack(archive).at(0).second, big);
 }
 
 }  // namespace

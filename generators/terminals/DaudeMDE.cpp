@@ -1,6 +1,6 @@
 #include "generators/terminals/DaudeMDE.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +9,8 @@
 #include "generators/terminals/ArtikelFolge.h"
 #include "generators/terminals/TerminalRules.h"
 #include "host/Host.h"
+#include "host/SafeFile.h"
+#include "platform/Text.h"
 
 namespace vela::generators {
 
@@ -31,11 +33,13 @@ constexpr int kFehlerWGN = 1005;
 constexpr int kSpeicherZuKlein = 1006;
 constexpr int kFehlerLeereDatei = 1007;
 
-// The number, text, price and selection rules the terminal exports share.
-using terminal::Cent;
+using platform::Trim;
 using terminal::HeuteText;
-using terminal::Trim;
-using terminal::Zahl;
+
+// A number with leading zeros to the width ("%.4d").
+std::string Zahl(int64_t value, int width) {
+  return platform::FormatInt(value, width);
+}
 
 // Two address parts joined by a blank; a missing part leaves no stray blank.
 std::string Verbinde(std::string_view a, std::string_view b) {
@@ -79,10 +83,7 @@ int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
   for (char c : mde_mem) {
     if (c != 'M' && c != 'B' && c != ' ' && c != ',') digits += c;
   }
-  int64_t tenths = 0;
-  const char* end = digits.data() + digits.size();
-  auto [ptr, ec] = std::from_chars(digits.data(), end, tenths);
-  if (ec != std::errc() || ptr != end) tenths = 0;
+  const int64_t tenths = platform::ParseInt(digits, 0);
   // The text carries one decimal: tenths of a mebibyte.
   const double bytes = std::round(static_cast<double>(tenths) * 1048576.0 / 10.0);
   if (bytes >= 9.2e18) return std::numeric_limits<int64_t>::max();
@@ -105,11 +106,9 @@ void TDaudeMDE::Config_Load(std::string_view config_name) {
     FEANExport = ConvStrToBool(s.Value("EANEXPORT"), false);
     FMDEMem = s.Value("MDEMEM");
 
-    const std::string nr = s.Value("MERKMALNR");
-    int merkmal_nr = 0;
-    auto [ptr, ec] = std::from_chars(nr.data(), nr.data() + nr.size(), merkmal_nr);
-    if (ec != std::errc() || ptr != nr.data() + nr.size()) merkmal_nr = 0;
-    FMerkmalNr = merkmal_nr;
+    // Out of 1 to 6 (or no number) is corrected below.
+    FMerkmalNr = static_cast<int>(
+        std::clamp<int64_t>(platform::ParseInt(s.Value("MERKMALNR"), 0), INT32_MIN, INT32_MAX));
 
     // MERKMAL carries exactly one of the three.
     if (int(FLiefArt) + int(FBestellNr) + int(FMerkmal) != 1) {
@@ -225,7 +224,11 @@ void TDaudeMDE::AlocArtsimple() {
 
 void TDaudeMDE::FilesClear() {
   Guarded("TDaudeMDE.FilesClear", [&] {
-    framework::DeleteFilesInDirectory(host::Current().FileSys().Folder("MDEData"), Dateien());
+    frWriter.Discard();
+    const std::filesystem::path folder = host::Current().FileSys().Folder("MDEData");
+    framework::DeleteFilesInDirectory(folder, Dateien());
+    // What a crashed run left of the files under their temporary names.
+    host::RemoveTemporaries(host::Current().FileSys(), folder, Dateien());
   });
 }
 
@@ -290,11 +293,18 @@ void TDaudeMDE::DateiBeginnen(const std::string& name, const std::vector<std::st
   frWriter.SetFileName(Pfad(name));
   frWriter.SetRecordEnd("[CrLf]");
   FDateiDefekt = false;
+  FFehlerGemeldet = false;
   SetFileName(name);
 }
 
 void TDaudeMDE::MeldeFehler(int code, std::string_view operation, std::string_view text) {
   host::Current().Msgs().Log("VODOVE", code, text, operation, "error");
+  // The run's outcome (a scheduler's exit status) is read from the error log: a file that could
+  // not be written is an error of the run, not only a message. Once per file is enough there.
+  if (FFehlerGemeldet) return;
+  FFehlerGemeldet = true;
+  host::Current().Errors().Add(host::LogLevel::Error, operation, "",
+                               "VODOVE " + std::to_string(code) + ": " + std::string(text));
 }
 
 bool TDaudeMDE::SchreibeSatz(int code, std::string_view operation) {
@@ -484,7 +494,7 @@ void TDaudeMDE::ErzeugeWGN() {
       AlocArtsimple();
       const host::Article* art =
           FArtlesSimple->Find({e.article_id}) ? &FArtlesSimple->Current() : nullptr;
-      int64_t svk = Cent(e.retail_price);
+      int64_t svk = platform::Cents(e.retail_price);
       if (FKVKstattSVK) {
         svk = 0;
         if (art) {

@@ -167,8 +167,9 @@ class TDaudeMDE : public framework::TVODOveerator {
   TORB_Dictionary<int64_t, std::string> FLieferantenTexte;
   std::vector<Preis> FGeladenePreise;
   std::vector<host::Barcode> FEANs;
-  std::string FHeute;         // today as "YYYY-MM-DD", for the prices' valid_from
-  bool FDateiDefekt = false;  // the current file could not be opened
+  std::string FHeute;            // today as "YYYY-MM-DD", for the prices' valid_from
+  bool FDateiDefekt = false;     // the current file could not be opened
+  bool FFehlerGemeldet = false;  // the current file's failure is in the error log
 };
 
 }  // namespace vela::generators

@@ -1,10 +1,10 @@
 #include "generators/terminals/DaudeMDEForm.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "framework/Guarded.h"
 #include "generators/terminals/WGNListe.h"
+#include "platform/Text.h"
 
 namespace vela::generators {
 
@@ -13,11 +13,10 @@ using platform::TModalResult;
 
 namespace {
 
-// The number a text stands for; 0 when it is none.
+// The number a text stands for; 0 when it is none (or too large for an int).
 int StrToIntDef0(std::string_view s) {
-  int value = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return ec == std::errc() && ptr == s.data() + s.size() ? value : 0;
+  const int64_t value = platform::ParseInt(s, 0);
+  return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int>(value) : 0;
 }
 
 }  // namespace

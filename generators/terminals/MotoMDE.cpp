@@ -1,11 +1,10 @@
 #include "generators/terminals/MotoMDE.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "framework/Guarded.h"
 #include "framework/Registry.h"
 #include "host/Host.h"
+#include "host/SafeFile.h"
+#include "platform/Text.h"
 
 namespace vela::generators {
 
@@ -20,15 +19,6 @@ constexpr int kFTPVerbindungLeer = 1011;
 constexpr int kExportVerzeichnisLeer = 1016;
 
 constexpr int kModusNBInv = 3;
-
-std::string JahrMonat() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y%m", &local);
-  return buf;
-}
 
 }  // namespace
 
@@ -211,7 +201,7 @@ void TMotoMDE::AlocArtsimple() {
 void TMotoMDE::LogFile_Init() {
   Guarded("TMotoMDE.LogFile_Init", [&] {
     if (FLogFile) return;
-    const std::string name = ModusName() + "_Export-" + JahrMonat() + ".log";
+    const std::string name = ModusName() + "_Export-" + platform::FormatLocal("yyyymm") + ".log";
     FLogFile = std::make_unique<host::RunLogFile>(host::Current().FileSys().Folder("LOG") / name);
   });
 }
@@ -230,7 +220,7 @@ bool TMotoMDE::Verarbeiten_Test() {
         std::string text;
         if (FFTPUpload) {
           // Only whether the suite knows the connection; the transfer itself comes later.
-          if (terminal::Trim(FFTPVerbindung).empty()) {
+          if (platform::Trim(FFTPVerbindung).empty()) {
             code = kFTPVerbindungLeer;
             text = "FTP-Verbindung leer";
           } else if (!host::Current().Connections().Find(FFTPVerbindung)) {
@@ -267,9 +257,15 @@ std::filesystem::path TMotoMDE::Pfad(const std::string& name) {
 
 void TMotoMDE::FilesClear() {
   Guarded("TMotoMDE.FilesClear", [&] {
-    std::vector<std::string> names = {FExportfilename_Tmp, FExportfilename, FEtikettenFilename};
+    // A run's own temporary files go with their objects; what a crashed run left, by its names.
+    FSchreiber.Verwerfen();
+    FEtikettenInfoListe.Clear();
+    std::vector<std::string> names = {FExportfilename_Tmp, FExportfilename};
     if (!FZipFilename.empty()) names.push_back(FZipFilename);
-    framework::DeleteFilesInDirectory(host::Current().FileSys().Folder("MDEData"), names);
+    const std::filesystem::path folder = host::Current().FileSys().Folder("MDEData");
+    framework::DeleteFilesInDirectory(folder, names);
+    host::RemoveTemporaries(host::Current().FileSys(), folder,
+                            {FExportfilename, FEtikettenFilename, FZipFilename});
   });
 }
 
@@ -301,7 +297,8 @@ void TMotoMDE::Verarbeiten() {
       bool zaehlt;
     };
     const Schritt schritte[] = {
-        {"  Erzeuge Temp-Datei " + FExportfilename_Tmp, &TMotoMDE::ErzeugeEmptyFile, true},
+        // ErzeugeEmptyFile logs its line with the name of the temporary file it made.
+        {"", &TMotoMDE::ErzeugeEmptyFile, true},
         {"  Erzeuge/Schreibe Version", &TMotoMDE::ErzeugeVersion, true},
         {"  Erzeuge/Schreibe Parameter", &TMotoMDE::ErzeugeParam, true},
         {"  Erzeuge/Schreibe Filialen", &TMotoMDE::ErzeugeFil, true},
@@ -322,41 +319,38 @@ void TMotoMDE::Verarbeiten() {
     };
     for (const Schritt& s : schritte) {
       if (Abort()) break;
-      LogZeile(s.text);
+      if (!s.text.empty()) LogZeile(s.text);
       (this->*s.erzeuge)();
       if (s.zaehlt) ++FCurFileCount;
     }
 
     if (!Abort()) {
-      const std::filesystem::path tmp = Pfad(FExportfilename_Tmp);
-      const std::filesystem::path ziel = Pfad(FExportfilename);
-      if (FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft()) {
+      // The temporary file's name; none when it could not even be created.
+      const std::string tmp = FSchreiber.TempPfad().empty()
+                                  ? "für " + FExportfilename
+                                  : FSchreiber.TempPfad().filename().string();
+      if (FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft() || !FSchreiber.IsOpen()) {
         // A section could not be written completely: the terminal keeps whatever it has
         // rather than receiving a file that lacks data.
-        LogZeile("  Datei " + FExportfilename_Tmp + " unvollständig geschrieben");
+        FSchreiber.Verwerfen();
+        LogZeile("  Datei " + tmp + " unvollständig geschrieben");
         if (FLogFile) FLogFile->ErrorLine("Umbenennen NICHT erfolgreich");
         host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
-                                     FExportfilename_Tmp +
+                                     "Die temporäre Datei " + tmp +
                                          " wurde nicht vollständig geschrieben und nicht in " +
                                          FExportfilename + " umbenannt");
-        host::Current().FileSys().Delete(tmp);
       } else {
-        LogZeile("  Benenne Datei um von " + FExportfilename_Tmp + " zu " + FExportfilename);
-        bool ok = Guarded(
-            "TMotoMDE.Verarbeiten.Umbenennen",
-            [&] {
-              TAnhaengeDatei::Synchronisieren(tmp);
-              return host::Current().FileSys().Rename(tmp, ziel);
-            },
-            false);
-        if (ok) {
-          Guarded("TMotoMDE.Verarbeiten.Umbenennen",
-                  [&] { TAnhaengeDatei::Synchronisieren(ziel.parent_path()); });
-        } else {
+        LogZeile("  Benenne Datei um von " + tmp + " zu " + FExportfilename);
+        std::string fehler;
+        try {
+          FSchreiber.Uebernehmen();
+        } catch (const std::exception& e) {
+          fehler = e.what();
+        }
+        if (!fehler.empty()) {
           if (FLogFile) FLogFile->ErrorLine("Umbenennen NICHT erfolgreich");
-          host::Current().Errors().Add(
-              host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
-              "Umbenennen NICHT erfolgreich: " + FExportfilename_Tmp + " -> " + FExportfilename);
+          host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
+                                       "Umbenennen NICHT erfolgreich: " + fehler);
         }
       }
     }

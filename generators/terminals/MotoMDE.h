@@ -1,7 +1,8 @@
 // TMotoMDE: all master data of a handheld terminal in one file of tagged lines, "motomde.mde"
-// in the suite's "MDEData" folder. Each section is appended to "motomde.tmp"; only when every
-// section was written is the file renamed to its final name, so a terminal never picks up half a
-// file. Lines are a six-character tag and fixed-width fields (Windows-1252, CR LF):
+// in the suite's "MDEData" folder. Each section is appended to a temporary file beside it
+// (host::SafeFile, ".motomde.mde.<hex>.tmp"); only when every section was written completely is
+// the file renamed to its final name, so a terminal never picks up half a file. Lines are a
+// six-character tag and fixed-width fields (Windows-1252, CR LF):
 //
 //   #VERS#0200                                  format version
 //   #PARA#  name 8, value 40                    parameters from the system parameters
@@ -49,12 +50,13 @@ struct TORB_EtikettenInfo {
 };
 // The label list. It is complete before it is written (the label section follows the article
 // section's three label passes), and a large suite has millions of labels, so the entries are
-// kept as their finished "#ETIK#" lines in a file beside the export instead of in memory.
+// kept as their finished "#ETIK#" lines in a temporary file beside the export (a SafeFile that is
+// never put in place) instead of in memory.
 class TORB_EtikettenInfoListe {
  public:
-  // Starts an empty list in the file (replacing one that is there).
+  // Starts an empty list in a temporary file for the name path.
   void Anlegen(const std::filesystem::path& path);
-  // Appends an entry; raises std::system_error when the file cannot take it.
+  // Appends an entry; raises when the file cannot take it.
   void Add(const TORB_EtikettenInfo& e);
   int Count() const { return count_; }
   // Characters of the entries the code page could not hold.
@@ -62,13 +64,15 @@ class TORB_EtikettenInfoListe {
   // Whether an entry could not be kept: the list lacks data.
   bool Fehlerhaft() const { return datei_.Fehlerhaft() || fehler_; }
   // Hands every entry's line to f in list order until f returns false. Raises when the file
-  // cannot be read.
+  // cannot be read (through the file service).
   void Lesen(const std::function<bool(const TMotoZeile&)>& f);
-  // Empties the list and removes its file; whether it lacked data is kept until the next start.
-  void Clear() noexcept;
+  // Empties the list and removes its file; false when closing or removing the file failed.
+  // Whether the list lacked data is kept until the next start.
+  bool Clear() noexcept;
+  // The list's temporary file.
+  const std::filesystem::path& Pfad() const { return datei_.TempPfad(); }
 
  private:
-  std::filesystem::path path_;
   TAnhaengeDatei datei_;
   int count_ = 0;
   size_t ersetzt_ = 0;
@@ -152,9 +156,13 @@ class TMotoMDE : public framework::TVODOveerator {
   // Uploads the file over the connection and deletes it and the local export files when it
   // arrived; on failure the files stay and the client's error text is in the run log.
   bool FTPUpload(const std::filesystem::path& file);
-  // Copies the file into the folder under a temporary name, renamed into place when complete.
+  // Copies the file into the folder under a temporary name, synced and renamed into place when
+  // complete (host::CopyFile); false with the reason in fehler.
   static bool KopiereInVerzeichnis(const std::filesystem::path& file,
-                                   const std::filesystem::path& folder);
+                                   const std::filesystem::path& folder,
+                                   std::string* fehler = nullptr);
+  // Deletes a delivered file; a file that stays is an error of the run (logged under operation).
+  bool LoescheDatei(const std::filesystem::path& file, std::string_view operation);
   // Whether folder is the suite's "MDEData" folder itself.
   static bool IstMDEData(const std::filesystem::path& folder);
 
@@ -235,13 +243,15 @@ class TMotoMDE : public framework::TVODOveerator {
   int32_t GroessenlaufIndex(const std::string& id);
 
   std::string FExportfilename = "motomde.mde";
+  // The temporary name of earlier versions; FilesClear still removes a file of that name.
   std::string FExportfilename_Tmp = "motomde.tmp";
   std::string FZipFilename;  // set by the variants that pack the file
   std::unique_ptr<host::TransferClient> FFTPClient;
 
   TAnhaengeDatei FSchreiber;
   TORB_EtikettenInfoListe FEtikettenInfoListe;
-  // The file of the label list while a run collects labels (beside the export in "MDEData").
+  // The name the label list's temporary file is made for, while a run collects labels (beside
+  // the export in "MDEData"; no file of this name itself is written).
   std::string FEtikettenFilename = "motomde.etk";
   TORB_List<TMotoArtKernDaten> FArtKernDaten;
   // Suppliers (short numbers) and size runs met in the article section, in order of first use.

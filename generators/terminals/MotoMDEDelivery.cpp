@@ -1,11 +1,10 @@
 // Delivery of the terminal files: packing, upload over a connection of the suite, copy into a
 // folder. Failures are written to the run log as errors and never raise; the file then stays in
 // "MDEData".
-#include <unistd.h>
-
 #include "framework/Guarded.h"
 #include "generators/terminals/MotoMDE.h"
 #include "host/Host.h"
+#include "host/SafeFile.h"
 #include "platform/Zip.h"
 
 namespace vela::generators {
@@ -21,21 +20,27 @@ bool TMotoMDE::IstMDEData(const fs::path& folder) {
          fs::weakly_canonical(data, ec).lexically_normal();
 }
 
-bool TMotoMDE::KopiereInVerzeichnis(const fs::path& file, const fs::path& folder) {
+bool TMotoMDE::KopiereInVerzeichnis(const fs::path& file, const fs::path& folder,
+                                    std::string* fehler) {
   host::Files& files = host::Current().FileSys();
-  const fs::path ziel = folder / file.filename();
-  // A dot name the receiver's pick-up ignores, unique to this process.
-  const fs::path tmp =
-      folder / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-  if (!files.Copy(file, tmp, true)) {
-    files.Delete(tmp);
+  const std::string name = file.filename().string();
+  // What an earlier failed copy of this file left in the folder goes first.
+  host::RemoveTemporaries(files, folder, {name});
+  try {
+    host::CopyFile(files, file, folder / name);
+    return true;
+  } catch (const std::exception& e) {
+    if (fehler) *fehler = e.what();
     return false;
   }
-  if (!files.Rename(tmp, ziel)) {
-    files.Delete(tmp);
-    return false;
-  }
-  return true;
+}
+
+bool TMotoMDE::LoescheDatei(const fs::path& file, std::string_view operation) {
+  if (host::Current().FileSys().Delete(file)) return true;
+  if (FLogFile) FLogFile->ErrorLine("Löschen NICHT erfolgreich: " + file.filename().string());
+  host::Current().Errors().Add(host::LogLevel::Error, operation, "",
+                               "Datei konnte nicht gelöscht werden: " + file.string());
+  return false;
 }
 
 bool TMotoMDE::FTP_SFTP_Init() {
@@ -55,7 +60,8 @@ bool TMotoMDE::Datei_Zippen() {
   return Guarded(
       "TMotoMDE.Datei_Zippen",
       [&] {
-        platform::ZipFiles(Pfad(FZipFilename), {{Pfad(FExportfilename), FExportfilename}});
+        platform::ZipFiles(host::Current().FileSys(), Pfad(FZipFilename),
+                           {{Pfad(FExportfilename), FExportfilename}});
         return true;
       },
       false);
@@ -89,7 +95,7 @@ bool TMotoMDE::FTPUpload(const fs::path& file) {
     }
     if (ok) {
       LogZeile("Lösche Datei " + name);
-      host::Current().FileSys().Delete(file);
+      LoescheDatei(file, "TMotoMDE.FTPUpload");
     } else if (!Abort() || bereit) {
       if (FLogFile) FLogFile->ErrorLine("FTP-Upload NICHT erfolgreich: " + fehler);
       host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.FTPUpload", "",

@@ -1,33 +1,24 @@
 // The sections of the tagged terminal file, in the order the run writes them.
 #include <algorithm>
 #include <cmath>
-#include <ctime>
-#include <fstream>
 
 #include "framework/Guarded.h"
 #include "generators/terminals/MotoMDE.h"
 #include "host/ConfigStore.h"
+#include "host/Error.h"
 #include "host/Host.h"
+#include "platform/Text.h"
 
 namespace vela::generators {
 
 using framework::Guarded;
-using terminal::Trim;
+using platform::Trim;
 
 namespace {
 
 // The local date offset by a number of days, as "YYYY-MM-DD".
 std::string DatumPlusTage(int tage) {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  t.tm_mday += tage;
-  t.tm_hour = 12;  // clear of daylight-saving changes
-  t.tm_isdst = -1;
-  std::mktime(&t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
-  return buf;
+  return platform::FormatLocalDate(platform::Now(), tage, "yyyy-mm-dd");
 }
 
 std::string OhneStriche(std::string datum) {
@@ -64,8 +55,12 @@ const std::vector<host::Barcode>& TArtBarCodeMani::Codes(int64_t article_id) {
 
 // ---- section writing ----
 
+// The file is open from ErzeugeEmptyFile to the rename; a section only checks that it still is.
 void TMotoMDE::AppendWhenNotActive() {
-  if (!FSchreiber.IsOpen()) FSchreiber.Oeffnen(Pfad(FExportfilename_Tmp));
+  if (!FSchreiber.IsOpen()) {
+    throw host::FileError("the temporary file for " + FExportfilename +
+                          " is not open: nothing is written");
+  }
 }
 
 void TMotoMDE::CloseAndCutWhenActive() {
@@ -100,11 +95,18 @@ template <class F>
 void TMotoMDE::Abschnitt(std::string_view operation, F&& body) {
   Guarded(operation, std::forward<F>(body));
   Guarded(operation, [&] { CloseAndCutWhenActive(); });
-  FSchreiber.Verwerfen();
 }
 
 void TMotoMDE::ErzeugeEmptyFile() {
-  Guarded("TMotoMDE.ErzeugeEmptyFile", [&] { FSchreiber.Anlegen(Pfad(FExportfilename_Tmp)); });
+  Guarded("TMotoMDE.ErzeugeEmptyFile", [&] {
+    try {
+      FSchreiber.Anlegen(Pfad(FExportfilename));
+    } catch (...) {
+      LogZeile("  Erzeuge Temp-Datei für " + FExportfilename);
+      throw;
+    }
+    LogZeile("  Erzeuge Temp-Datei " + FSchreiber.TempPfad().filename().string());
+  });
 }
 
 void TMotoMDE::ErzeugeVersion() {
@@ -281,7 +283,7 @@ void TMotoMDE::ErzeugePreise() {
       const host::SizeRun* run = Groessenlauf(k.GGIndex);
       int von = run ? run->FirstPosition() : bereiche.front().first;
       for (const terminal::Preis& p : bereiche) {
-        const int64_t cent = terminal::Cent(p.amount);
+        const int64_t cent = platform::Cents(p.amount);
         weiter = Schreibe(TMotoZeile("#PREI#")
                               .Text(k.ArtNu, 35)
                               .Text("0000", 4)
@@ -353,9 +355,8 @@ void TMotoMDE::ErzeugeEtikFormate() {
 void TORB_EtikettenInfoListe::Anlegen(const std::filesystem::path& path) {
   Clear();
   fehler_ = false;
-  path_ = path;
-  datei_.Anlegen(path_);
-  datei_.Oeffnen(path_);
+  datei_.Zuruecksetzen();
+  datei_.Anlegen(path);
 }
 
 void TORB_EtikettenInfoListe::Add(const TORB_EtikettenInfo& e) {
@@ -371,41 +372,64 @@ void TORB_EtikettenInfoListe::Add(const TORB_EtikettenInfo& e) {
 }
 
 void TORB_EtikettenInfoListe::Lesen(const std::function<bool(const TMotoZeile&)>& f) {
-  if (path_.empty()) return;
-  if (datei_.IsOpen()) datei_.Schliessen();
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the label list " + path_.string());
-  std::string line;
-  int gelesen = 0;
-  while (gelesen < count_ && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    TMotoZeile zeile(std::string_view(line).substr(0, 6));
-    zeile.Rest(std::string_view(line).substr(std::min<size_t>(6, line.size())));
-    ++gelesen;
-    if (!f(zeile)) return;
-  }
-  if (gelesen < count_) {
+  if (!datei_.IsOpen()) {
+    if (count_ == 0) return;
     fehler_ = true;
-    throw std::runtime_error("the label list " + path_.string() + " lacks entries");
+    throw std::runtime_error("the label list is lost");
+  }
+  datei_.Schliessen();
+  host::Files& files = host::CurrentFiles();
+  std::unique_ptr<host::ReadableFile> in;
+  const std::filesystem::path& pfad = datei_.TempPfad();
+  auto lesefehler = [&](int e) {
+    fehler_ = true;
+    return host::FileError("cannot read the label list " + pfad.string() + ": " +
+                           std::system_category().message(e));
+  };
+  if (int e = files.OpenForReading(pfad, in)) throw lesefehler(e);
+  std::string puffer(64 * 1024, '\0');
+  std::string zeile;
+  int gelesen = 0;
+  bool weiter = true;
+  while (weiter && gelesen < count_) {
+    const int64_t n = in->Read(puffer.data(), puffer.size());
+    if (n < 0) throw lesefehler(static_cast<int>(-n));
+    if (n == 0) break;
+    std::string_view rest(puffer.data(), static_cast<size_t>(n));
+    while (weiter && gelesen < count_) {
+      const size_t lf = rest.find('\n');
+      if (lf == std::string_view::npos) {
+        zeile.append(rest);
+        break;
+      }
+      zeile.append(rest.substr(0, lf));
+      rest.remove_prefix(lf + 1);
+      if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
+      std::string_view z(zeile);
+      TMotoZeile eintrag(z.substr(0, 6));
+      eintrag.Rest(z.substr(std::min<size_t>(6, z.size())));
+      zeile.clear();
+      ++gelesen;
+      weiter = f(eintrag);
+    }
+  }
+  if (weiter && gelesen < count_) {
+    fehler_ = true;
+    throw std::runtime_error("the label list " + pfad.string() + " lacks entries");
   }
 }
 
-void TORB_EtikettenInfoListe::Clear() noexcept {
-  datei_.Verwerfen();
-  datei_.Zuruecksetzen();
-  if (!path_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
-  }
-  path_.clear();
+bool TORB_EtikettenInfoListe::Clear() noexcept {
+  const bool entfernt = datei_.Verwerfen();
   count_ = 0;
   ersetzt_ = 0;
+  return entfernt;
 }
 
 void TMotoMDE::ErzeugePRNR() {
   constexpr std::string_view op = "TMotoMDE.ErzeugePRNR";
   Guarded(op, [&] {
-    FEtikettenInfoListe.Anlegen(host::Current().FileSys().Folder("MDEData") / FEtikettenFilename);
+    FEtikettenInfoListe.Anlegen(Pfad(FEtikettenFilename));
     SetFileName("Etiketten");
     // Labels of the suite's own kinds carry price numbers; foreign kinds are the suppliers'.
     TORB_Dictionary<int64_t, bool> fremd;
@@ -500,7 +524,13 @@ void TMotoMDE::EtikettenSchreiben() {
       FEtikettenInfoListe.Clear();
       throw;
     }
-    FEtikettenInfoListe.Clear();  // written: its file goes, its failure flag stays for the run
+    // Written: its file goes, its failure flag stays for the run.
+    if (!FEtikettenInfoListe.Clear()) {
+      host::Current().Errors().Add(
+          host::LogLevel::Error, op, "",
+          "Temporäre Datei konnte nicht geschlossen oder gelöscht werden: " +
+              FEtikettenInfoListe.Pfad().string());
+    }
     AbschnittBeenden(op);
   });
 }
@@ -518,7 +548,7 @@ void TMotoMDE::ErzeugePS56() {
       if (!BestandTest(e.article_id) || !WGNTest(e.article_id)) continue;
       if (!Schreibe(TMotoZeile("#PS56#")
                         .Text(e.goods_group_no, 6)
-                        .Zahl(terminal::Cent(e.retail_price), 7)
+                        .Zahl(platform::Cents(e.retail_price), 7)
                         .Text(e.text, 35),
                     false)) {
         break;

@@ -1,13 +1,7 @@
 #include "generators/terminals/MotoMDEZeilen.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
-
-#include "platform/Encoding.h"
+#include "host/Error.h"
+#include "platform/Text.h"
 
 namespace vela::generators {
 
@@ -30,18 +24,25 @@ TMotoZeile::TMotoZeile(std::string_view tag) : bytes_(tag) {
 }
 
 TMotoZeile& TMotoZeile::Text(std::string_view utf8, size_t width) {
-  platform::Encoded e = platform::ToCp1252(OhneZeilenumbruch(utf8));
-  replaced_ += e.replaced;
-  if (e.bytes.size() > width) e.bytes.resize(width);
-  bytes_ += e.bytes;
-  bytes_.append(width - e.bytes.size(), ' ');
+  const size_t start = bytes_.size();
+  if (utf8.find_first_of("\r\n") == std::string_view::npos) {
+    replaced_ += platform::AppendCp1252(bytes_, utf8);
+  } else {
+    replaced_ += platform::AppendCp1252(bytes_, OhneZeilenumbruch(utf8));
+  }
+  const size_t written = bytes_.size() - start;
+  if (written > width) {
+    bytes_.resize(start + width);
+  } else {
+    bytes_.append(width - written, ' ');
+  }
   return *this;
 }
 
 TMotoZeile& TMotoZeile::Zahl(int64_t value, int digits, size_t width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*lld", digits, static_cast<long long>(value));
-  return Text(buf, width);
+  std::string zahl;
+  platform::AppendInt(zahl, value, digits);
+  return Text(zahl, width);
 }
 
 TMotoZeile& TMotoZeile::Rest(std::string_view ascii) {
@@ -53,81 +54,56 @@ TAnhaengeDatei::~TAnhaengeDatei() {
   Verwerfen();
 }
 
-void TAnhaengeDatei::Fehler(const std::string& what, int err) {
-  fehler_ = true;
-  throw std::system_error(err, std::generic_category(), what + " " + path_.string());
+// A failure of the file discards it (SafeFile does) and marks the run's file as lacking data.
+template <class F>
+void TAnhaengeDatei::Schreibe(F&& f) {
+  if (!datei_) {
+    fehler_ = true;
+    throw host::FileError("the temporary file " + temp_.string() + " is not open");
+  }
+  try {
+    f(*datei_);
+  } catch (...) {
+    fehler_ = true;
+    datei_.reset();
+    throw;
+  }
 }
 
-void TAnhaengeDatei::Anlegen(const std::filesystem::path& path) {
+void TAnhaengeDatei::Anlegen(const std::filesystem::path& target) {
   Verwerfen();
-  path_ = path;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) Fehler("cannot create", errno);
-  if (::close(fd) != 0) Fehler("cannot close", errno);
-}
-
-void TAnhaengeDatei::Oeffnen(const std::filesystem::path& path) {
-  Verwerfen();
-  path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-  if (fd_ < 0) Fehler("cannot open", errno);
-  puffer_.clear();
-  puffer_.reserve(kPuffer);
+  temp_.clear();
+  try {
+    datei_ = std::make_unique<host::SafeFile>(host::CurrentFiles(), target,
+                                              host::SafeFile::Access::kDelivered, kPuffer);
+  } catch (...) {
+    fehler_ = true;
+    throw;
+  }
+  temp_ = datei_->TemporaryPath();
 }
 
 void TAnhaengeDatei::Zeile(const TMotoZeile& zeile) {
-  if (fd_ < 0) Fehler("not open:", EBADF);
-  const std::string& b = zeile.Bytes();
-  if (puffer_.size() + b.size() + 2 > kPuffer) Leeren();
-  puffer_ += b;
-  puffer_ += "\r\n";
-  if (puffer_.size() >= kPuffer) Leeren();
-}
-
-void TAnhaengeDatei::Leeren() {
-  size_t done = 0;
-  while (done < puffer_.size()) {
-    const ssize_t n = ::write(fd_, puffer_.data() + done, puffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      puffer_.clear();
-      Fehler("cannot write", err);
-    }
-    done += static_cast<size_t>(n);
-  }
-  puffer_.clear();
+  Schreibe([&](host::SafeFile& f) {
+    f.Write(zeile.Bytes());
+    f.Write("\r\n");
+  });
 }
 
 void TAnhaengeDatei::Schliessen() {
-  if (fd_ < 0) return;
-  try {
-    Leeren();
-  } catch (...) {
-    Verwerfen();
-    throw;
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fehler("cannot close", errno);
+  Schreibe([](host::SafeFile& f) { f.Flush(); });
 }
 
-void TAnhaengeDatei::Verwerfen() noexcept {
-  puffer_.clear();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+void TAnhaengeDatei::Uebernehmen() {
+  Schreibe([](host::SafeFile& f) { f.Commit(); });
+  datei_.reset();
 }
 
-void TAnhaengeDatei::Synchronisieren(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
-  }
-  const int rc = ::fsync(fd);
-  const int err = errno;
-  ::close(fd);
-  if (rc != 0)
-    throw std::system_error(err, std::generic_category(), "cannot sync " + path.string());
+bool TAnhaengeDatei::Verwerfen() noexcept {
+  if (!datei_) return true;
+  const bool entfernt = datei_->Discard();
+  datei_.reset();
+  return entfernt;
 }
 
 }  // namespace vela::generators

@@ -8,16 +8,20 @@
 //   TMotoZeile z("#FIL_#");
 //   z.Zahl(1, 4).Text("Filiale Düsseldorf", 40);
 //   TAnhaengeDatei f;
-//   f.Oeffnen(folder / "motomde.tmp");   // appends; the file must exist
+//   f.Anlegen(folder / "motomde.mde");   // a temporary file beside it
 //   f.Zeile(z);
-//   f.Schliessen();                      // raises when the data could not be written
+//   f.Schliessen();                      // end of a section
+//   f.Uebernehmen();                     // raises when the file could not be put in place
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "host/SafeFile.h"
 
 namespace vela::generators {
 
@@ -43,9 +47,12 @@ class TMotoZeile {
   size_t replaced_ = 0;
 };
 
-// Appends lines to an existing file through a buffer of 4096 bytes. Failures raise
-// std::system_error; after one, Fehlerhaft() stays true until Zuruecksetzen(), so the run can
-// tell that the file lacks data even when the section that failed went on.
+// The tagged file while a run writes it: a host::SafeFile (host/SafeFile.h) beside the final
+// name, written section by section through a buffer of 4096 bytes and put in place by
+// Uebernehmen, so the final name only ever holds a complete file. Failures raise
+// host::FileError; after one the file is discarded and Fehlerhaft() stays true until
+// Zuruecksetzen(), so the run can tell that the file lacks data even when the section that
+// failed went on.
 class TAnhaengeDatei {
  public:
   static constexpr size_t kPuffer = 4096;
@@ -55,30 +62,30 @@ class TAnhaengeDatei {
   TAnhaengeDatei(const TAnhaengeDatei&) = delete;
   TAnhaengeDatei& operator=(const TAnhaengeDatei&) = delete;
 
-  // Creates the file empty (replacing one that is there).
-  void Anlegen(const std::filesystem::path& path);
-  void Oeffnen(const std::filesystem::path& path);
-  bool IsOpen() const { return fd_ >= 0; }
+  // Starts the file for target: its temporary file, empty. target is untouched until
+  // Uebernehmen. Writes through host::CurrentFiles().
+  void Anlegen(const std::filesystem::path& target);
+  bool IsOpen() const { return datei_ != nullptr; }
   // Writes the line and CR LF.
   void Zeile(const TMotoZeile& zeile);
-  // Writes the buffer and closes the file.
+  // Writes what is buffered: the end of a section.
   void Schliessen();
-  // Closes without writing what is buffered (never raises).
-  void Verwerfen() noexcept;
+  // Puts the file in place under its target name.
+  void Uebernehmen();
+  // Removes the temporary file (never raises); false when closing or removing it failed.
+  bool Verwerfen() noexcept;
 
   bool Fehlerhaft() const { return fehler_; }
   void Zuruecksetzen() { fehler_ = false; }
-
-  // Forces a file's data, or a folder's entries, to the disk.
-  static void Synchronisieren(const std::filesystem::path& path);
+  // The temporary file of the last Anlegen (it exists while IsOpen()).
+  const std::filesystem::path& TempPfad() const { return temp_; }
 
  private:
-  void Leeren();
-  [[noreturn]] void Fehler(const std::string& what, int err);
+  template <class F>
+  void Schreibe(F&& f);
 
-  std::filesystem::path path_;
-  std::string puffer_;
-  int fd_ = -1;
+  std::unique_ptr<host::SafeFile> datei_;
+  std::filesystem::path temp_;
   bool fehler_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/Error.h"
 #include "host/testing/TempSuite.h"
 
 namespace vela::generators {
@@ -48,16 +49,17 @@ TEST(MotoZeileTest, FieldsArePaddedCutEncodedAndFreeOfLineBreaks) {
 
 TEST(AnhaengeDateiTest, AppendsSectionsAcrossTheBufferAndReportsFailures) {
   testing::TempDir dir;
-  const fs::path file = dir.path() / "motomde.tmp";
+  const fs::path file = dir.path() / "motomde.mde";
   TAnhaengeDatei f;
-  EXPECT_THROW(f.Oeffnen(file), std::system_error);  // appends only to a file that was created
+  // A line before the file was started fails and marks the file as lacking data.
+  EXPECT_THROW(f.Zeile(TMotoZeile("#X#")), host::FileError);
   EXPECT_TRUE(f.Fehlerhaft());
   f.Zuruecksetzen();
 
+  std::ofstream(file) << "alt";
   f.Anlegen(file);
   std::string expected;
   for (int section = 0; section < 3; ++section) {
-    f.Oeffnen(file);
     // Lines of 99 bytes and CR LF: the buffer of 4096 bytes is emptied mid-way more than once.
     for (int i = 0; i < 100; ++i) {
       TMotoZeile z("#LINE#");
@@ -67,12 +69,17 @@ TEST(AnhaengeDateiTest, AppendsSectionsAcrossTheBufferAndReportsFailures) {
     }
     f.Schliessen();
   }
+  EXPECT_EQ(ReadFile(f.TempPfad()), expected);
+  EXPECT_EQ(ReadFile(file), "alt");  // until the file is put in place
+  f.Uebernehmen();
   EXPECT_EQ(ReadFile(file), expected);
   EXPECT_FALSE(f.Fehlerhaft());
 
   // Creating it again starts from nothing.
   f.Anlegen(file);
-  EXPECT_EQ(ReadFile(file), "");
+  EXPECT_EQ(ReadFile(f.TempPfad()), "");
+  EXPECT_TRUE(f.Verwerfen());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

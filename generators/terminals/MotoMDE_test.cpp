@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/Pictures.h"
+#include "host/SafeFile.h"
 #include "host/sqlite/Suite.h"
 #include "shell/testing/GeneratorFixture.h"
 #include "tools/DemoPictures.h"
@@ -115,9 +116,9 @@ TEST_F(MotoMDETest, WritesTheWholeFileForEachSetting) {
   // The run log of the month holds both runs, step by step.
   const std::string log = RunLog();
   for (const char* text :
-       {"Start Export Motorola", "  Erzeuge Temp-Datei motomde.tmp",
+       {"Start Export Motorola", "  Erzeuge Temp-Datei .motomde.mde.",
         "  Erzeuge/Schreibe Größengänge", "  Erzeuge Etiketten 3", "  Schreibe Etiketten",
-        "  Erzeuge/Schreibe Bilder", "  Benenne Datei um von motomde.tmp zu motomde.mde"}) {
+        "  Erzeuge/Schreibe Bilder", "  Benenne Datei um von .motomde.mde."}) {
     SCOPED_TRACE(text);
     const size_t first = log.find(text);
     ASSERT_NE(first, std::string::npos);
@@ -194,7 +195,9 @@ TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {
     g.Verarbeiten();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(g.Abort());
-    EXPECT_TRUE(fs::exists(data / "motomde.tmp"));
+    EXPECT_THAT(FileNames(data), ::testing::Contains(::testing::Truly([](const std::string& n) {
+                  return host::SafeFile::IsTemporaryName(n);
+                })));
     g.Verarbeiten_Ende();
     g.Done("");
     EXPECT_THAT(FileNames(data), IsEmpty());
@@ -366,8 +369,8 @@ TEST_F(MotoMDETest, AFileThatCouldNotBeWrittenCompletelyIsNotPublished) {
   const Lines logged = ErrorLines(host::LogLevel::Info, before);
   EXPECT_THAT(logged, ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeVersion")));
   EXPECT_THAT(logged, ::testing::Contains(
-                          "TMotoMDE.Verarbeiten: motomde.tmp wurde nicht vollständig geschrieben "
-                          "und nicht in motomde.mde umbenannt"));
+                          HasSubstr("wurde nicht vollständig geschrieben und nicht in motomde.mde "
+                                    "umbenannt")));
   EXPECT_THAT(RunLog(), HasSubstr("Umbenennen NICHT erfolgreich"));
 }
 

@@ -1,9 +1,8 @@
 #include "generators/terminals/MotoVariants.h"
 
-#include <charconv>
-
 #include "framework/Guarded.h"
 #include "host/Host.h"
+#include "platform/Text.h"
 
 namespace vela::generators {
 
@@ -44,7 +43,6 @@ void TKlauserMDE::ErzeugeParam() {
     DoWriteParam("WAEHRUNG", host::Current().Context().Currency());
     CloseAndCutWhenActive();
   });
-  FSchreiber.Verwerfen();
 }
 
 bool TKlauserMDE::PreiseLesen(int64_t article_id, int branch_no, bool kvk,
@@ -69,7 +67,7 @@ bool TKlauserMDE::SchreibePreise(const TMotoArtKernDaten& k, int branch_no, cons
   const host::SizeRun* run = Groessenlauf(k.GGIndex);
   int von = run ? run->FirstPosition() : preise.front().first;
   for (const terminal::Preis& p : preise) {
-    const int64_t cent = terminal::Cent(p.amount);
+    const int64_t cent = platform::Cents(p.amount);
     if (!Schreibe(TMotoZeile("#PREI#")
                       .Text(k.ArtNu, 35)
                       .Zahl(branch_no, 4)
@@ -101,10 +99,8 @@ void TKlauserMDE::ErzeugePreise() {
     AbschnittBeginnen("Preise");
     std::vector<int> filialen;
     for (const std::string& f : Fil()) {
-      const std::string_view t = terminal::Trim(f);
-      int n = 0;
-      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-      if (ec == std::errc() && end == t.data() + t.size()) filialen.push_back(n);
+      const std::optional<int64_t> n = platform::TryParseInt(platform::Trim(f));
+      if (n && *n >= INT32_MIN && *n <= INT32_MAX) filialen.push_back(static_cast<int>(*n));
     }
     if (filialen.empty()) filialen.push_back(0);
     std::vector<terminal::Preis> svk, kvk;
@@ -121,7 +117,6 @@ void TKlauserMDE::ErzeugePreise() {
     AbschnittBeenden(op);
   });
   Guarded(op, [&] { CloseAndCutWhenActive(); });
-  FSchreiber.Verwerfen();
 }
 
 void TKlauserMDE::Verarbeiten() {
@@ -133,15 +128,16 @@ void TKlauserMDE::Verarbeiten() {
     if (ziel.empty() || IstMDEData(ziel) || Abort()) return;
     const fs::path quelle = Pfad(FExportfilename);
     LogZeile("Kopiere Datei " + FExportfilename + " nach " + ziel);
-    if (!KopiereInVerzeichnis(quelle, ziel)) {
+    std::string fehler;
+    if (!KopiereInVerzeichnis(quelle, ziel, &fehler)) {
       if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");
       host::Current().Errors().Add(
           host::LogLevel::Error, "TKlauserMDE.Verarbeiten", "",
-          "Kopieren NICHT erfolgreich: " + FExportfilename + " -> " + ziel);
+          "Kopieren NICHT erfolgreich: " + FExportfilename + " -> " + ziel + ": " + fehler);
       return;
     }
     LogZeile("Lösche Datei " + quelle.string());
-    host::Current().FileSys().Delete(quelle);
+    LoescheDatei(quelle, "TKlauserMDE.Verarbeiten");
   });
 }
 
@@ -169,7 +165,6 @@ void TNBInvAuf::ErzeugeParam() {
     DoWriteParam("KUNDKENN", host::Current().Context().Data().customer_id);
     CloseAndCutWhenActive();
   });
-  FSchreiber.Verwerfen();
 }
 
 void TNBInvAuf::Verarbeiten() {
@@ -185,7 +180,7 @@ void TNBInvAuf::Verarbeiten() {
         return;
       }
       LogZeile("Lösche Datei " + datei);
-      host::Current().FileSys().Delete(Pfad(datei));
+      LoescheDatei(Pfad(datei), "TNBInvAuf.Verarbeiten");
       datei = FZipFilename;
     }
     if (FTPUpload()) {
@@ -194,14 +189,15 @@ void TNBInvAuf::Verarbeiten() {
       }
     } else if (!ExportVerzeichnis().empty() && !IstMDEData(ExportVerzeichnis()) && !Abort()) {
       LogZeile("Kopiere Datei " + datei + " nach " + ExportVerzeichnis());
-      if (KopiereInVerzeichnis(Pfad(datei), ExportVerzeichnis())) {
+      std::string fehler;
+      if (KopiereInVerzeichnis(Pfad(datei), ExportVerzeichnis(), &fehler)) {
         LogZeile("Lösche Datei " + datei);
-        host::Current().FileSys().Delete(Pfad(datei));
+        LoescheDatei(Pfad(datei), "TNBInvAuf.Verarbeiten");
       } else {
         if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");
         host::Current().Errors().Add(
             host::LogLevel::Error, "TNBInvAuf.Verarbeiten", "",
-            "Kopieren NICHT erfolgreich: " + datei + " -> " + ExportVerzeichnis());
+            "Kopieren NICHT erfolgreich: " + datei + " -> " + ExportVerzeichnis() + ": " + fehler);
       }
     }
   });

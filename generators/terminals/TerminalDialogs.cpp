@@ -1,11 +1,11 @@
 #include "generators/terminals/TerminalDialogs.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "framework/Guarded.h"
 #include "generators/terminals/TerminalRules.h"
 #include "host/Host.h"
+#include "platform/Text.h"
 
 namespace vela::generators {
 
@@ -136,13 +136,10 @@ void TFilSelektFrame::Laden(const std::vector<std::string>& ausgewaehlt) {
     for (bool ok = filialen->First(); ok; ok = filialen->Next()) {
       const host::Branch& b = filialen->Current();
       const std::string nr = std::to_string(b.branch_no);
-      clbFilialen.AddItem(terminal::Zahl(b.branch_no, 4) + " " + b.name, nr);
+      clbFilialen.AddItem(platform::FormatInt(b.branch_no, 4) + " " + b.name, nr);
       const bool an =
           std::any_of(ausgewaehlt.begin(), ausgewaehlt.end(), [&](const std::string& s) {
-            const std::string_view t = terminal::Trim(s);
-            int n = 0;
-            auto [e, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-            return ec == std::errc() && e == t.data() + t.size() && n == b.branch_no;
+            return platform::TryParseInt(platform::Trim(s)) == int64_t{b.branch_no};
           });
       clbFilialen.SetChecked(clbFilialen.Count() - 1, an);
     }

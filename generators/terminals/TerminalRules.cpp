@@ -1,8 +1,6 @@
 #include "generators/terminals/TerminalRules.h"
 
-#include <cmath>
-#include <cstdio>
-#include <ctime>
+#include "platform/Text.h"
 
 namespace vela::generators::terminal {
 
@@ -17,7 +15,7 @@ std::vector<std::string> ListeMitPraefix(const framework::SettingsList& settings
   std::vector<std::string> out;
   for (const std::string& line : settings.Lines()) {
     if (line.size() >= prefix3.size() &&
-        GleichOhneGross(std::string_view(line).substr(0, prefix3.size()), prefix3)) {
+        platform::EqualsIgnoreCase(std::string_view(line).substr(0, prefix3.size()), prefix3)) {
       out.emplace_back(framework::SettingsList::ValueOf(line));
     }
   }
@@ -26,7 +24,8 @@ std::vector<std::string> ListeMitPraefix(const framework::SettingsList& settings
 
 bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group) {
   for (const std::string& e : wgn) {
-    if (e.size() <= goods_group.size() && GleichOhneGross(goods_group.substr(0, e.size()), e)) {
+    if (e.size() <= goods_group.size() &&
+        platform::EqualsIgnoreCase(goods_group.substr(0, e.size()), e)) {
       return false;
     }
   }
@@ -69,7 +68,7 @@ int64_t PreisFuerPosition(const std::vector<Preis>& preise, int position) {
       best = &p;
     }
   }
-  return best ? Cent(best->amount) : 0;
+  return best ? platform::Cents(best->amount) : 0;
 }
 
 std::vector<Preis> PreisBereiche(const std::vector<Preis>& preise) {
@@ -85,44 +84,8 @@ std::vector<Preis> PreisBereiche(const std::vector<Preis>& preise) {
   return out;
 }
 
-int64_t Cent(double amount) {
-  return std::llround(amount * 100.0);
-}
-
 std::string HeuteText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
-}
-
-std::string Zahl(int64_t value, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*lld", width, static_cast<long long>(value));
-  return buf;
-}
-
-std::string_view Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-namespace {
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
-bool GleichOhneGross(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
+  return platform::FormatLocal("yyyy-mm-dd");
 }
 
 std::string ErsetzteZeichenText(size_t replaced, std::string_view file_name) {

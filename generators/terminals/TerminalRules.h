@@ -1,7 +1,7 @@
 // The rules both terminal exports (the Daude master files and the tagged terminal file) apply in
 // the same way: which articles go to the terminal (stock and goods-group tests), which price an
-// article has today and how it is written in cents, the "0"/"1" settings, and the number and
-// text helpers of fixed-width terminal records.
+// article has today in cents, and the "0"/"1" settings. Numbers, dates, trimming and ASCII case
+// come from platform/Text.h.
 //
 //   if (terminal::WGNPasst(wgn, art.goods_group_no) && terminal::HatBestand(*stock, art.id)) ...
 //   terminal::LadePreise(*prices, art.id, kvk, heute, preise);
@@ -75,20 +75,8 @@ int64_t PreisFuerPosition(const std::vector<Preis>& preise, int position);
 // Per range (first position) only the newest valid row, in the order of the first position.
 std::vector<Preis> PreisBereiche(const std::vector<Preis>& preise);
 
-// An amount in cents, rounded to the nearest cent.
-int64_t Cent(double amount);
-
-// Today's local date as "YYYY-MM-DD".
+// Today's local date as "YYYY-MM-DD" (the program's clock, platform::Now()).
 std::string HeuteText();
-
-// A number with leading zeros to at least the width ("%.4d").
-std::string Zahl(int64_t value, int width);
-
-// Blanks and control characters off both ends, as the suite's Trim does.
-std::string_view Trim(std::string_view s);
-
-// Equal without regard to ASCII case.
-bool GleichOhneGross(std::string_view a, std::string_view b);
 
 // The information line for characters the suite's 8-bit code page cannot hold.
 std::string ErsetzteZeichenText(size_t replaced, std::string_view file_name);

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "generators/terminals/TerminalRules.h"
+#include "platform/Text.h"
 
 namespace vela::generators::terminal {
 
 void WGNHinzufuegen(platform::TListBox& liste, platform::TEdit& eingabe) {
-  const std::string wgn(Trim(eingabe.Text()));
+  const std::string wgn(platform::Trim(eingabe.Text()));
   const std::vector<std::string>& items = liste.Items();
   if (!wgn.empty() && std::find(items.begin(), items.end(), wgn) == items.end()) {
     liste.AddItem(wgn);
@@ -19,7 +19,7 @@ void WGNHinzufuegen(platform::TListBox& liste, platform::TEdit& eingabe) {
 }
 
 void WGNEntfernen(platform::TListBox& liste, platform::TEdit& eingabe) {
-  const std::string wgn(Trim(eingabe.Text()));
+  const std::string wgn(platform::Trim(eingabe.Text()));
   if (!wgn.empty()) {
     std::vector<std::string> items = liste.Items();
     items.erase(std::remove(items.begin(), items.end(), wgn), items.end());

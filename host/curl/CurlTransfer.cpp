@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
+#include "host/SafeFile.h"
 #include "host/Secrets.h"
 
 namespace vela::host::curl {
@@ -625,30 +627,29 @@ bool CurlClient::Download(std::string_view remote_name, const std::filesystem::p
   for (std::string_view n : {remote_name, std::string_view(target)})
     if (auto bad = CheckRemoteName(n))
       return Fail(kDownloadFailed, "\"" + std::string(n) + "\" " + *bad);
-  Fd dir(::open(local_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0)
-    return Fail(kDownloadFailed, local_folder.string() + ": " + std::strerror(errno));
-  std::string tmp = TempNameFor(target);
-  Fd out(
-      ::openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (out.get() < 0)
-    return Fail(kDownloadFailed, (local_folder / tmp).string() + ": " + std::strerror(errno));
+  // The file appears under its name only when it arrived whole (host/SafeFile.h).
+  std::optional<SafeFile> out;
+  try {
+    out.emplace(CurrentFiles(), local_folder / target);
+  } catch (const std::exception& e) {
+    return Fail(kDownloadFailed, e.what());
+  }
   struct Sink {
-    int fd;
+    SafeFile* file;
     int64_t written = 0;
-  } sink{out.get()};
+    std::string error;
+  } sink{&*out, 0, {}};
   Prepare();
   transferring_ = true;
   curl_easy_setopt(handle_, CURLOPT_FILETIME, 1L);
   curl_easy_setopt(
       handle_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* p) -> size_t {
         auto* s = static_cast<Sink*>(p);
-        size_t done = 0;
-        while (done < n) {
-          ssize_t w = ::write(s->fd, data + done, n - done);
-          if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) return 0;
-          done += static_cast<size_t>(w);
+        try {
+          s->file->Write(std::string_view(data, n));
+        } catch (const std::exception& e) {
+          s->error = e.what();
+          return 0;  // libcurl ends the transfer with a write error
         }
         s->written += static_cast<int64_t>(n);
         return n;
@@ -656,7 +657,9 @@ bool CurlClient::Download(std::string_view remote_name, const std::filesystem::p
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &sink);
   CURLcode rc = Perform(Url(cwd_, remote_name));
   std::string detail;
-  if (rc != CURLE_OK) {
+  if (!sink.error.empty()) {
+    detail = sink.error;
+  } else if (rc != CURLE_OK) {
     detail = std::string(remote_name) + ": " + Detail(rc);
   } else {
     curl_off_t expected = -1;
@@ -668,20 +671,18 @@ bool CurlClient::Download(std::string_view remote_name, const std::filesystem::p
   if (detail.empty()) {
     curl_off_t mtime = -1;
     curl_easy_getinfo(handle_, CURLINFO_FILETIME_T, &mtime);
-    if (mtime >= 0) {
-      struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
-      ::futimens(out.get(), times);
+    try {
+      // The server's time is a courtesy; a file system that refuses it keeps the file.
+      if (mtime >= 0) out->SetModified(static_cast<int64_t>(mtime));
+      out->Commit();
+    } catch (const std::exception& e) {
+      detail = e.what();
     }
-    if (::fsync(out.get()) != 0 || out.Close() != 0 ||
-        ::renameat(dir.get(), tmp.c_str(), dir.get(), target.c_str()) != 0)
-      detail = (local_folder / target).string() + ": " + std::strerror(errno);
   }
   if (!detail.empty()) {
-    out.Close();
-    ::unlinkat(dir.get(), tmp.c_str(), 0);
+    out.reset();
     return Fail(kDownloadFailed, detail);
   }
-  ::fsync(dir.get());
   return Succeed();
 }
 

@@ -6,7 +6,10 @@
 #include <mutex>
 #include <utility>
 
+#include "host/Error.h"
 #include "host/Pictures.h"
+#include "host/SafeFile.h"
+#include "platform/Text.h"
 
 namespace vela::host {
 
@@ -150,8 +153,7 @@ std::string TLeadGraphic::SaveToBuffer(std::string_view extension, int quality) 
   VipsImage* img = Need(impl_->image);
   std::string ext(extension);
   if (!ext.empty() && ext[0] != '.') ext = "." + ext;
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  ext = platform::ToLowerAscii(ext);
   if (ext == ".jpeg") ext = ".jpg";
   if (ext != ".jpg" && ext != ".png" && ext != ".webp" && ext != ".tif")
     throw PictureError("unsupported picture format " + ext);
@@ -167,10 +169,14 @@ std::string TLeadGraphic::SaveToBuffer(std::string_view extension, int quality) 
 }
 
 void TLeadGraphic::SaveToFile(const std::filesystem::path& path, int quality) const {
-  std::string bytes = SaveToBuffer(path.extension().string(), quality);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw PictureError("cannot write picture " + path.string());
+  const std::string bytes = SaveToBuffer(path.extension().string(), quality);
+  try {
+    SafeFile out(CurrentFiles(), path);
+    out.Write(bytes);
+    out.Commit();
+  } catch (const FileError& e) {
+    throw PictureError("cannot write picture " + path.string() + ": " + e.what());
+  }
 }
 
 }  // namespace vela::host

@@ -12,6 +12,7 @@
 #include "host/testing/TempSuite.h"
 #include "platform/Application.h"
 #include "shell/TerminalProgress.h"
+#include "shell/testing/RunLines.h"
 
 namespace vela::shell {
 namespace {
@@ -21,6 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using vela::testing::ErrorLines;
+using vela::testing::IsResultLine;
 using vela::testing::MenuTexts;
 using vela::testing::TTestGen;
 using Params = std::vector<std::string>;
@@ -138,7 +140,8 @@ TEST_F(RunControlTest, InteractiveRunShowsDialogLogsAndSavesTheDefault) {
   EXPECT_EQ(dialog.values["FileSetCount"], "3");
   EXPECT_THAT(window, ElementsAre(false, true));
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
-                                        "Ende der Verarbeitung (Batchbetrieb: False)"));
+                                        "Ende der Verarbeitung (Batchbetrieb: False)",
+                                        IsResultLine("fertig", 0, 3)));
   EXPECT_TRUE(h.Configs().Exists(daude, ""));  // an interactive run saves the default
   EXPECT_THAT(ErrorLines(h), IsEmpty());
 }
@@ -152,7 +155,10 @@ TEST_F(RunControlTest, DialogCancelEndsTheRunAndRemovesItsOutput) {
   EXPECT_TRUE(rc.VODOveStart(TTestGen::Class(), false, "", 0, 0, ""));
   EXPECT_EQ(dialog.values["SetCount"], "1");  // stopped at its first record
   EXPECT_FALSE(std::filesystem::exists(h.FileSys().Folder("MDEData") / "testgen.txt"));
-  EXPECT_THAT(MenuTexts(h).back(), "Abbruch der Verarbeitung (Batchbetrieb: False)");
+  EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
+                                        "Abbruch der Verarbeitung (Batchbetrieb: False)",
+                                        IsResultLine("abgebrochen", 0, 1)));
+  EXPECT_EQ(rc.LastResult()->status, RunStatus::kCancelled);
 }
 
 TEST_F(RunControlTest, ProgressKeepsACancelAndReadsTheStopRequest) {
@@ -206,7 +212,8 @@ TEST_F(RunControlTest, PeriodQuestionDecidesWhetherAndHowTheRunHappens) {
   // Run as not unattended: the user's configuration is written back.
   EXPECT_EQ(h.Configs().Load(daude, "KASSE")->size(), 4u);
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
-                                        "Ende der Verarbeitung (Batchbetrieb: False)"));
+                                        "Ende der Verarbeitung (Batchbetrieb: False)",
+                                        IsResultLine("fertig", 0, 2)));
 }
 
 TEST_F(RunControlTest, ExitStatusCountsOnlyErrorEntriesOfTheRun) {

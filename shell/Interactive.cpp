@@ -10,6 +10,7 @@
 #include "platform/Forms.h"
 #include "shell/BatchRun.h"
 #include "shell/MainForm.h"
+#include "shell/Program.h"
 #include "shell/WebDisplay.h"
 
 namespace vela::shell {
@@ -35,12 +36,10 @@ MessageBoxDisplay::~MessageBoxDisplay() {
 }
 
 int RunInteractive(const std::vector<std::string>& params) {
-  std::unique_ptr<host::Host> suite;
-  try {
-    suite = host::OpenSuite(host::SuiteHome());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "datenexport: die Suite in %s kann nicht geöffnet werden: %s\n",
-                 host::SuiteHome().c_str(), e.what());
+  std::string why;
+  std::unique_ptr<host::Host> suite = OpenExistingSuite(host::SuiteHome(), why);
+  if (!suite) {
+    std::fprintf(stderr, "datenexport: %s\n", why.c_str());
     return kExitRunErrors;
   }
   host::HostScope scope(*suite);

@@ -6,6 +6,7 @@
 #include "framework/VODOveerator.h"
 #include "host/Host.h"
 #include "shell/Period.h"
+#include "shell/RunResultForm.h"
 
 namespace vela::shell {
 
@@ -70,6 +71,11 @@ TfrmMain::TfrmMain(const std::vector<std::string>& params)
   };
   run_.ask_period = [this](const std::string& caption, TZeitraum& period) {
     return ErmittleZeitraum(caption, period);
+  };
+  // Every run ends with its result in the window.
+  run_.show_result = [](const std::string& generator, const RunResult& result) {
+    TfrmErgebnis dialog(generator, result);
+    dialog.ShowModal();
   };
 
   spnlHintergrund.SetGrow(true);

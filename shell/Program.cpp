@@ -5,29 +5,62 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "host/Host.h"
 #include "shell/BatchRun.h"
+#include "shell/Help.h"
 #include "shell/Interactive.h"
 #include "shell/TerminalProgress.h"
 
 namespace vela::shell {
 
+namespace {
+
+// The help on standard output; the suite is only read, and not created when it is missing.
+int PrintHelp() {
+  const std::filesystem::path home = host::SuiteHome();
+  std::string why;
+  std::unique_ptr<host::Host> suite = OpenExistingSuite(home, why);
+  std::optional<host::HostScope> scope;
+  if (suite) scope.emplace(*suite);
+  std::fputs(HelpText(home, suite != nullptr, why).c_str(), stdout);
+  return kExitOk;
+}
+
+}  // namespace
+
+std::unique_ptr<host::Host> OpenExistingSuite(const std::filesystem::path& home, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::exists(home / "suite.db", ec)) {
+    why = "In " + home.string() +
+          " ist keine Suite (VELA_HOME). \"vela-suite init\" legt dort eine an.";
+    return nullptr;
+  }
+  try {
+    return host::OpenSuite(home);
+  } catch (const std::exception& e) {
+    why = "Die Suite in " + home.string() + " kann nicht geöffnet werden: " + e.what();
+    return nullptr;
+  }
+}
+
 int RunDatenexport(const std::vector<std::string>& params) {
+  if (IsHelpRequest(params)) return PrintHelp();
   if (IsInteractiveStart(params)) return RunInteractive(params);
 
-  std::unique_ptr<host::Host> suite;
-  try {
-    suite = host::OpenSuite(host::SuiteHome());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "datenexport: die Suite in %s kann nicht geöffnet werden: %s\n",
-                 host::SuiteHome().c_str(), e.what());
+  std::string why;
+  std::unique_ptr<host::Host> suite = OpenExistingSuite(host::SuiteHome(), why);
+  if (!suite) {
+    std::fprintf(stderr, "datenexport: %s\n", why.c_str());
     return kExitRunErrors;
   }
   host::HostScope scope(*suite);
   InstallStopSignals();
-  return RunBatch(params, {.progress_line = isatty(STDERR_FILENO) != 0,
-                           .ask_period = isatty(STDIN_FILENO) != 0});
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  return RunBatch(
+      params,
+      {.progress_line = terminal, .ask_period = isatty(STDIN_FILENO) != 0, .summary = terminal});
 }
 
 int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal) {
@@ -41,6 +74,8 @@ int RunBatch(const std::vector<std::string>& params, const BatchTerminal& termin
   TRunControl control(mode, params.size());
   TerminalProgress line(stderr);
   if (terminal.progress_line) control.terminal_progress = &line;
+  if (terminal.summary) control.summary_out = stderr;
+  control.errors_out = stderr;
   if (terminal.ask_period) {
     control.ask_period = [](const std::string& caption, TZeitraum& period) {
       return AskPeriod(std::cin, std::cerr, caption, period) &&

@@ -10,6 +10,7 @@
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
 #include "host/Host.h"
+#include "host/SafeFile.h"
 
 namespace vela::testing {
 
@@ -114,7 +115,16 @@ void TTestGen::Verarbeiten() {
       FCurFileCount = f + 1;
     }
     SetFileName(out);
-    {
+    if (FDateien > 0) {
+      // Several files are written the way exports write theirs: complete or not at all.
+      host::SafeFile file(host::Current().FileSys(), out);
+      for (int i = 0; i < FAnzahl; ++i) {
+        file.Write("Satz " + std::to_string(i) + "\n");
+        if (!Progress()) break;
+        if (FWartenMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FWartenMs));
+      }
+      if (!Abort()) file.Commit();
+    } else {
       std::ofstream file(out, std::ios::trunc);
       for (int i = 0; i < FAnzahl; ++i) {
         file << "Satz " << i << '\n' << std::flush;

@@ -414,6 +414,7 @@
     e.dataset.formId = f.id;
     if (f.setup) e.dataset.setup = f.setup;
     if (f.dialogType) e.dataset.dialogType = f.dialogType;
+    if (f.status) e.dataset.status = f.status;
     if (f.width && !isMain) e.style.width = 'min(' + f.width + 'px, calc(100vw - 32px))';
     const title = el('div', 'titlebar');
     title.append(el('span', 'caption', f.caption || ''));

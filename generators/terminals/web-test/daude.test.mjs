@@ -57,6 +57,13 @@ test('Daude settings from the selection dialog, then a run from its button', { t
     await runFromButton(s, 'MDE Daude');
     const data = path.join(s.home, 'MDEData');
     const expected = path.join(testdata, 'merkmal-wgn');
+    // The result names every file written, with its full path and size.
+    assert.match(s.lastResult.status, /^fertig/);
+    const written = FILES.filter((name) => fs.existsSync(path.join(expected, name)));
+    assert.deepEqual(s.lastResult.files.map(([p]) => p).sort(), written.map((name) => path.join(data, name)).sort());
+    for (const [p, size] of s.lastResult.files) {
+      assert.equal(size, fs.statSync(p).size.toLocaleString('de-DE') + ' Bytes', p);
+    }
     for (const name of FILES) {
       const want = path.join(expected, name);
       assert.equal(fs.existsSync(path.join(data, name)), fs.existsSync(want), name);

@@ -1,11 +1,13 @@
 // The interactive runner as a user meets it: datenexport (with the shell's test generators) on a
 // temporary suite, driven through Debian's Chromium. Screenshots go to VELA_BROWSER_ARTEFACTS.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  clickControl, control, fillControl, form, formCaption, generatorButtons, openRunner,
-  openSelection, openSettings, readControl, requireEnv, waitForFormGone, waitForMainWindowEnabled,
+  clickControl, closeRunResult, control, fillControl, form, formCaption, generatorButtons,
+  openRunner, openSelection, openSettings, readControl, readRunResult, requireEnv, runFromButton,
+  waitForFormGone,
 } from '../testing/helpers.mjs';
 
 async function setMark(page, index, checked) {
@@ -113,8 +115,54 @@ test('interactive runner in the browser', { timeout: 300000 }, async (t) => {
     await s.screenshot('fortschritt');
     await clickControl(page, 'ProgressDialog', 'btnAbbrechen');
     await waitForFormGone(page, 'ProgressDialog');
-    await waitForMainWindowEnabled(page);
-    assert.match(s.suite(['log', 'menu']), /Abbruch der Verarbeitung \(Batchbetrieb: False\)/);
+    const result = await readRunResult(page);
+    assert.equal(result.status, 'abgebrochen');
+    assert.equal(result.headline, 'Abgebrochen');
+    // The cancel removed what the run had written.
+    assert.deepEqual(result.files, []);
+    await s.screenshot('ergebnis-abgebrochen');
+    await closeRunResult(page);
+    assert.match(s.suite(['log', 'menu']), /Abbruch der Verarbeitung \(Batchbetrieb: False\)\n.*Ergebnis: abgebrochen \(/);
+  });
+
+  await s.step('a complete run and a failing run end with their results', async () => {
+    s.suite(['config', 'set', 'FREQMESS', '', 'DATEIEN=2', 'ANZAHL=5', 'WARNUNG=Speicher des Terminals fast voll']);
+    await runFromButton(s, 'Frequenzmessung');
+    const done = s.lastResult;
+    assert.equal(done.status, 'fertig mit Warnungen');
+    assert.deepEqual(done.files, [
+      [path.join(s.home, 'MDEData', 'testgen-1.txt'), '35 Bytes'],
+      [path.join(s.home, 'MDEData', 'testgen-2.txt'), '35 Bytes'],
+    ]);
+    assert.deepEqual(done.notes, [['Warnung', 'Speicher des Terminals fast voll', 'TTestGen.Verarbeiten']]);
+
+    s.suite(['config', 'set', 'FREQMESS', '', 'FEHLER=J', 'WARNUNG=Speicher des Terminals fast voll']);
+    await page.locator('[data-name="btnsMenuExp"] button.generator', { hasText: 'Frequenzmessung' }).click();
+    const failed = await readRunResult(page);
+    assert.equal(failed.status, 'fehlgeschlagen');
+    assert.equal(failed.headline, 'Fehlgeschlagen');
+    assert.deepEqual(failed.files, []);
+    assert.deepEqual(failed.notes, [
+      ['Warnung', 'Speicher des Terminals fast voll', 'TTestGen.Verarbeiten'],
+      ['Fehler', 'Testfehler in Verarbeiten', 'TfrmMain.VODOveStart'],
+    ]);
+    await s.screenshot('ergebnis');
+    await closeRunResult(page);
+  });
+
+  await s.step('a dialog takes the focus and keeps Tab inside', async () => {
+    await openSelection(page);
+    const inside = () => page.evaluate(() => !!document.activeElement.closest('[data-form="frmEinstEingabe"]'));
+    await page.waitForFunction(() => !!document.activeElement.closest('[data-form="frmEinstEingabe"]'));
+    const reached = new Set();
+    for (let i = 0; i < 25; i++) {
+      await page.keyboard.press(i % 5 === 4 ? 'Shift+Tab' : 'Tab');
+      assert.ok(await inside(), 'focus stays in the dialog after ' + (i + 1) + ' presses');
+      reached.add(await page.evaluate(() => document.activeElement.outerHTML.slice(0, 80)));
+    }
+    assert.ok(reached.size > 3, 'Tab walks through the dialog');
+    await clickControl(page, 'frmEinstEingabe', 'sbtnAbbrechen');
+    await waitForFormGone(page, 'frmEinstEingabe');
   });
 
   await s.step('settings changed in the generic dialog reach the default configuration', async () => {
@@ -131,9 +179,15 @@ test('interactive runner in the browser', { timeout: 300000 }, async (t) => {
     assert.match(s.suite(['config', 'show', 'WEBSHOP', '']), /^ANZAHL=17$/m);
   });
 
-  await s.step('ESC ends the program', async () => {
+  await s.step('ESC ends the program and the page says so and disables itself', async () => {
     await page.keyboard.press('Escape');
     const end = await s.runner.exited;
     assert.equal(end.code, 0, s.runner.output());
+    await page.waitForFunction(() => document.body.dataset.ended === 'true');
+    assert.match(await page.locator('#status').textContent(), /Das Programm ist beendet/);
+    const buttons = page.locator('[data-form="frmMain"] button');
+    assert.ok(await buttons.count() > 0);
+    for (const b of await buttons.all()) assert.ok(await b.isDisabled());
+    await s.screenshot('beendet');
   });
 });

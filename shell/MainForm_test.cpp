@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "framework/testing/LogView.h"
+#include "platform/testing/Captions.h"
 #include "shell/Interactive.h"
 #include "shell/RunResultForm.h"
 #include "shell/testing/FormsFixture.h"
@@ -242,6 +243,25 @@ TEST_F(MainFormTest, EveryRunEndsWithItsResultInTheWindow) {
                   (data / "testgen-2.txt").string() + " | 21 Bytes", "Warnung | Speicher knapp"));
   EXPECT_EQ(app.TopForm(), &m);
   EXPECT_THAT(MenuTexts(h).back(), IsResultLine("fertig mit Warnungen", 2, 6, 1, 0));
+}
+
+TEST_F(MainFormTest, EveryControlOfTheShellsWindowsHasAText) {
+  using platform::testing::UncaptionedControls;
+  h.Configs().Save(SelectionAt(false), "", {"WEBSHOP=1", "MDEDAUDE=1"});
+  TfrmMain m({});
+  m.Show();
+  EXPECT_THAT(UncaptionedControls(m), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(m.EinstEingabe()), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(m.ProgressDialog), IsEmpty());
+  RunResult result;
+  result.notes = {{host::LogLevel::Warning, "op", "text"}};
+  EXPECT_THAT(UncaptionedControls(TfrmErgebnis("MDE Daude", result)), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(platform::TPeriodForm()), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(platform::TVersionForm("P", "1")), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(platform::TChooseNameForm("K", {"", "A"}, true, "")), IsEmpty());
+  EXPECT_THAT(
+      UncaptionedControls(platform::TMessageForm("K", "T", platform::TMsgDlgType::mtConfirmation)),
+      IsEmpty());
 }
 
 TEST_F(MainFormTest, EscapeEndsTheProgram) {

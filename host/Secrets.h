@@ -13,11 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/Error.h"
+
 namespace vela::host {
 
-class SecretError : public std::runtime_error {
+class SecretError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 class SecretStore {

@@ -6,7 +6,6 @@
 #include <typeinfo>
 
 #include "generators/terminals/DaudeMDEEdit.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
 #include "platform/testing/FormDriver.h"
 #include "tools/SuiteImport.h"
@@ -22,8 +21,7 @@ using platform::testing::FormDriver;
 class DaudeMDEFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, R"({
+    tools::ImportSuiteJson(suite.host(), R"({
       "goods_group_systems": [{"key": "EIGEN", "name": "Eigen", "pattern": "112233", "is_default": true},
                               {"key": "RIMKAT", "name": "RIM", "pattern": "112233"}],
       "goods_groups": [{"system_key": "EIGEN", "number": "110100", "text": "Damen Pumps"},

@@ -11,7 +11,6 @@
 #include <iterator>
 
 #include "framework/testing/LogView.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
 #include "tools/SuiteImport.h"
 
@@ -38,10 +37,7 @@ class DaudeMDETest : public ::testing::Test {
  protected:
   void SetUp() override { Import(ReadFile(kTestData / "suite.json")); }
 
-  void Import(const std::string& json) {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, json, suite.dir());
-  }
+  void Import(const std::string& json) { tools::ImportSuiteJson(suite.host(), json, suite.dir()); }
   void SaveConfig(std::string_view name, const Lines& lines) {
     H().Configs().Save(address, name, lines);
   }

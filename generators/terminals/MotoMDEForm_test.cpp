@@ -7,7 +7,6 @@
 
 #include "generators/terminals/MotoMDEEdit.h"
 #include "generators/terminals/MotoVariants.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
 #include "platform/testing/FormDriver.h"
 #include "tools/SuiteImport.h"
@@ -26,8 +25,7 @@ using platform::testing::FormDriver;
 class MotoMDEFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, R"({
+    tools::ImportSuiteJson(suite.host(), R"({
       "branches": [{"branch_no": 1, "name": "Filiale Düsseldorf", "client_no": 1},
                    {"branch_no": 12, "name": "Filiale Freiburg", "client_no": 1}]
     })",

@@ -14,7 +14,6 @@
 #include "framework/testing/LogView.h"
 #include "host/ConfigStore.h"
 #include "host/Pictures.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
 #include "tools/DemoPictures.h"
 #include "tools/SuiteImport.h"
@@ -108,10 +107,7 @@ class MotoMDETest : public ::testing::Test {
       {"shipment_no": "SE-SPAET", "line_a": 1, "line_b": 1, "size_position": 1, "article_id": 1001, "count": 3}]})");
   }
 
-  void Import(const std::string& json) {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, json, suite.dir());
-  }
+  void Import(const std::string& json) { tools::ImportSuiteJson(suite.host(), json, suite.dir()); }
   // One run on the default configuration, as the main window drives it.
   void Run(TMotoMDE& g, const Lines& config, bool batch = false) {
     H().Configs().Save(address, "", config);
@@ -207,12 +203,12 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
     {"id": 2, "article_id": 1002, "seq": 1, "file_name": "hoch.jpg", "image_file": "hoch.jpg"},
     {"id": 3, "article_id": 1002, "seq": 2, "file_name": "zweites.jpg", "image_file": "kaputt.jpg"}]})");
   {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    host::sqlite::Statement st = db.Prepare(
-        "INSERT INTO article_pictures (id, article_id, seq, file_name, image_data) "
-        "VALUES (4, 1003, 1, 'breit.jpg', ?)");
-    st.BindBlob(1, tools::MakeDemoPicture(300, 100, 2));
-    st.Step();
+    // A picture booked in the suite with its bytes and no file.
+    auto w = suite.host().Admin().BeginWrite();
+    w->Family("article_pictures", {"id", "article_id", "seq", "file_name"})
+        .Write({4, 1003, 1, "breit.jpg"});
+    w->Commit();
+    suite.host().Data().StorePictureData(4, tools::MakeDemoPicture(300, 100, 2));
   }
   const size_t before = Logged().size();
   TMotoMDE g;

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/sqlite/Suite.h"
 #include "host/testing/FtpServer.h"
 #include "host/testing/SftpServer.h"
 #include "host/testing/TempSuite.h"
@@ -90,10 +89,7 @@ class MotoVariantsTest : public ::testing::Test {
  protected:
   void SetUp() override { Import(ReadFile(kTestData / "suite.json")); }
 
-  void Import(const std::string& json) {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    tools::ImportSuiteJson(db, json, suite.dir());
-  }
+  void Import(const std::string& json) { tools::ImportSuiteJson(suite.host(), json, suite.dir()); }
   void Run(TMotoMDE& g, const Lines& config, bool batch = true) {
     const host::StoreAddress address{"VELA", g.ClassType().KindInfo().key_text, "VODOVE"};
     H().Configs().Save(address, "", config);
@@ -302,10 +298,9 @@ TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) 
 TEST_F(MotoVariantsTest, AFailedUploadKeepsTheExportAndLogsTheError) {
   {
     // Enough articles that the transfer takes a while.
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
     tools::DemoOptions o;
     o.articles = 3000;
-    tools::BuildDemoSuite(db, o);
+    tools::BuildDemoSuite(suite.host().Admin(), o);
   }
   FtpServer ftp(FtpServer::kPlain, "Ftp-Geheim#2236");
   host::Connection gut = ftp.ConnectionFor();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "host/testing/TempSuite.h"
 
 namespace vela::tools {
@@ -84,6 +86,14 @@ TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
   auto sp = suite.host().Params().Get("MDEPREIA");
   ASSERT_TRUE(sp);
   EXPECT_EQ(sp->value, "1");
+  // The example's sales: one receipt of two lines in branch 1, a return in branch 2.
+  std::vector<std::tuple<int, int64_t, int64_t, int64_t>> sales;
+  for (auto rows = tables.SalesByBranchDayHour("2026-03-02", "2026-03-02", {}); rows->Next();) {
+    const auto& g = rows->Current();
+    sales.emplace_back(g.branch_no, g.sales_cents, g.quantity, g.receipts);
+  }
+  EXPECT_EQ(sales, (std::vector<std::tuple<int, int64_t, int64_t, int64_t>>{{1, 9490, 2, 1},
+                                                                            {2, -8995, -1, 1}}));
   // The suite's services see the imported program context at once.
   EXPECT_EQ(suite.host().Context().ContextText(), "VELA");
   EXPECT_EQ(suite.host().Context().Title(), "Muster Schuh GmbH");
@@ -118,6 +128,10 @@ TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
        "article_pictures[0].image_data: stored data cannot come from the interchange file"},
       {R"({"article_pictures":[{"id":1,"article_id":1,"seq":1,"file_name":"a.jpg"}]})",
        "article_pictures[0].image_file: is required"},
+      {R"({"sales_journal":[{"id":1,"client_code":"01","date":"2026-03-02","time":"9:12","till_no":1,"receipt_no":1,"position":1,"branch_no":1,"record_kind":"A9","booking_flag":" ","size_position":0,"cost_value":1,"sales_value":2,"quantity":1}]})",
+       "sales_journal[0].time: expected a time HH:MM:SS"},
+      {R"({"sales_journal":[{"id":1,"client_code":"01","date":"2026-03-02","time":"09:12:00","till_no":1,"receipt_no":1,"position":1,"branch_no":1,"record_kind":"A9","booking_flag":"FK","size_position":0,"cost_value":1,"sales_value":2,"quantity":1}]})",
+       "sales_journal[0].booking_flag: expected exactly one character"},
   };
   testing::TempSuite suite;
   const auto& dir = suite.dir();
@@ -156,6 +170,25 @@ TEST(SuiteImport, SameKeyReplacesAndUnknownFamiliesAreReported) {
   ImportSuiteJson(suite.host(), R"({"branches":[{"branch_no":3,"name":"Ost neu","client_no":1}]})",
                   dir);
   EXPECT_EQ(FieldOf(suite.host(), "branches", "name"), std::vector<std::string>{"Ost neu"});
+
+  // A journal line whose id exists already replaces the stored one, also on another day.
+  const std::string line =
+      R"("client_code":"01","time":"10:00:00","till_no":1,"receipt_no":7,"position":1,)"
+      R"("branch_no":3,"record_kind":"A9","booking_flag":" ","size_position":0,)"
+      R"("cost_value":1.5,"quantity":1)";
+  ImportSuiteJson(
+      suite.host(),
+      R"({"sales_journal":[{"id":5,"date":"2026-03-01","sales_value":2.5,)" + line + "}]}", dir);
+  ImportSuiteJson(
+      suite.host(),
+      R"({"sales_journal":[{"id":5,"date":"2026-03-02","sales_value":3.5,)" + line + "}]}", dir);
+  auto journal = suite.host().Data().SalesJournal();
+  journal->Open();
+  ASSERT_TRUE(journal->First());
+  EXPECT_EQ(journal->Current().date, "2026-03-02");
+  EXPECT_EQ(journal->Current().sales_value, 3.5);
+  EXPECT_FALSE(journal->Next());
+  journal->Close();
 
   // Picture files are named relative to the interchange file; shipments read by date.
   ImportSuiteJson(

@@ -229,12 +229,14 @@ TEST_F(JournalTest, OtherGroupingsAndFilters) {
   }
 }
 
-TEST_F(JournalTest, SumsTheValuesLimitPlanningNeeds) {
+TEST_F(JournalTest, SumsTheValuesLimitPlanningNeedsWhenAsked) {
   SalesQuery q;
   q.by_date = q.by_hour = false;
   q.by_article = true;
   q.branches = {1};
   q.from_date = q.to_date = "2026-03-02";
+  auto plain = Rows(q);
+  q.sum_cost_and_net = true;
   auto rows = Rows(q);
   ASSERT_EQ(rows.size(), 3u);
   const SalesGroup& a = rows[1];  // article 100: lines 1, 3, 4, 5, 6
@@ -244,6 +246,11 @@ TEST_F(JournalTest, SumsTheValuesLimitPlanningNeeds) {
   EXPECT_EQ(a.lines_without_net_value, 3);
   EXPECT_DOUBLE_EQ(a.price_change_amount, -1.5);
   EXPECT_EQ(a.lines, 5);
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_EQ(plain[1].cost_value, 0);
+  EXPECT_EQ(plain[1].lines_without_net_value, 0);
+  EXPECT_DOUBLE_EQ(plain[1].sales_value, a.sales_value);
+  EXPECT_EQ(plain[1].receipts, a.receipts);
 }
 
 TEST_F(JournalTest, MalformedQueriesAreRefused) {

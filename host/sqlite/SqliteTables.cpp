@@ -438,6 +438,24 @@ std::string JsonList(const std::vector<int>& numbers) {
   return out + "]";
 }
 
+// One row of SalesGroupedSql's statement.
+void ReadSalesGroup(const Statement& s, SalesGroup& g) {
+  g.branch_no = static_cast<int>(s.Int(0));
+  g.date = s.Text(1);
+  g.hour = static_cast<int>(s.Int(2));
+  g.article_id = s.Int(3);
+  g.currency_code = s.Text(4);
+  g.sales_value = s.Real(5);
+  g.sales_cents = s.Int(6);
+  g.cost_value = s.Real(7);
+  g.net_value = s.Real(8);
+  g.lines_without_net_value = s.Int(9);
+  g.price_change_amount = s.Real(10);
+  g.quantity = s.Int(11);
+  g.receipts = s.Int(12);
+  g.lines = s.Int(13);
+}
+
 }  // namespace
 
 SalesGroupedStatement SalesGroupedSql(const SalesQuery& q) {
@@ -466,11 +484,12 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& q) {
   // one 64-bit key; across days the date joins the key.
   const char* receipt = q.by_date ? "(till_no << 32) | (receipt_no & 4294967295)"
                                   : "date || ' ' || till_no || ' ' || receipt_no";
-  select +=
-      "TOTAL(sales_value), SUM(CAST(ROUND(sales_value * 100) AS INTEGER)), TOTAL(cost_value), "
-      "TOTAL(net_value), SUM(net_value IS NULL), TOTAL(price_change_amount), SUM(quantity), "
-      "COUNT(DISTINCT " +
-      std::string(receipt) + "), COUNT(*)";
+  select += "TOTAL(sales_value), SUM(CAST(ROUND(sales_value * 100) AS INTEGER)), ";
+  // Every further sum widens what the grouping sorts: only when asked for.
+  select += q.sum_cost_and_net ? "TOTAL(cost_value), TOTAL(net_value), SUM(net_value IS NULL), "
+                                 "TOTAL(price_change_amount), "
+                               : "0.0, 0.0, 0, 0.0, ";
+  select += "SUM(quantity), COUNT(DISTINCT " + std::string(receipt) + "), COUNT(*)";
 
   SalesGroupedStatement out;
   std::string where;
@@ -504,23 +523,7 @@ std::unique_ptr<RowStream<SalesGroup>> SqliteTables::SalesGrouped(const SalesQue
   for (size_t i = 0; i < statement.params.size(); ++i)
     st.BindValue(static_cast<int>(i + 1), statement.params[i]);
 
-  return std::make_unique<SqliteRows<SalesGroup>>(std::move(st),
-                                                  [](const Statement& s, SalesGroup& g) {
-                                                    g.branch_no = static_cast<int>(s.Int(0));
-                                                    g.date = s.Text(1);
-                                                    g.hour = static_cast<int>(s.Int(2));
-                                                    g.article_id = s.Int(3);
-                                                    g.currency_code = s.Text(4);
-                                                    g.sales_value = s.Real(5);
-                                                    g.sales_cents = s.Int(6);
-                                                    g.cost_value = s.Real(7);
-                                                    g.net_value = s.Real(8);
-                                                    g.lines_without_net_value = s.Int(9);
-                                                    g.price_change_amount = s.Real(10);
-                                                    g.quantity = s.Int(11);
-                                                    g.receipts = s.Int(12);
-                                                    g.lines = s.Int(13);
-                                                  });
+  return std::make_unique<SqliteRows<SalesGroup>>(std::move(st), ReadSalesGroup);
 }
 
 std::optional<SizeRun> SqliteTables::LoadSizeRun(const std::string& id) {

@@ -69,6 +69,10 @@ struct SalesQuery {
   bool by_hour = true;  // the whole hour that contains the line's time
   bool by_article = false;
   bool by_currency = false;  // for converting the sums of each currency
+
+  // Also sum the cost and net values and the price changes (they cost time; without them those
+  // sums of the rows read 0).
+  bool sum_cost_and_net = false;
 };
 
 // One row of a grouped read: the chosen dimensions and the sums over their lines.
@@ -81,14 +85,16 @@ struct SalesGroup {
 
   double sales_value = 0;   // sum of the lines' sales values
   int64_t sales_cents = 0;  // sum of each line's sales value in whole cents (halves away from 0)
-  double cost_value = 0;
-  double net_value = 0;  // sum over the lines that have a net value
-  int64_t lines_without_net_value = 0;
-  double price_change_amount = 0;
   int64_t quantity = 0;
   // Distinct receipts among the lines; a receipt is (till_no, receipt_no) of its day.
   int64_t receipts = 0;
   int64_t lines = 0;
+
+  // Only with sum_cost_and_net:
+  double cost_value = 0;
+  double net_value = 0;  // sum over the lines that have a net value
+  int64_t lines_without_net_value = 0;
+  double price_change_amount = 0;
 };
 
 class JournalTables {

@@ -101,7 +101,8 @@ class SuiteWriter {
   // Removes every record of the family.
   virtual void Clear(std::string_view family) = 0;
   // Makes the batch durable at once (all of it or nothing); what follows is the next batch. The
-  // host's services see the new data from now on.
+  // host's services see the new data from now on; a reader left positioned within a table keeps
+  // reading what was there when it started, until it is closed or reaches its end.
   virtual void Commit() = 0;
 };
 

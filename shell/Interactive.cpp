@@ -6,6 +6,7 @@
 
 #include "framework/Guarded.h"
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "shell/BatchRun.h"
@@ -37,7 +38,8 @@ MessageBoxDisplay::~MessageBoxDisplay() {
 
 int RunInteractive(const std::vector<std::string>& params) {
   std::string why;
-  std::unique_ptr<host::Host> suite = OpenExistingSuite(host::SuiteHome(), why);
+  std::unique_ptr<host::Host> suite =
+      OpenRunnerSuite(host::SuiteHome(), host::SuiteUse::kWork, why);
   if (!suite) {
     std::fprintf(stderr, "datenexport: %s\n", why.c_str());
     return kExitRunErrors;

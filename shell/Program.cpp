@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 #include "shell/BatchRun.h"
 #include "shell/Help.h"
 #include "shell/Interactive.h"
@@ -21,7 +22,7 @@ namespace {
 int PrintHelp() {
   const std::filesystem::path home = host::SuiteHome();
   std::string why;
-  std::unique_ptr<host::Host> suite = OpenExistingSuite(home, why);
+  std::unique_ptr<host::Host> suite = OpenRunnerSuite(home, host::SuiteUse::kReadOnly, why);
   std::optional<host::HostScope> scope;
   if (suite) scope.emplace(*suite);
   std::fputs(HelpText(home, suite != nullptr, why).c_str(), stdout);
@@ -30,19 +31,17 @@ int PrintHelp() {
 
 }  // namespace
 
-std::unique_ptr<host::Host> OpenExistingSuite(const std::filesystem::path& home, std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::exists(home / "suite.db", ec)) {
+std::unique_ptr<host::Host> OpenRunnerSuite(const std::filesystem::path& home, host::SuiteUse use,
+                                            std::string& why) {
+  try {
+    return host::OpenExistingSuite(home, use);
+  } catch (const host::SuiteMissing&) {
     why = "In " + home.string() +
           " ist keine Suite (VELA_HOME). \"vela-suite init\" legt dort eine an.";
-    return nullptr;
-  }
-  try {
-    return host::OpenSuite(home);
   } catch (const std::exception& e) {
     why = "Die Suite in " + home.string() + " kann nicht geöffnet werden: " + e.what();
-    return nullptr;
   }
+  return nullptr;
 }
 
 int RunDatenexport(const std::vector<std::string>& params) {
@@ -50,7 +49,8 @@ int RunDatenexport(const std::vector<std::string>& params) {
   if (IsInteractiveStart(params)) return RunInteractive(params);
 
   std::string why;
-  std::unique_ptr<host::Host> suite = OpenExistingSuite(host::SuiteHome(), why);
+  std::unique_ptr<host::Host> suite =
+      OpenRunnerSuite(host::SuiteHome(), host::SuiteUse::kWork, why);
   if (!suite) {
     std::fprintf(stderr, "datenexport: %s\n", why.c_str());
     return kExitRunErrors;

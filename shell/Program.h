@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 
 namespace vela::shell {
 
@@ -16,7 +17,8 @@ int RunDatenexport(const std::vector<std::string>& params);
 // The suite in home when there is one; nothing (with the reason for the user, which names the
 // folder and how to create a suite) when home holds none or it cannot be opened. The runner
 // never creates a suite.
-std::unique_ptr<host::Host> OpenExistingSuite(const std::filesystem::path& home, std::string& why);
+std::unique_ptr<host::Host> OpenRunnerSuite(const std::filesystem::path& home, host::SuiteUse use,
+                                            std::string& why);
 
 // What an unattended run may use of the terminal it was started from.
 struct BatchTerminal {

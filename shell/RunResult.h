@@ -110,6 +110,7 @@ class RunRecorder : public host::Host {
   std::unique_ptr<host::TransferClient> NewTransferClient(const host::Connection& c) override {
     return real_.NewTransferClient(c);
   }
+  host::SuiteAdmin& Admin() override { return real_.Admin(); }
 
  private:
   class Errors_;

@@ -1,5 +1,8 @@
 // Thin RAII layer over the SQLite C API: a connection, prepared statements with typed binding,
-// transactions. Every failure raises DatabaseError carrying SQLite's message and the statement.
+// transactions. Failures raise the host's errors (host/Error.h) carrying SQLite's message and the
+// statement: a statement that only reads raises ReadError, one that writes WriteError, and a
+// database that stays locked beyond the busy timeout BusyError; a database that cannot be opened
+// or created raises DatabaseError.
 //
 //   Database db(path);
 //   Statement st = db.Prepare("SELECT name FROM branches WHERE branch_no = ?");
@@ -10,20 +13,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "host/Error.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vela::host::sqlite {
 
-class DatabaseError : public std::runtime_error {
+// The suite database cannot be opened or created, or its schema is newer than this program.
+class DatabaseError : public host::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using host::Error::Error;
 };
 
 // A value bound to or read from a statement: NULL, integer, real or text.
@@ -79,9 +84,15 @@ class Statement {
 
 class Database {
  public:
-  // Opens (creating if needed) the database file. A new file is created with owner-only
-  // permissions. Foreign keys on, WAL journal, a busy timeout for a concurrent administration run.
-  explicit Database(const std::filesystem::path& path);
+  enum class Mode {
+    kCreate,    // opens the file, creating it (owner-only) when missing
+    kExisting,  // opens the file only when it is there
+    kReadOnly,  // opens an existing file for reading; every write fails
+  };
+  // Opens the database file. A new file is created with owner-only permissions. Foreign keys on,
+  // WAL journal, a busy timeout for a concurrent administration run. A missing file raises
+  // DatabaseError unless the mode creates it.
+  explicit Database(const std::filesystem::path& path, Mode mode = Mode::kCreate);
   // An in-memory database, for tests.
   static Database InMemory();
   Database(Database&& o) noexcept : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}

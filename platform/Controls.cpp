@@ -259,7 +259,7 @@ void TMemo::SetLines(const std::vector<std::string>& lines) {
 }
 
 void TMemo::Dispatch(std::string_view event, const Json& value) {
-  if (event != "change") return;
+  if (event != "change" || read_only_) return;
   if (std::optional<std::string> t = TextOf(value)) {
     text_ = std::move(*t);
     Fire(OnChange);
@@ -268,6 +268,7 @@ void TMemo::Dispatch(std::string_view event, const Json& value) {
 
 void TMemo::WriteState(Json& out) const {
   out["text"] = text_;
+  if (read_only_) out["readOnly"] = true;
 }
 
 // ---- pages, grid, tree ----

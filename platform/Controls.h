@@ -221,6 +221,9 @@ class TMemo : public TControl {
   void SetLines(const std::vector<std::string>& lines);
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
+  // A read-only memo shows its text and takes no changes.
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool on) { read_only_ = on; }
   TNotifyEvent OnChange;
   void Dispatch(std::string_view event, const Json& value) override;
 
@@ -229,6 +232,7 @@ class TMemo : public TControl {
 
  private:
   std::string text_;
+  bool read_only_ = false;
 };
 
 // One page of a page control; a container.

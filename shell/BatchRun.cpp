@@ -59,6 +59,19 @@ class ScopeExit {
   F f_;
 };
 
+// Numbers the run in the suite's history; 0 (with a warning of the run) when the suite cannot
+// record it: the run goes on, its log entries are then not marked as its own.
+int64_t BeginRunRecord() {
+  try {
+    return host::Current().History().BeginRun();
+  } catch (const std::exception& e) {
+    host::Current().Errors().Add(
+        host::LogLevel::Warning, "TfrmMain.VODOveStart", "",
+        std::string("Der Lauf wird nicht im Verlauf geführt: ") + e.what());
+  }
+  return 0;
+}
+
 void OnStopSignal(int) {
   host::ProgramContext::RequestStop();
 }
@@ -135,11 +148,15 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
                               framework::TDateTime bis_datum, const std::string& export_pfad) {
   bool aborted = false;
   last_result_.reset();
+  // What the suite's administration changed since the last run (folders, say) applies now.
+  Guarded("TfrmMain.VODOveStart.Auffrischen", [&] { host::Current().Refresh(); });
   // The run reaches the suite through the recorder, which keeps its warnings, errors and files.
   RunRecorder recorder(host::Current());
   std::string generator_caption = cls.name;
+  int64_t run = 0;
   {
     host::HostScope scope(recorder);
+    run = BeginRunRecord();
     Guarded("TfrmMain.VODOveStart", [&] {
       generator_caption = cls.KindInfo().display_caption;
       std::unique_ptr<TVODOveerator> generator = cls.create();
@@ -161,6 +178,13 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
           aborted = generator->Abort();
           generator->MenuLog_Append_VODOVE(MenuLogText_StarteVerarbeitung(
               aborted ? "Abbruch der Verarbeitung" : "Ende der Verarbeitung", batch_mode));
+        });
+        Guarded("TfrmMain.VODOveStart.Protokoll", [&] {
+          const host::RunLogFile* log = generator->LogFile();
+          if (run > 0 && log) {
+            host::Current().History().NoteRunLog(run,
+                                                 {log->Path(), log->StartOffset(), log->Offset()});
+          }
         });
         Guarded("TfrmMain.VODOveStart.Done", [&] { generator->Done(user_name); });
         // The result, after everything the run logged, as one more line of the menu log.
@@ -191,6 +215,7 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
       });
     });
   }
+  if (run > 0) host::Current().History().EndRun();
   // A run that failed before it began (Init) has no lines in the menu log, but a result.
   if (!last_result_) last_result_ = recorder.Result(aborted, 0);
   if (summary_out) {

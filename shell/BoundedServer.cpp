@@ -159,13 +159,16 @@ class BoundedServer::Stream : public httplib::Stream {
  private:
   // Waits for the events on the connection, or for the server's stop; false on time-out, stop
   // or error.
+  // Writing is not cut short by the stop: an answer being written (the last state of the screen)
+  // still reaches its client, within the write time-out.
   bool Wait(short events, int timeout_ms) const {
     const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    const bool stoppable = (events & POLLIN) != 0;
     for (;;) {
       pollfd fds[2] = {{c_.fd, events, 0}, {server_.stop_pipe_[0], POLLIN, 0}};
-      const int r = ::poll(fds, 2, MillisUntil(until));
+      const int r = ::poll(fds, stoppable ? 2 : 1, MillisUntil(until));
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0 || fds[1].revents != 0) return false;
+      if (r <= 0 || (stoppable && fds[1].revents != 0)) return false;
       return (fds[0].revents & (events | POLLHUP | POLLERR)) != 0;
     }
   }

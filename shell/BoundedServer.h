@@ -36,7 +36,7 @@ class BoundedServer : public httplib::Server {
   struct Limits {
     std::chrono::milliseconds header_timeout{4000};
     std::chrono::milliseconds body_timeout{10000};
-    std::chrono::milliseconds idle_timeout{2000};
+    std::chrono::milliseconds idle_timeout{15000};
     std::chrono::milliseconds write_timeout{5000};
     size_t max_header_bytes = 16 * 1024;
     size_t max_body_bytes = 260 * 1024;

@@ -22,6 +22,7 @@
 #include "host/testing/TempSuite.h"
 #include "shell/BatchRun.h"
 #include "shell/Period.h"
+#include "shell/RunHistoryView.h"
 #include "shell/testing/RunLines.h"
 
 extern char** environ;
@@ -388,6 +389,29 @@ TEST_F(DatenexportTest, OnATerminalTheRunEndsWithItsSummary) {
   EXPECT_THAT(shown, HasSubstr("  Datei " + (data / "testgen-1.txt").string() + " (28 Bytes)"));
   EXPECT_THAT(shown, HasSubstr("  Datei " + (data / "testgen-2.txt").string() + " (28 Bytes)"));
   EXPECT_THAT(shown, HasSubstr("  Warnung: Speicher knapp [TTestGen.Verarbeiten]"));
+}
+
+TEST_F(DatenexportTest, ARunKilledOnTheWayIsAFailedRunOfTheHistory) {
+  h.Configs().Save(daude, "LANG", {"ANZAHL=1000000", "WARTEN=2"});
+  Child c = Start(DATENEXPORT_TESTGEN, {"-N:MDEDAUDE", "-L:lang"}, suite.dir() / "ausgabe.txt");
+  ASSERT_GT(c.pid, 0);
+  RunHistoryView view(h);
+  std::vector<HistoryRow> rows;
+  for (int i = 0; i < 3000 && rows.empty(); ++i) {
+    rows = view.Page({}, 0, 10).rows;
+    if (rows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(rows.size(), 1u) << Read(c.err);
+  EXPECT_EQ(rows[0].status, "läuft");
+  kill(c.pid, SIGKILL);
+  EXPECT_EQ(Wait(c), -1);
+  rows = view.Page({}, 0, 10).rows;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].generator, "MDE Daude");
+  EXPECT_EQ(rows[0].configuration, "LANG");
+  EXPECT_EQ(rows[0].status, "fehlgeschlagen");
+  EXPECT_EQ(view.Page({.kind = std::nullopt, .status = "fehlgeschlagen"}, 0, 10).rows.size(), 1u);
+  EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/Guarded.h"
 #include "framework/VODOveerator.h"
 #include "host/Host.h"
+#include "shell/HistoryForm.h"
 #include "shell/Period.h"
 #include "shell/RunResultForm.h"
 
@@ -91,6 +92,7 @@ TfrmMain::TfrmMain(const std::vector<std::string>& params)
   itmESC.OnClick = [this] { btnESCClick(); };
   itmEinstellungen.OnClick = [this] { itmEinstellungenClick(); };
   itmVersion.OnClick = [this] { itmVersionClick(); };
+  itmVerlauf.OnClick = [this] { itmVerlaufClick(); };
   TBNArea.OnClick = [this] { Minimize_On_Off(); };
   OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
@@ -228,6 +230,13 @@ void TfrmMain::Idle() {
 void TfrmMain::itmVersionClick() {
   Guarded("TfrmMain.itmVersionClick",
           [&] { platform::ShowVersionDialog(kVersionProgramName, VELA_VERSION); });
+}
+
+void TfrmMain::itmVerlaufClick() {
+  Guarded("TfrmMain.itmVerlaufClick", [&] {
+    TfrmVerlauf dialog(FProgrammModus == TProgrammModus::pmImport);
+    dialog.ShowModal();
+  });
 }
 
 void TfrmMain::btnESCClick() {

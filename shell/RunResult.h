@@ -111,6 +111,8 @@ class RunRecorder : public host::Host {
     return real_.NewTransferClient(c);
   }
   host::SuiteAdmin& Admin() override { return real_.Admin(); }
+  host::RunHistory& History() override { return real_.History(); }
+  void Refresh() override { real_.Refresh(); }
 
  private:
   class Errors_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -65,10 +66,27 @@ void Refuse(httplib::Response& res, int status, const char* why) {
   BoundedServer::CloseAfterResponse(res);
 }
 
-// A display event: {"form": id, "control": name, "event": name, "value": any}.
-bool ParseEvent(const std::string& body, platform::TUiMessage& m) {
+// Where an event comes from: the page (a random name per page load) and its number there. A page
+// sends its events one at a time and repeats one whose answer it did not get; the number lets
+// the server take each event once.
+struct EventOrigin {
+  std::string page;
+  int64_t seq = 0;
+};
+
+// A display event: {"form": id, "control": name, "event": name, "value": any}, optionally with
+// "page" and "seq".
+bool ParseEvent(const std::string& body, platform::TUiMessage& m, EventOrigin& origin) {
   platform::Json j = platform::Json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return false;
+  if (j.contains("page")) {
+    if (!j["page"].is_string() || !j.contains("seq") || !j["seq"].is_number_integer()) {
+      return false;
+    }
+    origin.page = j["page"].get<std::string>();
+    origin.seq = j["seq"].get<int64_t>();
+    if (origin.page.empty() || origin.page.size() > 64) return false;
+  }
   if (!j.contains("form") || !j["form"].is_number_integer()) return false;
   if (!j.contains("event") || !j["event"].is_string()) return false;
   m.form = j["form"].get<int64_t>();
@@ -146,6 +164,21 @@ struct WebDisplay::Impl {
   int64_t polls_answered_early = 0;
   std::chrono::steady_clock::time_point last_poll{};
   bool end_delivered = false;
+
+  std::mutex events_mutex;
+  std::map<std::string, int64_t> last_seq;  // per page: the newest event taken
+
+  // Whether the event is new (and now taken); false for a repetition.
+  bool TakeOnce(const EventOrigin& origin) {
+    if (origin.page.empty()) return true;
+    std::lock_guard lock(events_mutex);
+    auto it = last_seq.find(origin.page);
+    if (it != last_seq.end() && origin.seq <= it->second) return false;
+    // Pages that went away are forgotten; a handful are open at a time.
+    if (it == last_seq.end() && last_seq.size() >= 64) last_seq.erase(last_seq.begin());
+    last_seq[origin.page] = origin.seq;
+    return true;
+  }
 
   Impl(platform::TApplication& a, WebDisplayOptions o)
       : app(a), options(std::move(o)), server(options.limits) {}
@@ -275,13 +308,16 @@ struct WebDisplay::Impl {
       return;
     }
     platform::TUiMessage m;
-    if (!ParseEvent(body, m)) {
+    EventOrigin origin;
+    if (!ParseEvent(body, m, origin)) {
       Refuse(res, 400, "Ereignis unlesbar");
       return;
     }
-    app.Post(std::move(m));
+    const bool fresh = TakeOnce(origin);
+    if (fresh) app.Post(std::move(m));
     NoStore(res);
-    res.set_content("{\"queued\":true}", "application/json");
+    res.set_content(fresh ? "{\"queued\":true}" : "{\"queued\":false,\"repeated\":true}",
+                    "application/json");
   }
 };
 

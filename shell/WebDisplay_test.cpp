@@ -118,6 +118,39 @@ TEST_F(WebDisplayTest, EventsAreQueuedOnlyFromTheOwnOrigin) {
   }
 }
 
+TEST_F(WebDisplayTest, AnEventSentAgainIsTakenOnce) {
+  ASSERT_TRUE(started);
+  const httplib::Headers token{{"X-Vela-Token", "geheim"}};
+  auto body = [&](const char* page, int seq) {
+    return "{\"form\":" + std::to_string(form.Id()) +
+           ",\"control\":\"btn\",\"event\":\"click\",\"page\":\"" + page +
+           "\",\"seq\":" + std::to_string(seq) + "}";
+  };
+  struct Case {
+    std::string body;
+    int status;
+    int clicks;
+  };
+  const Case cases[] = {
+      {body("a1", 1), 200, 1},
+      {body("a1", 1), 200, 0},  // the same event again: its answer was lost
+      {body("a1", 2), 200, 1},
+      {body("b2", 1), 200, 1},  // another page counts on its own
+      {body("a1", 2), 200, 0},
+      {"{\"form\":1,\"event\":\"click\",\"page\":\"a1\"}", 400, 0},
+      {"{\"form\":1,\"event\":\"click\",\"page\":7,\"seq\":3}", 400, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    clicks = 0;
+    httplib::Result r = PostEvent(c.body, token);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    app.ProcessPending();
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
 TEST_F(WebDisplayTest, StateWaitsForANewerVersion) {
   ASSERT_TRUE(started);
   httplib::Result first = Get("/state?since=-1", {{"X-Vela-Token", "geheim"}});

@@ -43,6 +43,7 @@ void TTestGen::Config_Load(std::string_view name) {
     if (strConfig.Has("WARTEN")) FWartenMs = std::stoi(strConfig.Value("WARTEN"));
     if (strConfig.Has("DATEIEN")) FDateien = std::stoi(strConfig.Value("DATEIEN"));
     FWarnung = strConfig.Value("WARNUNG");
+    FProtokoll = strConfig.Value("PROTOKOLL") == "J";
     FListe = strConfig.ReadList("LISTE");
   });
 }
@@ -57,6 +58,7 @@ void TTestGen::Config_Save(std::string_view name) {
     strConfig.Add("WARTEN", std::to_string(FWartenMs));
     if (FDateien > 0) strConfig.Add("DATEIEN", std::to_string(FDateien));
     if (!FWarnung.empty()) strConfig.Add("WARNUNG", FWarnung);
+    if (FProtokoll) strConfig.Add("PROTOKOLL", "J");
     strConfig.WriteList("LISTE", FListe);
     TVODOveerator::Config_Save(name);
   });
@@ -100,6 +102,11 @@ void TTestGen::Verarbeiten() {
     info << "batch=" << (BatchMode() ? 1 : 0) << "\nuser=" << FCfgUsername << "\nvon=" << von_
          << "\nbis=" << bis_ << "\npfad=" << pfad_ << "\nliste=" << FListe.size() << "\n";
   }
+  if (FProtokoll) {
+    FLogFile =
+        std::make_unique<host::RunLogFile>(host::Current().FileSys().Folder("LOG") / "testgen.log");
+    FLogFile->Header("Testgenerator");
+  }
   if (!FWarnung.empty()) {
     host::Current().Errors().Add(host::LogLevel::Warning, "TTestGen.Verarbeiten", "", FWarnung);
   }
@@ -115,6 +122,7 @@ void TTestGen::Verarbeiten() {
       FCurFileCount = f + 1;
     }
     SetFileName(out);
+    if (FLogFile) FLogFile->Line("Schreibe " + out.string());
     if (FDateien > 0) {
       // Several files are written the way exports write theirs: complete or not at all.
       host::SafeFile file(host::Current().FileSys(), out);

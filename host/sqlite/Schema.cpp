@@ -462,8 +462,27 @@ CREATE TABLE sales_journal (
 CREATE UNIQUE INDEX sales_journal_by_id ON sales_journal (id);
 )SQL";
 
-constexpr std::array<const char*, 6> kMigrations = {kMigration1, kMigration2, kMigration3,
-                                                    kMigration4, kMigration5, kMigration6};
+// Migration 7: the record of runs. Each run gets a number, and the log entries written while it
+// lasted carry it; entries from before have none.
+constexpr const char* kMigration7 = R"SQL(
+CREATE TABLE runs (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  begun_at DATETIMETEXT NOT NULL,
+  process INTEGER NOT NULL,
+  run_log_path TEXT,
+  run_log_from INTEGER,
+  run_log_to INTEGER
+);
+ALTER TABLE menu_log ADD COLUMN run INTEGER;
+ALTER TABLE error_log ADD COLUMN run INTEGER;
+ALTER TABLE message_log ADD COLUMN run INTEGER;
+CREATE INDEX menu_log_by_run ON menu_log (run, seq);
+CREATE INDEX error_log_by_run ON error_log (run, seq);
+CREATE INDEX message_log_by_run ON message_log (run, seq);
+)SQL";
+
+constexpr std::array<const char*, 7> kMigrations = {
+    kMigration1, kMigration2, kMigration3, kMigration4, kMigration5, kMigration6, kMigration7};
 
 }  // namespace
 

@@ -32,6 +32,16 @@ std::string LastN(size_t n) {
                 : " WHERE seq > (SELECT COALESCE(MAX(seq),0) FROM {T}) - " + std::to_string(n);
 }
 
+// Binds the run an entry belongs to: NULL outside a run.
+void BindRun(Statement& st, int index, const CurrentRunNumber* run) {
+  const int64_t n = run ? run->load() : 0;
+  if (n > 0) {
+    st.Bind(index, n);
+  } else {
+    st.BindNull(index);
+  }
+}
+
 std::string Tail(const char* table, const char* columns, size_t n) {
   std::string where = LastN(n);
   if (!where.empty()) where.replace(where.find("{T}"), 3, table);
@@ -173,10 +183,11 @@ void SqliteErrorLog::Add(LogLevel level, std::string_view operation,
                          std::string_view exception_class, std::string_view message) noexcept {
   try {
     Statement st = db_.Prepare(
-        "INSERT INTO error_log (logged_at, level, operation, exception_class, message) "
-        "VALUES (?,?,?,?,?)");
+        "INSERT INTO error_log (logged_at, level, operation, exception_class, message, run) "
+        "VALUES (?,?,?,?,?,?)");
     st.Bind(1, NowText()).Bind(2, static_cast<int>(level)).Bind(3, operation);
     st.Bind(4, exception_class).Bind(5, message);
+    BindRun(st, 6, run_);
     st.Run();
   } catch (const std::exception& e) {
     LogFallback(e.what(), std::string(operation) + ": " + std::string(message));
@@ -212,10 +223,11 @@ void SqliteMenuLog::Append(int kind, std::string_view user, int value_1, int val
                            std::string_view text) noexcept {
   try {
     Statement st = db_.Prepare(
-        "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text) "
-        "VALUES (?,?,?,?,?,?)");
+        "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text, run) "
+        "VALUES (?,?,?,?,?,?,?)");
     st.Bind(1, NowText()).Bind(2, kind).Bind(3, user).Bind(4, value_1).Bind(5, value_2);
     st.Bind(6, text);
+    BindRun(st, 7, run_);
     st.Run();
   } catch (const std::exception& e) {
     LogFallback(e.what(), text);
@@ -277,10 +289,11 @@ void SqliteMessages::Log(std::string_view group, int number, std::string_view te
                          std::string_view operation, std::string_view level) noexcept {
   try {
     Statement st = db_.Prepare(
-        "INSERT INTO message_log (logged_at, \"group\", number, operation, text, level) "
-        "VALUES (?,?,?,?,?,?)");
+        "INSERT INTO message_log (logged_at, \"group\", number, operation, text, level, run) "
+        "VALUES (?,?,?,?,?,?,?)");
     st.Bind(1, NowText()).Bind(2, group).Bind(3, number).Bind(4, operation).Bind(5, text);
     st.Bind(6, level);
+    BindRun(st, 7, run_);
     st.Run();
   } catch (const std::exception& e) {
     LogFallback(e.what(),

@@ -2,6 +2,7 @@
 // SuiteHost (Suite.h) owns one of each over a shared connection.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "host/ConfigStore.h"
@@ -16,6 +17,10 @@ namespace vela::host::sqlite {
 
 // Current local time as "YYYY-MM-DDTHH:MM:SS".
 std::string NowText();
+
+// The number of the run that the log entries of this program belong to (0: none). The logs of
+// one suite share it with its run history.
+using CurrentRunNumber = std::atomic<int64_t>;
 
 // Reads the program context row; defaults when the suite has none.
 ProgramContextData LoadProgramContext(Database& db);
@@ -48,7 +53,8 @@ class SqliteKindTables : public KindTables {
 
 class SqliteErrorLog : public ErrorLog {
  public:
-  explicit SqliteErrorLog(Database& db) : db_(db) {}
+  explicit SqliteErrorLog(Database& db, const CurrentRunNumber* run = nullptr)
+      : db_(db), run_(run) {}
   void Add(LogLevel level, std::string_view operation, std::string_view exception_class,
            std::string_view message) noexcept override;
   std::vector<ErrorLogEntry> Entries(size_t last_n) override;
@@ -57,22 +63,26 @@ class SqliteErrorLog : public ErrorLog {
 
  private:
   Database& db_;
+  const CurrentRunNumber* run_;
 };
 
 class SqliteMenuLog : public MenuLog {
  public:
-  explicit SqliteMenuLog(Database& db) : db_(db) {}
+  explicit SqliteMenuLog(Database& db, const CurrentRunNumber* run = nullptr)
+      : db_(db), run_(run) {}
   void Append(int kind, std::string_view user, int value_1, int value_2,
               std::string_view text) noexcept override;
   std::vector<MenuLogEntry> Entries(size_t last_n) override;
 
  private:
   Database& db_;
+  const CurrentRunNumber* run_;
 };
 
 class SqliteMessages : public Messages {
  public:
-  SqliteMessages(Database& db, const ProgramContext& context) : db_(db), context_(context) {}
+  SqliteMessages(Database& db, const ProgramContext& context, const CurrentRunNumber* run = nullptr)
+      : db_(db), context_(context), run_(run) {}
   std::string Text(std::string_view group, int number) override;
   void Show(std::string_view group, int number, std::string_view text, std::string_view operation,
             std::string_view level) noexcept override;
@@ -85,6 +95,7 @@ class SqliteMessages : public Messages {
   std::string Caption(std::string_view group, int number);
   Database& db_;
   const ProgramContext& context_;
+  const CurrentRunNumber* run_;
   std::mutex display_mutex_;
   Display display_;
 };

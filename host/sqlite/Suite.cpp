@@ -8,6 +8,7 @@
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
 #include "host/sqlite/SqliteProgramSettings.h"
+#include "host/sqlite/SqliteRunHistory.h"
 #include "host/sqlite/SqliteSuiteAdmin.h"
 #include "host/sqlite/SqliteTables.h"
 
@@ -25,16 +26,17 @@ class SuiteHost : public Host {
         context_(LoadProgramContext(db_)),
         configs_(db_),
         kinds_(db_),
-        errors_(db_),
-        menu_(db_),
-        messages_(db_, context_),
+        errors_(db_, &current_run_),
+        menu_(db_, &current_run_),
+        messages_(db_, context_, &current_run_),
         manifest_(db_, menu_),
         files_(home, LoadFolders()),
         params_(db_),
         tables_(db_),
         connections_(db_),
         secrets_(home / "secrets"),
-        settings_(db_) {}
+        settings_(db_),
+        history_(db_, current_run_) {}
 
   ProgramContext& Context() override { return context_; }
   ConfigStore& Configs() override { return configs_; }
@@ -61,6 +63,8 @@ class SuiteHost : public Host {
     if (!admin_) admin_ = std::make_unique<SqliteSuiteAdmin>(home_, [this] { Reload(); });
     return *admin_;
   }
+  RunHistory& History() override { return history_; }
+  void Refresh() override { Reload(); }
 
  private:
   std::vector<LocalFiles::FolderEntry> LoadFolders() {
@@ -72,13 +76,16 @@ class SuiteHost : public Host {
 
   // What the services keep from the suite's data, read again after the administration wrote.
   void Reload() {
-    context_.SetData(LoadProgramContext(db_));
-    files_ = LocalFiles(home_, LoadFolders());
+    ProgramContextData data = LoadProgramContext(db_);
+    std::vector<LocalFiles::FolderEntry> folders = LoadFolders();
+    context_.SetData(std::move(data));
+    files_ = LocalFiles(home_, std::move(folders));
   }
 
   std::filesystem::path home_;
   Database db_;
   TransferClientFactory transfer_;
+  CurrentRunNumber current_run_{0};
   ProgramContext context_;
   SqliteConfigStore configs_;
   SqliteKindTables kinds_;
@@ -92,6 +99,7 @@ class SuiteHost : public Host {
   SqliteConnectionStore connections_;
   SecretStore secrets_;
   SqliteProgramSettings settings_;
+  SqliteRunHistory history_;
   std::unique_ptr<SqliteSuiteAdmin> admin_;
 };
 

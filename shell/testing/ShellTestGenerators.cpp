@@ -30,6 +30,7 @@ void TShellTestGen::Config_2_Properties(const std::string& config_text) {
   if (s.Has("WARTEN")) FWartenMs = std::stoi(s.Value("WARTEN"));
   if (s.Has("DATEIEN")) FDateien = std::stoi(s.Value("DATEIEN"));
   FWarnung = s.Value("WARNUNG");
+  FProtokoll = s.Value("PROTOKOLL") == "J";
   FListe = s.ReadList("LISTE");
 }
 

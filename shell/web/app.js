@@ -15,15 +15,32 @@
 
   // ---- talking to the program ----
 
+  // This page's name and the number of its last event: the server takes each event once, so an
+  // event whose answer was lost (a connection closed under it) can be sent again.
+  const pageId = [...crypto.getRandomValues(new Uint8Array(8))].map((b) => b.toString(16).padStart(2, '0')).join('');
+  let eventSeq = 0;
+
   // Messages go out one at a time, in the order of the user's actions.
   function send(form, control, event, value) {
-    const body = JSON.stringify({ form, control, event, value: value === undefined ? null : value });
-    sendChain = sendChain.then(() =>
-      fetch('event', {
-        method: 'POST',
-        headers: { ...authHeaders, 'Content-Type': 'application/json' },
-        body,
-      }).catch(() => {}));
+    if (ended) return sendChain;
+    const body = JSON.stringify({
+      form, control, event, value: value === undefined ? null : value, page: pageId, seq: ++eventSeq,
+    });
+    const post = () => fetch('event', {
+      method: 'POST',
+      headers: { ...authHeaders, 'Content-Type': 'application/json' },
+      body,
+    });
+    sendChain = sendChain.then(async () => {
+      for (let attempt = 0; attempt < 3; attempt++) {
+        try {
+          await post();
+          return;
+        } catch (e) {
+          await sleep(100 * (attempt + 1));
+        }
+      }
+    });
     return sendChain;
   }
 
@@ -248,6 +265,7 @@
     memo(c, f) {
       const t = el('textarea');
       t.value = c.text || '';
+      t.readOnly = !!c.readOnly;
       t.spellcheck = false;
       t.oninput = () => send(f.id, c.name, 'change', t.value);
       const wrap = field(c, t);

@@ -1,11 +1,12 @@
 // The interactive runner as a user meets it: datenexport (with the shell's test generators) on a
 // temporary suite, driven through Debian's Chromium. Screenshots go to VELA_BROWSER_ARTEFACTS.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  clickControl, closeRunResult, control, fillControl, form, formCaption, generatorButtons,
+  clickButton, clickControl, closeRunResult, control, fillControl, form, formCaption, generatorButtons,
   openRunner, openSelection, openSettings, readControl, readRunResult, requireEnv, runFromButton,
   waitForFormGone,
 } from '../testing/helpers.mjs';
@@ -148,6 +149,41 @@ test('interactive runner in the browser', { timeout: 300000 }, async (t) => {
     ]);
     await s.screenshot('ergebnis');
     await closeRunResult(page);
+  });
+
+  await s.step('the history lists every run with its status, a killed one as failed', async () => {
+    // An unattended run of another process on the same suite, killed on the way.
+    s.suite(['config', 'set', 'WEBSHOP', 'LANG', 'ANZAHL=1000000', 'WARTEN=2']);
+    const killed = spawn(requireEnv('DATENEXPORT_SHELLTEST'), ['-N:WEBSHOP', '-L:lang'],
+      { env: { ...process.env, VELA_HOME: s.home }, stdio: 'ignore' });
+    const gone = new Promise((resolve) => killed.on('exit', resolve));
+    const until = Date.now() + 30000;
+    while (!/Start der Verarbeitung \(Batchbetrieb: True\)/.test(s.suite(['log', 'menu']))) {
+      assert.ok(Date.now() < until, 'the unattended run started');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    killed.kill('SIGKILL');
+    await gone;
+
+    await control(page, 'frmMain', 'itmFunktionen').first().click();
+    await control(page, 'frmMain', 'itmVerlauf').click();
+    await form(page, 'frmVerlauf').waitFor();
+    const rows = () => control(page, 'frmVerlauf', 'grdLaeufe').evaluate((t) =>
+      [...t.querySelectorAll('tr')].slice(1).map((tr) => [0, 1, 4].map((i) => tr.children[i].textContent)));
+    assert.deepEqual(await rows(), [
+      ['Onlineshop-Export', 'LANG', 'fehlgeschlagen'],
+      ['Frequenzmessung', '(Standard)', 'fehlgeschlagen'],
+      ['Frequenzmessung', '(Standard)', 'fertig mit Warnungen'],
+      ['MDE Daude', '(Standard)', 'abgebrochen'],
+    ]);
+    await control(page, 'frmVerlauf', 'cmbStatus').locator('select').selectOption({ label: 'fehlgeschlagen' });
+    await page.waitForFunction(() => document.querySelectorAll('[data-form="frmVerlauf"] [data-name="grdLaeufe"] tr').length === 3);
+    // The failed run's own entries.
+    await control(page, 'frmVerlauf', 'grdLaeufe').locator('tr').nth(2).click();
+    await control(page, 'frmVerlauf', 'grdFehler').locator('td', { hasText: 'Testfehler in Verarbeiten' }).waitFor();
+    await s.screenshot('verlauf');
+    await clickButton(page, 'frmVerlauf', 'Schließen');
+    await waitForFormGone(page, 'frmVerlauf');
   });
 
   await s.step('a dialog takes the focus and keeps Tab inside', async () => {

@@ -9,6 +9,8 @@
 #include "framework/Registry.h"
 #include "framework/testing/LogView.h"
 #include "framework/testing/TestGenerators.h"
+#include "host/OpenDefaultSuite.h"
+#include "host/SuiteAdmin.h"
 #include "host/testing/TempSuite.h"
 #include "platform/Application.h"
 #include "shell/TerminalProgress.h"
@@ -233,6 +235,23 @@ TEST_F(RunControlTest, ExitStatusCountsOnlyErrorEntriesOfTheRun) {
     EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude"}), c.status);
     platform::SetMessageHook(std::move(previous));
   }
+}
+
+TEST_F(RunControlTest, AFolderChangedMeanwhileTakesEffectAtTheNextRun) {
+  TRunControl rc(TProgrammModus::pmExport, 2);
+  rc.VODOveStart(TTestGen::Class(), true, "", 0, 0, "");
+  EXPECT_TRUE(std::filesystem::exists(suite.home() / "MDEData" / "testgen.txt"));
+  // The administration (another program on the same suite) moves the folder.
+  const std::filesystem::path moved = suite.dir() / "woanders";
+  {
+    auto admin = host::OpenDefaultSuite(suite.home());
+    auto w = admin->Admin().BeginWrite();
+    w->Family("folders", {"name", "kind", "path"}).Write({"MDEData", 17, moved.string()});
+    w->Commit();
+  }
+  rc.VODOveStart(TTestGen::Class(), true, "", 0, 0, "");
+  EXPECT_TRUE(std::filesystem::exists(moved / "testgen.txt"));
+  EXPECT_EQ(h.FileSys().Folder("MDEData"), moved);
 }
 
 TEST_F(RunControlTest, StartLineNamesTheExportKindOfAScheduledRun) {

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -412,6 +415,33 @@ TEST_F(DatenexportTest, ARunKilledOnTheWayIsAFailedRunOfTheHistory) {
   EXPECT_EQ(rows[0].status, "fehlgeschlagen");
   EXPECT_EQ(view.Page({.kind = std::nullopt, .status = "fehlgeschlagen"}, 0, 10).rows.size(), 1u);
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)"));
+}
+
+TEST_F(DatenexportTest, ATakenPortIsAnErrorThatNamesIt) {
+  // A port that is free now.
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  ::close(probe);
+
+  ScopedEnv env("VELA_HTTP_PORT", port);
+  Child first = Start(DATENEXPORT_TESTGEN, {}, suite.dir() / "erster.txt");
+  ASSERT_GT(first.pid, 0);
+  for (int i = 0; i < 1000 && Read(first.err).find("token=") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_THAT(Read(first.err), HasSubstr(":" + port + "/?token="));
+  Result second = Run({});
+  EXPECT_EQ(second.status, kExitRunErrors);
+  EXPECT_THAT(second.output, HasSubstr("der Port " + port + " ist belegt"));
+  EXPECT_THAT(second.output, ::testing::Not(HasSubstr("token=")));
+  kill(first.pid, SIGTERM);
+  EXPECT_EQ(Wait(first), kExitOk);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ const framework::TVODOveeratorClass& TDaudeMDE::Class() {
       .name = "TDaudeMDE",
       .create = [] { return std::make_unique<TDaudeMDE>(Class()); },
       .kind = 0,
+      .settings_binding = &Einstellungen(),
   };
   return cls;
 }
@@ -74,16 +75,24 @@ const std::vector<std::string>& TDaudeMDE::Dateien() {
   return files;
 }
 
-bool TDaudeMDE::ConvStrToBool(std::string_view value, bool default_value) {
-  return terminal::ConvStrToBool(value, default_value);
-}
-
-int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
+namespace {
+// The digits of a memory size text: without "M", "B", blanks and commas ("2,0 MB" gives "20").
+std::string SpeicherZiffern(std::string_view mde_mem) {
   std::string digits;
   for (char c : mde_mem) {
     if (c != 'M' && c != 'B' && c != ' ' && c != ',') digits += c;
   }
-  const int64_t tenths = platform::ParseInt(digits, 0);
+  return digits;
+}
+}  // namespace
+
+bool TDaudeMDE::IstSpeicherText(std::string_view mde_mem) {
+  const std::string digits = SpeicherZiffern(mde_mem);
+  return digits.empty() || platform::TryParseInt(digits).has_value();
+}
+
+int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
+  const int64_t tenths = platform::ParseInt(SpeicherZiffern(mde_mem), 0);
   // The text carries one decimal: tenths of a mebibyte.
   const double bytes = std::round(static_cast<double>(tenths) * 1048576.0 / 10.0);
   if (bytes >= 9.2e18) return std::numeric_limits<int64_t>::max();
@@ -93,23 +102,28 @@ int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
 
 // ---- settings ----
 
+const framework::SettingsBinding<TDaudeMDE>& TDaudeMDE::Einstellungen() {
+  using namespace framework::settings;
+  using D = TDaudeMDE;
+  static const auto b = framework::SettingsBinding<D>()
+                            .Row("KVKSTATTSVK", &D::FKVKstattSVK, Bool01(), false)
+                            .Row("LIEFART", &D::FLiefArt, Bool01(), true)
+                            .Row("BESTELLNR", &D::FBestellNr, Bool01(), false)
+                            .Row("MERKMAL", &D::FMerkmal, Bool01(), false)
+                            // Out of 1 to 6 reads as 0, which Config_Load corrects to 1.
+                            .Row("MERKMALNR", &D::FMerkmalNr, Integer<int>(1, 6), 0)
+                            .Row("NULLBESTAND", &D::FNullBestand, Bool01(), true)
+                            .Row("MEMINFO", &D::FMemInfo, Bool01(), true)
+                            .Row("MDEMEM", &D::FMDEMem, Text(IstSpeicherText), std::string())
+                            .Row("EANEXPORT", &D::FEANExport, Bool01(), false)
+                            .List("WGN", &D::FWGN, PrefixList());
+  return b;
+}
+
 void TDaudeMDE::Config_Load(std::string_view config_name) {
   TVODOveerator::Config_Load(config_name);
   Guarded("TDaudeMDE.Config_Load", [&] {
-    const framework::SettingsList& s = strConfig;
-    FKVKstattSVK = ConvStrToBool(s.Value("KVKSTATTSVK"), false);
-    FLiefArt = ConvStrToBool(s.Value("LIEFART"), true);
-    FBestellNr = ConvStrToBool(s.Value("BESTELLNR"), false);
-    FMerkmal = ConvStrToBool(s.Value("MERKMAL"), false);
-    FNullBestand = ConvStrToBool(s.Value("NULLBESTAND"), true);
-    FMemInfo = ConvStrToBool(s.Value("MEMINFO"), true);
-    FEANExport = ConvStrToBool(s.Value("EANEXPORT"), false);
-    FMDEMem = s.Value("MDEMEM");
-
-    // Out of 1 to 6 (or no number) is corrected below.
-    FMerkmalNr = static_cast<int>(
-        std::clamp<int64_t>(platform::ParseInt(s.Value("MERKMALNR"), 0), INT32_MIN, INT32_MAX));
-
+    Einstellungen().Read(*this, strConfig);
     // MERKMAL carries exactly one of the three.
     if (int(FLiefArt) + int(FBestellNr) + int(FMerkmal) != 1) {
       FLiefArt = true;
@@ -117,25 +131,12 @@ void TDaudeMDE::Config_Load(std::string_view config_name) {
       FMerkmal = false;
     }
     if (FMerkmalNr < 1 || FMerkmalNr > 6) FMerkmalNr = 1;
-
-    FWGN = terminal::ListeMitPraefix(s, "WGN");
   });
 }
 
 void TDaudeMDE::Config_Save(std::string_view config_name) {
   Guarded("TDaudeMDE.Config_Save", [&] {
-    auto b = [](bool v) { return v ? "1" : "0"; };
-    strConfig.Clear();
-    strConfig.Add("KVKSTATTSVK", b(FKVKstattSVK));
-    strConfig.Add("LIEFART", b(FLiefArt));
-    strConfig.Add("BESTELLNR", b(FBestellNr));
-    strConfig.Add("MERKMAL", b(FMerkmal));
-    strConfig.Add("MERKMALNR", std::to_string(FMerkmalNr));
-    strConfig.Add("NULLBESTAND", b(FNullBestand));
-    strConfig.Add("MEMINFO", b(FMemInfo));
-    strConfig.Add("MDEMEM", FMDEMem);
-    strConfig.Add("EANEXPORT", b(FEANExport));
-    for (size_t i = 0; i < FWGN.size(); ++i) strConfig.Add("WGN" + std::to_string(i), FWGN[i]);
+    Einstellungen().Write(*this, strConfig);
     TVODOveerator::Config_Save(config_name);
   });
 }

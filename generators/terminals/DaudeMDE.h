@@ -79,10 +79,13 @@ class TDaudeMDE : public framework::TVODOveerator {
   void Verarbeiten() override;
   void Verarbeiten_Ende() override;
 
-  // "1" is true, "0" false, anything else the default.
-  static bool ConvStrToBool(std::string_view value, bool default_value);
+  // The settings keys in the order they are written, with their rules and defaults.
+  static const framework::SettingsBinding<TDaudeMDE>& Einstellungen();
   // Bytes of terminal memory a size text such as "2,0 MB" stands for (0 when it has no number).
   static int64_t SpeicherAusText(std::string_view mde_mem);
+  // Whether the text spells a memory size (a number once "M", "B", blanks and commas are gone,
+  // or nothing).
+  static bool IstSpeicherText(std::string_view mde_mem);
 
  protected:
   void Config_Load(std::string_view config_name) override;

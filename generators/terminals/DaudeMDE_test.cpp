@@ -194,6 +194,35 @@ TEST_F(DaudeMDETest, SavesEverySettingInItsOrder) {
                    "NULLBESTAND=1", "MEMINFO=1", "MDEMEM=4,0 MB", "EANEXPORT=0", "WGN0=110"}));
 }
 
+// What vela-suite asks before it stores a value: every key the generator reads is declared, in
+// the order it is written, and values the generator would not take as given are refused.
+TEST(DaudeMDESettingsTest, BindingDeclaresEveryKeyAndRefusesUnreadableValues) {
+  const framework::SettingsBindingBase* b = TDaudeMDE::Class().settings_binding;
+  ASSERT_NE(b, nullptr);
+  Lines keys;
+  for (const auto& d : b->Declarations()) keys.push_back(d.key);
+  EXPECT_EQ(keys, (Lines{"KVKSTATTSVK", "LIEFART", "BESTELLNR", "MERKMAL", "MERKMALNR",
+                         "NULLBESTAND", "MEMINFO", "MDEMEM", "EANEXPORT", "WGN"}));
+  struct Case {
+    const char* name;
+    const char* value;
+    bool declared, readable;
+  };
+  const Case cases[] = {
+      {"LIEFART", "1", true, true},     {"LIEFART", "J", true, false},
+      {"MERKMALNR", "6", true, true},   {"MERKMALNR", "7", true, false},
+      {"MDEMEM", "2,0 MB", true, true}, {"MDEMEM", "", true, true},
+      {"MDEMEM", "lots", true, false},  {"MDEMEM", "1.5 GB", true, false},
+      {"WGN3", "12", true, true},       {"FTPUPLOAD", "1", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    const framework::SettingCheck r = b->Check(c.name, c.value);
+    EXPECT_EQ(r.declared, c.declared);
+    EXPECT_EQ(r.readable, c.readable);
+  }
+}
+
 TEST_F(DaudeMDETest, MemoryCheckAllowsAThirdOfTheTerminal) {
   EXPECT_EQ(TDaudeMDE::SpeicherAusText("0,5 MB"), 524288);
   EXPECT_EQ(TDaudeMDE::SpeicherAusText("128,0 MB"), 134217728);

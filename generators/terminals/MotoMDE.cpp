@@ -27,6 +27,7 @@ const framework::TVODOveeratorClass& TMotoMDE::Class() {
       .name = "TMotoMDE",
       .create = [] { return std::make_unique<TMotoMDE>(Class()); },
       .kind = 1,
+      .settings_binding = &Einstellungen(),
   };
   return cls;
 }
@@ -50,43 +51,39 @@ std::string TMotoMDE::ModusName() const {
 
 // ---- settings ----
 
+const framework::SettingsBinding<TMotoMDE>& TMotoMDE::Einstellungen() {
+  using namespace framework::settings;
+  using M = TMotoMDE;
+  // The notebook stocktaking exports no article data, so it keeps the article defaults.
+  auto artikel = [](const M& g) { return g.ExportModus() != kModusNBInv; };
+  static const auto b = framework::SettingsBinding<M>()
+                            .Row("EANEXPORT", &M::FEANExport, Bool01(), true)
+                            .ReadWhen(artikel)
+                            .Row("FRETEXPORT", &M::FFRETExport, Bool01(), false)
+                            .ReadWhen(artikel)
+                            .Row("BILDEXPORT", &M::FBildExport, Bool01(), false)
+                            .ReadWhen(artikel)
+                            .Row("NULLBESTAND", &M::FNullBestand, Bool01(), true)
+                            .ReadWhen(artikel)
+                            .Row("KVKEXPORT", &M::FKVKExport, Bool01(), false)
+                            .ReadWhen(artikel)
+                            .Row("FTPUPLOAD", &M::FFTPUpload, Bool01(), false)
+                            .Row("FTPVERBINDUNG", &M::FFTPVerbindung, Text(), std::string())
+                            .Row("FTPSECUREUPLOAD", &M::FFTPSecureUpload, Bool01(), true)
+                            .Row("EXPORTVERZEICHNIS", &M::FExportVerzeichnis, Text(), std::string())
+                            .List("WGN", &M::FWGN, PrefixList())
+                            .List("Fil", &M::FFil, NumberedList());
+  return b;
+}
+
 void TMotoMDE::Config_Load(std::string_view config_name) {
   TVODOveerator::Config_Load(config_name);
-  Guarded("TMotoMDE.Config_Load", [&] {
-    using terminal::ConvStrToBool;
-    const framework::SettingsList& s = strConfig;
-    // The notebook stocktaking exports no article data, so it keeps the article defaults.
-    if (ExportModus() != kModusNBInv) {
-      FEANExport = ConvStrToBool(s.Value("EANEXPORT"), true);
-      FFRETExport = ConvStrToBool(s.Value("FRETEXPORT"), false);
-      FBildExport = ConvStrToBool(s.Value("BILDEXPORT"), false);
-      FNullBestand = ConvStrToBool(s.Value("NULLBESTAND"), true);
-      FKVKExport = ConvStrToBool(s.Value("KVKEXPORT"), false);
-    }
-    FFTPUpload = ConvStrToBool(s.Value("FTPUPLOAD"), false);
-    FFTPVerbindung = s.Value("FTPVERBINDUNG");
-    FFTPSecureUpload = ConvStrToBool(s.Value("FTPSECUREUPLOAD"), true);
-    FExportVerzeichnis = s.Value("EXPORTVERZEICHNIS");
-    FWGN = terminal::ListeMitPraefix(s, "WGN");
-    FFil = s.ReadList("Fil");
-  });
+  Guarded("TMotoMDE.Config_Load", [&] { Einstellungen().Read(*this, strConfig); });
 }
 
 void TMotoMDE::Config_Save(std::string_view config_name) {
   Guarded("TMotoMDE.Config_Save", [&] {
-    auto b = [](bool v) { return v ? "1" : "0"; };
-    strConfig.Clear();
-    strConfig.Add("EANEXPORT", b(FEANExport));
-    strConfig.Add("FRETEXPORT", b(FFRETExport));
-    strConfig.Add("BILDEXPORT", b(FBildExport));
-    strConfig.Add("NULLBESTAND", b(FNullBestand));
-    strConfig.Add("KVKEXPORT", b(FKVKExport));
-    strConfig.Add("FTPUPLOAD", b(FFTPUpload));
-    strConfig.Add("FTPVERBINDUNG", FFTPVerbindung);
-    strConfig.Add("FTPSECUREUPLOAD", b(FFTPSecureUpload));
-    strConfig.Add("EXPORTVERZEICHNIS", FExportVerzeichnis);
-    for (size_t i = 0; i < FWGN.size(); ++i) strConfig.Add("WGN" + std::to_string(i), FWGN[i]);
-    for (size_t i = 0; i < FFil.size(); ++i) strConfig.Add("Fil" + std::to_string(i), FFil[i]);
+    Einstellungen().Write(*this, strConfig);
     TVODOveerator::Config_Save(config_name);
   });
 }

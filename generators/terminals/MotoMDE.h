@@ -108,6 +108,10 @@ class TMotoMDE : public framework::TVODOveerator {
   explicit TMotoMDE(const framework::TVODOveeratorClass& cls = Class());
   ~TMotoMDE() override;
 
+  // The settings keys in the order they are written, with their rules and defaults (the
+  // variants share them).
+  static const framework::SettingsBinding<TMotoMDE>& Einstellungen();
+
   // The mode of the variant: 0 this class, 1 Android, 2 Klauser, 3 notebook stocktaking.
   virtual int ExportModus() const { return 0; }
   // The mode's name, for the run log and its file name.

@@ -16,6 +16,7 @@ const framework::TVODOveeratorClass& TAndroidMDE::Class() {
       .name = "TAndroidMDE",
       .create = [] { return std::make_unique<TAndroidMDE>(Class()); },
       .kind = 2,
+      .settings_binding = &TMotoMDE::Einstellungen(),
   };
   return cls;
 }
@@ -27,6 +28,7 @@ const framework::TVODOveeratorClass& TKlauserMDE::Class() {
       .name = "TKlauserMDE",
       .create = [] { return std::make_unique<TKlauserMDE>(Class()); },
       .kind = 3,
+      .settings_binding = &TMotoMDE::Einstellungen(),
   };
   return cls;
 }
@@ -148,6 +150,7 @@ const framework::TVODOveeratorClass& TNBInvAuf::Class() {
       .name = "TNBInvAuf",
       .create = [] { return std::make_unique<TNBInvAuf>(Class()); },
       .kind = 4,
+      .settings_binding = &TMotoMDE::Einstellungen(),
   };
   return cls;
 }

@@ -4,24 +4,6 @@
 
 namespace vela::generators::terminal {
 
-bool ConvStrToBool(std::string_view value, bool default_value) {
-  if (value == "1") return true;
-  if (value == "0") return false;
-  return default_value;
-}
-
-std::vector<std::string> ListeMitPraefix(const framework::SettingsList& settings,
-                                         std::string_view prefix3) {
-  std::vector<std::string> out;
-  for (const std::string& line : settings.Lines()) {
-    if (line.size() >= prefix3.size() &&
-        platform::EqualsIgnoreCase(std::string_view(line).substr(0, prefix3.size()), prefix3)) {
-      out.emplace_back(framework::SettingsList::ValueOf(line));
-    }
-  }
-  return out;
-}
-
 bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group) {
   for (const std::string& e : wgn) {
     if (e.size() <= goods_group.size() &&

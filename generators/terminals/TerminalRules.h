@@ -38,14 +38,6 @@ void Schliesse(const std::unique_ptr<host::Reader<Rec>>& r, std::string_view ope
   });
 }
 
-// "1" is true, "0" false, anything else (a missing key too) the default.
-bool ConvStrToBool(std::string_view value, bool default_value);
-
-// The values of every settings line whose name begins with the three characters of prefix3
-// (any case), in the order of the lines: how the goods-group list "WGN" is read.
-std::vector<std::string> ListeMitPraefix(const framework::SettingsList& settings,
-                                         std::string_view prefix3);
-
 // Whether the goods group passes the exclusion list: no entry may equal the group's first
 // characters (as many as the entry has), compared without regard to ASCII case.
 bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group);

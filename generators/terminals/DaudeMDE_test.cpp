@@ -278,13 +278,14 @@ TEST_F(DaudeMDETest, ReportsProgressFileByFile) {
   g.Verarbeiten_Start();
   EXPECT_FALSE(fs::exists(data / "qazstamm.mde"));
   g.Verarbeiten();
-  // 4 branches, 4 members of staff, 7 articles, 5 exported articles with EANs (1004 has the
-  // wrong type, 1003 no stock), 5 goods-group prices.
+  // 4 branches, 4 members of staff, 7 articles (1004 has the wrong type, 1003 no stock), 5
+  // goods-group prices. The EAN records are written in the article pass, which counts every
+  // article read once; the EAN file's own step only completes it.
   EXPECT_THAT(announced, ElementsAre("filstamm.mde 0/6 nach 0", "mabstamm.mde 1/6 nach 4",
                                      "artstamm.mde 2/6 nach 8", "eanstamm.mde 3/6 nach 15",
-                                     "wgrstamm.mde 4/6 nach 20"));
+                                     "wgrstamm.mde 4/6 nach 15"));
   EXPECT_EQ(g.CurFileCount(), 5);
-  EXPECT_EQ(g.SetCount(), 25);
+  EXPECT_EQ(g.SetCount(), 20);
   EXPECT_EQ(g.FileSetCount(), 5);
   g.Verarbeiten_Ende();
   g.Done("");

@@ -97,9 +97,6 @@ void TMotoMDE::Resources_Create() {
     FFiliaTab = t.Branches();
     FMandanten = t.Clients();
     FGPData = t.StaffMembers();
-    FAAFile = t.Articles();
-    FBestand = t.Stock();
-    FPreise = t.Prices();
     FGPFile = t.BusinessPartners();
     FWGFile = t.GoodsGroups();
     FPS56File = t.GoodsGroupPrices();
@@ -108,6 +105,7 @@ void TMotoMDE::Resources_Create() {
     FEtiketten = t.Labels();
     FSendungen = t.Shipments();
     FSendungsZeilen = t.ShipmentLines();
+    FAuswahl = std::make_unique<terminal::TArtikelAuswahl>(terminal::AuswahlRegeln{});
   });
 }
 
@@ -117,10 +115,6 @@ void TMotoMDE::Resources_Destroy() {
     FFiliaTab.reset();
     FMandanten.reset();
     FGPData.reset();
-    FAAFile.reset();
-    FArtlesSimple.reset();
-    FBestand.reset();
-    FPreise.reset();
     FGPFile.reset();
     FWGFile.reset();
     FPS56File.reset();
@@ -136,8 +130,8 @@ void TMotoMDE::Resources_Destroy() {
     FArtKernDaten.Clear();
     FLieferanten.Clear();
     FGroessengaenge.Clear();
-    FGroessenlaeufe.clear();
-    FGroessenlaufIndex.Clear();
+    FAuswahl.reset();
+    FGGGemerkt.clear();
     FPartner.Clear();
     FLieferantenNamen.Clear();
     FWGTexte.Clear();
@@ -152,9 +146,6 @@ void TMotoMDE::Resources_InitF(std::string_view user_name) {
   terminal::Oeffne(FFiliaTab, op);
   terminal::Oeffne(FMandanten, op);
   terminal::Oeffne(FGPData, op);
-  terminal::Oeffne(FAAFile, op);
-  terminal::Oeffne(FBestand, op);
-  terminal::Oeffne(FPreise, op);
   terminal::Oeffne(FGPFile, op);
   terminal::Oeffne(FWGFile, op);
   terminal::Oeffne(FPS56File, op);
@@ -163,6 +154,7 @@ void TMotoMDE::Resources_InitF(std::string_view user_name) {
   terminal::Oeffne(FEtiketten, op);
   terminal::Oeffne(FSendungen, op);
   terminal::Oeffne(FSendungsZeilen, op);
+  if (FAuswahl) FAuswahl->Oeffnen(op);
 }
 
 void TMotoMDE::Resources_DoneF(std::string_view user_name) {
@@ -170,10 +162,6 @@ void TMotoMDE::Resources_DoneF(std::string_view user_name) {
   terminal::Schliesse(FFiliaTab, op);
   terminal::Schliesse(FMandanten, op);
   terminal::Schliesse(FGPData, op);
-  terminal::Schliesse(FAAFile, op);
-  terminal::Schliesse(FArtlesSimple, op);
-  terminal::Schliesse(FBestand, op);
-  terminal::Schliesse(FPreise, op);
   terminal::Schliesse(FGPFile, op);
   terminal::Schliesse(FWGFile, op);
   terminal::Schliesse(FPS56File, op);
@@ -182,15 +170,23 @@ void TMotoMDE::Resources_DoneF(std::string_view user_name) {
   terminal::Schliesse(FEtiketten, op);
   terminal::Schliesse(FSendungen, op);
   terminal::Schliesse(FSendungsZeilen, op);
+  if (FAuswahl) FAuswahl->Schliessen(op);
   BilderDoneResources();
   TVODOveerator::Resources_DoneF(user_name);
 }
 
+// The selection reads single articles through a reader of its own, made on first use.
 void TMotoMDE::AlocArtsimple() {
   Guarded("TMotoMDE.AlocArtsimple", [&] {
-    if (!FArtlesSimple) FArtlesSimple = host::Current().Data().Articles();
-    if (!FArtlesSimple->IsOpen()) FArtlesSimple->Open();
+    if (!FAuswahl) throw std::logic_error("no article selection");
   });
+}
+
+terminal::TArtikelAuswahl& TMotoMDE::Auswahl() {
+  if (!FAuswahl) throw std::logic_error("no article selection");
+  // The tagged file takes articles of every type.
+  FAuswahl->SetzeRegeln({FNullBestand, FWGN, {}});
+  return *FAuswahl;
 }
 
 // ---- run log and pre-check ----

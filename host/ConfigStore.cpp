@@ -67,8 +67,7 @@ std::string StreamToText(std::string_view bytes) {
 }
 
 std::string TextToStream(std::string_view text) {
-  if (text.size() % 4 != 0)
-    throw std::invalid_argument("stream text has a length not divisible by 4");
+  if (text.size() % 4 != 0) throw InvalidInput("stream text has a length not divisible by 4");
   std::string out;
   out.reserve(text.size() / 4 * 3);
   for (size_t i = 0; i < text.size(); i += 4) {
@@ -78,14 +77,13 @@ std::string TextToStream(std::string_view text) {
       char c = text[i + static_cast<size_t>(k)];
       if (c == '=') {
         // Padding only in the last group, and only at its end.
-        if (i + 4 != text.size() || k < 2)
-          throw std::invalid_argument("misplaced padding in stream text");
+        if (i + 4 != text.size() || k < 2) throw InvalidInput("misplaced padding in stream text");
         v[k] = 0;
         ++pad;
       } else {
-        if (pad) throw std::invalid_argument("misplaced padding in stream text");
+        if (pad) throw InvalidInput("misplaced padding in stream text");
         v[k] = kDecode[static_cast<unsigned char>(c)];
-        if (v[k] < 0) throw std::invalid_argument("invalid character in stream text");
+        if (v[k] < 0) throw InvalidInput("invalid character in stream text");
       }
     }
     uint32_t n = (static_cast<uint32_t>(v[0]) << 18) | (static_cast<uint32_t>(v[1]) << 12) |
@@ -96,7 +94,7 @@ std::string TextToStream(std::string_view text) {
     // Canonical form only: the bits dropped by padding must be zero, so text and stream are
     // exact inverses.
     if ((pad == 1 && (n & 0xFF)) || (pad == 2 && (n & 0xFFFF)))
-      throw std::invalid_argument("non-canonical stream text");
+      throw InvalidInput("non-canonical stream text");
   }
   return out;
 }

@@ -1,12 +1,15 @@
 // The suite's configuration store: named settings lists filed under an address of three texts
 // (context, section, entry). Names are stored and compared in upper case; the empty name is the
-// default configuration. Configurations survive restarts.
+// default configuration. Configurations survive restarts. A failing read of the store raises
+// ReadError, a failing write WriteError (BusyError when the store stays locked); see host/Error.h.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/Error.h"
 
 namespace vela::host {
 
@@ -23,7 +26,7 @@ class ConfigStore {
 
   // Whether a configuration of that name exists at the address (name compared in upper case).
   virtual bool Exists(const StoreAddress& at, std::string_view name) = 0;
-  // The settings lines of a configuration, or nothing when there is none. Raises on a store error.
+  // The settings lines of a configuration, or nothing when there is none.
   virtual std::optional<std::vector<std::string>> Load(const StoreAddress& at,
                                                        std::string_view name) = 0;
   // Creates or replaces a configuration; the owner text is kept for the suite's own dialogs.
@@ -41,7 +44,7 @@ class ConfigStore {
 std::string ConfigName(std::string_view name);
 
 // Byte stream to configuration text and back: Base64 (RFC 4648, standard alphabet, padded,
-// without line breaks). TextToStream raises std::invalid_argument on malformed text.
+// without line breaks). TextToStream raises InvalidInput on malformed text.
 std::string StreamToText(std::string_view bytes);
 std::string TextToStream(std::string_view text);
 

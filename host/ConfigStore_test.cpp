@@ -39,7 +39,7 @@ TEST(StreamText, KnownVectorsAndMalformedText) {
   }
   for (const char* bad : {"Zg=", "Z===", "Zg=a", "Zm9v\n", "Zm9*", "Zh==", "Zm9=Zm9v"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(TextToStream(bad), std::invalid_argument);
+    EXPECT_THROW(TextToStream(bad), InvalidInput);
   }
 }
 

@@ -45,7 +45,8 @@ struct Connection {
   std::string key_file;
 };
 
-// All calls come from the user-interface thread. Failures of the underlying store raise.
+// All calls come from the user-interface thread. A failing read of the store raises ReadError
+// (also for a stored connection that cannot be understood), a failing write WriteError.
 class ConnectionStore {
  public:
   virtual ~ConnectionStore() = default;

@@ -1,5 +1,7 @@
 // The suite's exporter-manifest services shared by every generator: the menu log, export-error
 // bookmarks, the names of export kinds and types, and the existing features and goods groups.
+// Appending to the menu log never raises; otherwise a failing read raises ReadError and a failing
+// write WriteError (BusyError when the suite stays locked); see host/Error.h.
 #pragma once
 
 #include <cstdint>

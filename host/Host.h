@@ -1,8 +1,9 @@
-// The suite's services as one object, the way generators reach them. The program entry creates
-// the services for the suite in VELA_HOME and installs them; tests install their own on a
-// temporary suite. All calls come from the user-interface thread.
+// The suite's services as one object, the way generators reach them. The program's entry opens
+// the suite in VELA_HOME with the implementation it chooses (host/OpenDefaultSuite.h) and installs
+// it; tests install their own on a temporary suite. All calls come from the user-interface thread.
+// How the services fail is in each interface's comment and in host/Error.h.
 //
-//   auto suite = vela::host::OpenSuite(vela::host::SuiteHome());
+//   auto suite = vela::host::OpenDefaultSuite(vela::host::SuiteHome());
 //   vela::host::HostScope scope(*suite);
 //   vela::host::Current().Errors().Add(...);
 #pragma once
@@ -20,6 +21,7 @@
 #include "host/ProgramContext.h"
 #include "host/ProgramSettings.h"
 #include "host/Secrets.h"
+#include "host/SuiteAdmin.h"
 #include "host/SystemParams.h"
 #include "host/Tables.h"
 #include "host/Transfer.h"
@@ -55,6 +57,9 @@ class Host {
   virtual std::unique_ptr<TransferClient> NewTransferClient(const Connection&) {
     throw std::logic_error("this host has no transfer client");
   }
+  // The suite's administration (host/SuiteAdmin.h); a host without one keeps this default, which
+  // raises std::logic_error.
+  virtual SuiteAdmin& Admin() { throw std::logic_error("this host has no administration"); }
 };
 
 // The installed host; raises std::logic_error when none is installed.
@@ -73,11 +78,8 @@ class HostScope {
   Host* previous_;
 };
 
-// The suite's home: $VELA_HOME, else $XDG_DATA_HOME/vela, else ~/.local/share/vela.
+// The suite's home: $VELA_HOME, else $XDG_DATA_HOME/vela, else ~/.local/share/vela. Raises Error
+// when none of them is set.
 std::filesystem::path SuiteHome();
-
-// Opens the suite in home (creating the folder with owner-only permissions and the database
-// "suite.db" when missing, and bringing its schema up to date).
-std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home);
 
 }  // namespace vela::host

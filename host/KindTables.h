@@ -1,5 +1,6 @@
 // The suite's kind tables: per generator kind (the kind value with its top bit cleared) the
 // captions, key text, importer flag, scheduler name and the entry name of its configurations.
+// A failing read raises ReadError (host/Error.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The suite's logs: the error log, the menu log, the message log with the message catalogue, and
 // export-error bookmarks. Nothing here raises: a log that cannot be written falls back to
-// standard error, so that a failing log never ends a run.
+// standard error, so that a failing log never ends a run. Reading a log back (Entries, LastSeq,
+// CountSince, Text) raises ReadError when the log cannot be read.
 #pragma once
 
 #include <cstdint>

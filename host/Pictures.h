@@ -14,15 +14,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "host/Error.h"
+
 namespace vela::host {
 
-class PictureError : public std::runtime_error {
+// A picture that cannot be loaded, decoded, scaled or saved.
+class PictureError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 class TLeadGraphic {

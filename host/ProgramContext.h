@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace vela::host {
 
@@ -38,6 +39,8 @@ class ProgramContext {
   explicit ProgramContext(ProgramContextData data) : data_(std::move(data)) {}
 
   const ProgramContextData& Data() const { return data_; }
+  // New values from the suite (after an import); the run-time state stays as it is.
+  void SetData(ProgramContextData data) { data_ = std::move(data); }
 
   // Store context: first part of every configuration-store address.
   const std::string& ContextText() const { return data_.context_text; }

@@ -1,6 +1,7 @@
 // The suite's program settings file: text values addressed by (program, section, key), e.g.
 // ("STANDARD", "KLAUSER", "Lokalverzeichnis"), the folder a terminal export is copied into.
-// Names compare without regard to case; a missing entry reads as the empty text.
+// Names compare without regard to case; a missing entry reads as the empty text. A failing read
+// raises ReadError, a failing write WriteError (BusyError when the suite stays locked).
 #pragma once
 
 #include <string>

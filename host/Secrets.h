@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/Error.h"
 #include "host/Files.h"
 
 namespace vela::host {
 
-class SecretError : public std::runtime_error {
+class SecretError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 class SecretStore {

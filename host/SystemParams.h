@@ -1,5 +1,6 @@
 // The suite's system parameters: Boolean, integer and text values by key. A missing key gives the
-// type's default (false, 0, empty).
+// type's default (false, 0, empty). A failing read raises ReadError, a failing write WriteError
+// (BusyError when the suite stays locked); see host/Error.h.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/Error.h"
 
 namespace vela::host {
 
@@ -23,7 +26,7 @@ class SystemParams {
   virtual int64_t GetInt(std::string_view key) = 0;
   virtual std::string GetText(std::string_view key) = 0;
   virtual std::optional<SystemParam> Get(std::string_view key) = 0;
-  // Keys are stored in upper case. Raises std::invalid_argument for a value the type cannot hold.
+  // Keys are stored in upper case. Raises InvalidInput for a value the type cannot hold.
   virtual void Set(std::string_view key, std::string_view type, std::string_view value) = 0;
   virtual std::vector<SystemParam> All() = 0;
 };

@@ -22,10 +22,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/Connections.h"
 
 namespace vela::host {
 
@@ -126,5 +129,13 @@ class TransferClient {
   virtual std::string LastError() const = 0;
   virtual int LastFailureKind() const = 0;
 };
+
+// Gives the secret that a connection's secret_ref names; raises (e.g. SecretError) when it cannot.
+using SecretResolver = std::function<std::string(std::string_view ref)>;
+
+// Makes a transfer client (not yet connected) for a connection: how a host is given its transfer
+// implementation by the program that opens it.
+using TransferClientFactory =
+    std::function<std::unique_ptr<TransferClient>(const Connection&, SecretResolver)>;
 
 }  // namespace vela::host

@@ -6,6 +6,7 @@
 
 #include "framework/Guarded.h"
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "shell/BatchRun.h"
@@ -37,7 +38,7 @@ MessageBoxDisplay::~MessageBoxDisplay() {
 int RunInteractive(const std::vector<std::string>& params) {
   std::unique_ptr<host::Host> suite;
   try {
-    suite = host::OpenSuite(host::SuiteHome());
+    suite = host::OpenDefaultSuite(host::SuiteHome());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "datenexport: die Suite in %s kann nicht geöffnet werden: %s\n",
                  host::SuiteHome().c_str(), e.what());

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 #include "shell/BatchRun.h"
 #include "shell/Interactive.h"
 #include "shell/TerminalProgress.h"
@@ -18,7 +19,7 @@ int RunDatenexport(const std::vector<std::string>& params) {
 
   std::unique_ptr<host::Host> suite;
   try {
-    suite = host::OpenSuite(host::SuiteHome());
+    suite = host::OpenDefaultSuite(host::SuiteHome());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "datenexport: die Suite in %s kann nicht geöffnet werden: %s\n",
                  host::SuiteHome().c_str(), e.what());

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 #include "host/curl/CurlTransfer.h"
 
 namespace vela::tools {
@@ -235,7 +236,7 @@ int Run(Args a, std::istream& in, std::ostream& out, std::ostream& err) {
   if (a.empty()) throw Usage("connection needs add, list, show or remove");
   std::string verb = a[0];
   a.erase(a.begin());
-  auto suite = host::OpenSuite(host::SuiteHome());
+  auto suite = host::OpenDefaultSuite(host::SuiteHome());
   auto& store = suite->Connections();
   if (verb == "add") return Add(a, in, out, err, *suite);
   if (verb == "list") {

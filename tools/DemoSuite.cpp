@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -15,8 +16,9 @@ namespace vela::tools {
 
 namespace {
 
-using host::sqlite::Database;
-using host::sqlite::Statement;
+using host::FamilyWriter;
+using host::OnExisting;
+using host::SuiteWriter;
 
 // splitmix64: small, fast and the same on every platform (std distributions are not).
 class Rng {
@@ -151,7 +153,8 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "labels",
                                          "shipments",
                                          "shipment_lines",
-                                         "article_pictures"};
+                                         "article_pictures",
+                                         "sales_journal"};
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
@@ -217,31 +220,32 @@ std::vector<std::filesystem::path> WritePictures(const std::filesystem::path& fo
 namespace {
 
 // Article formats, price-number labels, open shipments around the day and article pictures.
-void BuildDemoExtras(Database& db, const DemoOptions& opt, Rng& rng, int64_t total, DemoCounts& n) {
-  host::sqlite::Transaction tx(db);
-  db.Exec(
-      "INSERT INTO article_formats (key, text) VALUES ('STANDARD','Standardartikel'),"
-      "('SAISON','Saisonartikel'),('NOS','Dauersortiment'),('AKTION','Aktionsware')");
-  db.Exec(
-      "INSERT OR IGNORE INTO label_kinds (kind, name, format, is_foreign) VALUES "
-      "(1,'Preisnummer','PRNR',0),(3,'Fremd-Barcode','FRET',1),(4,'Eigene Etiketten','EIGEN',0)");
-  Statement label = db.Prepare(
-      "INSERT INTO labels (article_id, size_position, label_kind, number, text, count) "
-      "VALUES (?,0,1,?,?,?)");
-  Statement ship =
-      db.Prepare("INSERT INTO shipments (shipment_no, date, partner_no) VALUES (?,?,?)");
-  Statement line = db.Prepare(
-      "INSERT INTO shipment_lines (shipment_no, line_a, line_b, size_position, article_id, count, "
-      "state) VALUES (?,?,?,?,?,?,?)");
-  Statement pic = db.Prepare(
-      "INSERT INTO article_pictures (id, article_id, seq, file_name, source, image_file) "
-      "VALUES (?,?,1,?,'Demo',?)");
+void BuildDemoExtras(SuiteWriter& w, const DemoOptions& opt, Rng& rng, int64_t total,
+                     DemoCounts& n) {
+  FamilyWriter& format = w.Family("article_formats", {"key", "text"});
+  format.Write({"STANDARD", "Standardartikel"});
+  format.Write({"SAISON", "Saisonartikel"});
+  format.Write({"NOS", "Dauersortiment"});
+  format.Write({"AKTION", "Aktionsware"});
+  FamilyWriter& kind =
+      w.Family("label_kinds", {"kind", "name", "format", "is_foreign"}, OnExisting::kKeep);
+  kind.Write({1, "Preisnummer", "PRNR", 0});
+  kind.Write({3, "Fremd-Barcode", "FRET", 1});
+  kind.Write({4, "Eigene Etiketten", "EIGEN", 0});
+  FamilyWriter& label =
+      w.Family("labels", {"article_id", "size_position", "label_kind", "number", "text", "count"});
+  FamilyWriter& ship = w.Family("shipments", {"shipment_no", "date", "partner_no"});
+  FamilyWriter& line = w.Family(
+      "shipment_lines",
+      {"shipment_no", "line_a", "line_b", "size_position", "article_id", "count", "state"});
+  FamilyWriter& pic = w.Family("article_pictures",
+                               {"id", "article_id", "seq", "file_name", "source", "image_file"});
   // Every tenth article has a price-number label.
   for (int64_t i = 0; i < total; i += 10) {
     const int64_t id = 100000 + i;
     char number[32];
     std::snprintf(number, sizeof number, "P%011lld", static_cast<long long>(i + 1));
-    label.Bind(1, id).Bind(2, number).Bind(3, "Preisetikett").Bind(4, rng.Range(1, 5)).Run();
+    label.Write({id, 0, 1, number, "Preisetikett", rng.Range(1, 5)});
     n.labels++;
   }
   // About one open shipment per 500 articles around the day the suite is built for.
@@ -252,14 +256,13 @@ void BuildDemoExtras(Database& db, const DemoOptions& opt, Rng& rng, int64_t tot
     std::snprintf(no, sizeof no, "SE%08lld", static_cast<long long>(s + 1));
     // The first two lie just outside the period, the others inside it.
     int64_t offset = s == 0 ? -65 : s == 1 ? 35 : rng.Range(-60, 30);
-    ship.Bind(1, no).Bind(2, CivilFromDays(today + offset)).Bind(3, 70001).Run();
+    ship.Write({no, CivilFromDays(today + offset), 70001});
     int lines = static_cast<int>(rng.Range(1, 4));
     for (int l = 1; l <= lines; ++l) {
       int64_t article = 100000 + rng.Range(0, total - 1);
       int first = static_cast<int>(rng.Range(1, 3));
       for (int p = first; p < first + 3; ++p) {
-        line.Bind(1, no).Bind(2, l).Bind(3, 1).Bind(4, p).Bind(5, article);
-        line.Bind(6, rng.Range(1, 12)).Bind(7, rng.Chance(10) ? 3 : 1).Run();
+        line.Write({no, l, 1, p, article, rng.Range(1, 12), rng.Chance(10) ? 3 : 1});
         n.shipment_lines++;
       }
     }
@@ -271,15 +274,112 @@ void BuildDemoExtras(Database& db, const DemoOptions& opt, Rng& rng, int64_t tot
     for (int64_t i = 0; i < with_picture; ++i) {
       const auto& f =
           files[static_cast<size_t>(rng.Range(0, static_cast<int64_t>(files.size()) - 1))];
-      pic.Bind(1, i + 1)
-          .Bind(2, 100000 + i)
-          .Bind(3, f.filename().string())
-          .Bind(4, f.string())
-          .Run();
+      pic.Write({i + 1, 100000 + i, 1, f.filename().string(), "Demo", f.string()});
       n.pictures++;
     }
   }
-  tx.Commit();
+  w.Commit();
+}
+
+// Till sales lines of the days before the suite's day: per branch and day some receipts of one
+// to three lines, at times through the opening hours, on the branch's tills; some returns, some
+// lines not booked, some with a price reduction. group_of holds each article's goods group.
+void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int branches,
+                    int64_t staff, const std::vector<uint8_t>& group_of, DemoCounts& n) {
+  // Drawn apart from the rest, so the other families stay as they are with or without sales.
+  Rng rng(opt.seed ^ 0x5A1E5A1E5A1E5A1EULL);
+  FamilyWriter& out = w.Family("sales_journal", {"id",
+                                                 "client_code",
+                                                 "date",
+                                                 "time",
+                                                 "till_no",
+                                                 "receipt_no",
+                                                 "position",
+                                                 "branch_no",
+                                                 "salesperson_no",
+                                                 "record_kind",
+                                                 "booking_flag",
+                                                 "reference_kind",
+                                                 "ref_till_no",
+                                                 "ref_receipt_no",
+                                                 "ref_position",
+                                                 "article_id",
+                                                 "article_number",
+                                                 "goods_group_system",
+                                                 "goods_group_no",
+                                                 "size_position",
+                                                 "cost_value",
+                                                 "sales_value",
+                                                 "net_value",
+                                                 "price_change_amount",
+                                                 "quantity"});
+  auto cents = [](double v) { return std::round(v * 100) / 100; };
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  std::vector<int> next_receipt(static_cast<size_t>(branches) * 3, 0);
+  int64_t id = 0;
+  for (int64_t day = today - opt.sales_days; day < today; ++day) {
+    const std::string date = CivilFromDays(day);
+    for (int b = 1; b <= branches; ++b) {
+      const int tills = 1 + b % 3;
+      // Receipt times through the opening hours (09:00 to 20:00), in time order.
+      std::vector<int> seconds(static_cast<size_t>(rng.Range(40, 120)));
+      for (int& sec : seconds) sec = static_cast<int>(rng.Range(9 * 3600, 20 * 3600 - 1));
+      std::sort(seconds.begin(), seconds.end());
+      for (int sec : seconds) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", sec / 3600, sec / 60 % 60, sec % 60);
+        const int till_index = static_cast<int>(rng.Range(0, tills - 1));
+        const int till = b * 10 + till_index + 1;
+        const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 3 + till_index)];
+        const int64_t salesperson = rng.Range(1, staff);
+        const int lines = static_cast<int>(rng.Range(1, 3));
+        for (int pos = 1; pos <= lines; ++pos) {
+          const int64_t i = rng.Range(0, total - 1);
+          const Group& g = kGroups[group_of[static_cast<size_t>(i)]];
+          const Run& r = RunById(g.size_run);
+          const int positions = r.first_size == 0 ? 1 : r.last_size - r.first_size + 1;
+          const int64_t chance = rng.Range(1, 100);
+          const int quantity = chance <= 3 ? -1 : chance <= 5 ? 2 : 1;
+          const bool reduced = rng.Chance(10);
+          const double price = Price(rng.Range(g.min_price, g.max_price)) - (reduced ? 5 : 0);
+          const int64_t flag = rng.Range(1, 100);
+          const char* booking = flag <= 85 ? " " : flag <= 92 ? "F" : flag <= 97 ? "K" : "N";
+          char number[32];
+          std::snprintf(number, sizeof number, "1%08lld", static_cast<long long>(i + 1));
+          const double value = cents(price * quantity);
+          const bool is_return = quantity < 0;
+          const int ref_receipt = std::max(1, receipt - static_cast<int>(rng.Range(1, 50)));
+          out.Write({++id,
+                     "01",
+                     date,
+                     time,
+                     till,
+                     receipt,
+                     pos,
+                     b,
+                     salesperson,
+                     "A9",
+                     booking,
+                     is_return ? host::FieldValue(2) : host::FieldValue(),
+                     is_return ? host::FieldValue(till) : host::FieldValue(),
+                     is_return ? host::FieldValue(ref_receipt) : host::FieldValue(),
+                     is_return ? host::FieldValue(1) : host::FieldValue(),
+                     100000 + i,
+                     number,
+                     "EIGEN",
+                     g.number,
+                     rng.Range(1, positions),
+                     cents(price * 0.48) * quantity,
+                     value,
+                     cents(value / 1.19),
+                     reduced ? -5.0 * quantity : 0.0,
+                     quantity});
+          n.sales_lines++;
+        }
+      }
+    }
+    w.Commit();
+  }
 }
 
 }  // namespace
@@ -293,135 +393,126 @@ std::string WithCheckDigit(const std::string& digits) {
   return digits + static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
+DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   if (opt.articles < 1 || opt.articles > 9999999)
     throw std::invalid_argument("the scale must be from 1 to 9999999 articles");
+  if (opt.sales_days < 0 || opt.sales_days > 3660)
+    throw std::invalid_argument("the days of sales must be from 0 to 3660");
   Rng rng(opt.seed);
   DemoCounts n;
   const int64_t total = opt.articles;
   const int branches = static_cast<int>(std::clamp<int64_t>(total / 4000 + 3, 3, 60));
   const int suppliers = static_cast<int>(std::clamp<int64_t>(total / 500 + 6, 6, 24));
+  auto w = suite.BeginWrite();
 
-  {
-    host::sqlite::Transaction tx(db);
-    for (const char* f : kDataFamilies) db.Exec(std::string("DELETE FROM ") + f);
+  for (const char* f : kDataFamilies) w->Clear(f);
+  w->Family(
+       "program_context",
+       {"context_text", "program_title", "client_no", "client_code", "customer_name", "customer_id",
+        "currency_code", "default_currency_code", "home_currency_code", "default_tax_country",
+        "terminal_id", "session_suffix", "booking_stamp", "app_count", "picture_extension"})
+      .Write({"VELA", "Schuhhaus Demo GmbH", 1, "01", "Schuhhaus Demo GmbH", "K0815", "", "EUR",
+              "EUR", "DE", "WS01", "WS01", "ADMIN", 1, ".jpg"});
+  w->Family("clients", {"client_no", "partner_no", "code", "name"})
+      .Write({1, 90001, "01", "Schuhhaus Demo GmbH"});
+  FamilyWriter& param = w->Family("system_parameters", {"key", "type", "value"});
+  param.Write({"MDEPREIA", "bool", "1"});
+  param.Write({"MDEFILA", "bool", "1"});
+  param.Write({"MDESENDL", "bool", "0"});
+  param.Write({"MDEBEPRV", "bool", "0"});
+  param.Write({"VKNNRLEN", "int", "4"});
+  FamilyWriter& vat = w->Family("vat_rates", {"country", "vat_code", "valid_from", "rate"});
+  vat.Write({"DE", 1, "2007-01-01", 19.0});
+  vat.Write({"DE", 2, "2007-01-01", 7.0});
+  w->Family("goods_group_systems", {"key", "name", "pattern", "is_default"})
+      .Write({"EIGEN", "Eigenes Warengruppensystem", "112233", 1});
 
-    db.Exec(
-        "INSERT INTO program_context (context_text, program_title, client_no, client_code, "
-        "customer_name, customer_id, currency_code, default_currency_code, home_currency_code, "
-        "default_tax_country, terminal_id, session_suffix, booking_stamp, app_count, "
-        "picture_extension) VALUES ('VELA','Schuhhaus Demo GmbH',1,'01','Schuhhaus Demo GmbH',"
-        "'K0815','','EUR','EUR','DE','WS01','WS01','ADMIN',1,'.jpg')");
-    db.Exec("INSERT INTO clients VALUES (1, 90001, '01', 'Schuhhaus Demo GmbH')");
-    db.Exec(
-        "INSERT INTO system_parameters VALUES ('MDEPREIA','bool','1'),('MDEFILA','bool','1'),"
-        "('MDESENDL','bool','0'),('MDEBEPRV','bool','0'),('VKNNRLEN','int','4')");
-    db.Exec("INSERT INTO vat_rates VALUES ('DE',1,'2007-01-01',19.0),('DE',2,'2007-01-01',7.0)");
-    db.Exec(
-        "INSERT INTO goods_group_systems (key, name, pattern, is_default) VALUES "
-        "('EIGEN','Eigenes Warengruppensystem','112233',1)");
-
-    Statement addr = db.Prepare(
-        "INSERT INTO addresses (id, name_1, name_2, street, house_no, postcode, city, "
-        "country_code, phone, email) VALUES (?,?,?,?,?,?,?,?,?,?)");
-    Statement branch = db.Prepare(
-        "INSERT INTO branches (branch_no, name, client_no, address_id, gln, tax_country, "
-        "group_name) VALUES (?,?,1,?,?,'DE',?)");
-    Statement staff = db.Prepare(
-        "INSERT INTO staff (partner_no, client_no, staff_no, surname, first_name) "
-        "VALUES (?,1,?,?,?)");
-    int64_t staff_no = 0;
-    for (int b = 1; b <= branches; ++b) {
-      const Town& town = kTowns[static_cast<size_t>(b - 1) % kTowns.size()];
-      std::string name = "Filiale " + std::string(town.city) +
-                         (b > static_cast<int>(kTowns.size())
-                              ? " " + std::to_string((b - 1) / static_cast<int>(kTowns.size()) + 1)
-                              : std::string());
-      char gln[32];
-      std::snprintf(gln, sizeof gln, "439999%06d", b);
-      addr.Bind(1, b).Bind(2, "Schuhhaus Demo").Bind(3, name).Bind(4, rng.Pick(kStreets));
-      addr.Bind(5, std::to_string(rng.Range(1, 120))).Bind(6, town.postcode).Bind(7, town.city);
-      addr.Bind(8, "DE").Bind(9, "+49 " + std::to_string(rng.Range(200, 999)) + " " +
-                                     std::to_string(rng.Range(100000, 999999)));
-      addr.Bind(10, "filiale" + std::to_string(b) + "@example.invalid");
-      addr.Run();
-      branch.Bind(1, b).Bind(2, name).Bind(3, b).Bind(4, WithCheckDigit(gln));
-      branch.Bind(5, b % 3 == 0 ? "Einkaufszentrum" : "Innenstadt");
-      branch.Run();
-      ++n.branches;
-      int members = static_cast<int>(rng.Range(2, 5));
-      for (int m = 0; m < members; ++m) {
-        ++staff_no;
-        staff.Bind(1, 80000 + staff_no).Bind(2, staff_no).Bind(3, rng.Pick(kSurnames));
-        staff.Bind(4, rng.Pick(kFirstNames));
-        staff.Run();
-        ++n.staff;
-      }
+  FamilyWriter& addr =
+      w->Family("addresses", {"id", "name_1", "name_2", "street", "house_no", "postcode", "city",
+                              "country_code", "phone", "email"});
+  FamilyWriter& branch = w->Family("branches", {"branch_no", "name", "client_no", "address_id",
+                                                "gln", "tax_country", "group_name"});
+  FamilyWriter& staff =
+      w->Family("staff", {"partner_no", "client_no", "staff_no", "surname", "first_name"});
+  int64_t staff_no = 0;
+  for (int b = 1; b <= branches; ++b) {
+    const Town& town = kTowns[static_cast<size_t>(b - 1) % kTowns.size()];
+    std::string name = "Filiale " + std::string(town.city) +
+                       (b > static_cast<int>(kTowns.size())
+                            ? " " + std::to_string((b - 1) / static_cast<int>(kTowns.size()) + 1)
+                            : std::string());
+    char gln[32];
+    std::snprintf(gln, sizeof gln, "439999%06d", b);
+    addr.Write({b, "Schuhhaus Demo", name, rng.Pick(kStreets), std::to_string(rng.Range(1, 120)),
+                town.postcode, town.city, "DE",
+                "+49 " + std::to_string(rng.Range(200, 999)) + " " +
+                    std::to_string(rng.Range(100000, 999999)),
+                "filiale" + std::to_string(b) + "@example.invalid"});
+    branch.Write(
+        {b, name, 1, b, WithCheckDigit(gln), "DE", b % 3 == 0 ? "Einkaufszentrum" : "Innenstadt"});
+    ++n.branches;
+    int members = static_cast<int>(rng.Range(2, 5));
+    for (int m = 0; m < members; ++m) {
+      ++staff_no;
+      staff.Write({80000 + staff_no, 1, staff_no, rng.Pick(kSurnames), rng.Pick(kFirstNames)});
+      ++n.staff;
     }
-
-    Statement partner = db.Prepare(
-        "INSERT INTO business_partners (partner_no, client_no, short_no, name, address_id, iln, "
-        "roles) VALUES (?,1,?,?,?,?,'supplier')");
-    for (int s = 0; s < suppliers; ++s) {
-      int64_t address_id = 1000 + s;
-      addr.Bind(1, address_id).Bind(2, kSupplierNames[static_cast<size_t>(s)]).BindNull(3);
-      addr.Bind(4, rng.Pick(kStreets)).Bind(5, std::to_string(rng.Range(1, 80)));
-      const Town& town = kTowns[static_cast<size_t>(rng.Range(0, kTowns.size() - 1))];
-      addr.Bind(6, town.postcode).Bind(7, town.city).Bind(8, "DE").BindNull(9).BindNull(10);
-      addr.Run();
-      char iln[32];
-      std::snprintf(iln, sizeof iln, "400100%06d", s + 1);
-      partner.Bind(1, 70001 + s).Bind(2, 101 + s).Bind(3, kSupplierNames[static_cast<size_t>(s)]);
-      partner.Bind(4, address_id).Bind(5, WithCheckDigit(iln));
-      partner.Run();
-      ++n.suppliers;
-    }
-
-    Statement group =
-        db.Prepare("INSERT INTO goods_groups (system_key, number, text) VALUES ('EIGEN',?,?)");
-    for (const auto& g : kGroups) group.Bind(1, g.number).Bind(2, g.text).Run();
-
-    Statement run = db.Prepare("INSERT INTO size_runs (id, text) VALUES (?,?)");
-    Statement pos = db.Prepare(
-        "INSERT INTO size_run_positions (size_run_id, position, size_number, short_label, "
-        "long_label) VALUES (?,?,?,?,?)");
-    for (const auto& r : kRuns) {
-      run.Bind(1, r.id).Bind(2, r.text).Run();
-      if (r.first_size == 0) {
-        pos.Bind(1, r.id).Bind(2, 1).Bind(3, 0).Bind(4, "XXX").Bind(5, "XXX").Run();
-        continue;
-      }
-      for (int size = r.first_size; size <= r.last_size; ++size) {
-        std::string label = std::to_string(size);
-        pos.Bind(1, r.id).Bind(2, size - r.first_size + 1).Bind(3, size).Bind(4, label);
-        pos.Bind(5, label).Run();
-      }
-    }
-    tx.Commit();
   }
 
-  Statement art = db.Prepare(
-      "INSERT INTO articles (id, client_no, article_number, type_code, description, short_text, "
-      "goods_group_no, size_run_id, supplier_partner_no, supplier_article_no, order_no, "
-      "vat_code, season_no) VALUES (?,1,?,?,?,?,?,?,?,?,?,1,?)");
-  Statement feat = db.Prepare(
-      "INSERT INTO article_features (article_id, slot, feature_id, value) VALUES (?,?,?,?)");
-  Statement bar = db.Prepare(
-      "INSERT INTO barcodes (article_id, size_position, seq, kind, code) VALUES (?,?,1,'EAN',?)");
-  Statement stock = db.Prepare(
-      "INSERT INTO stock (article_id, branch_no, size_position, stock_kind, quantity, "
-      "purchase_value) VALUES (?,?,?,1,?,?)");
-  Statement price = db.Prepare(
-      "INSERT INTO prices (article_id, branch_no, price_kind, first_position, last_position, "
-      "amount, currency_code) VALUES (?,?,?,?,?,?,'EUR')");
-  Statement ggp = db.Prepare(
-      "INSERT INTO goods_group_prices (id, goods_group_no, article_id, retail_price, text) "
-      "VALUES (?,?,?,?,?)");
+  FamilyWriter& partner = w->Family("business_partners", {"partner_no", "client_no", "short_no",
+                                                          "name", "address_id", "iln", "roles"});
+  for (int s = 0; s < suppliers; ++s) {
+    int64_t address_id = 1000 + s;
+    const char* street = rng.Pick(kStreets);
+    const std::string house_no = std::to_string(rng.Range(1, 80));
+    const Town& town = kTowns[static_cast<size_t>(rng.Range(0, kTowns.size() - 1))];
+    addr.Write({address_id, kSupplierNames[static_cast<size_t>(s)], std::nullopt, street, house_no,
+                town.postcode, town.city, "DE", std::nullopt, std::nullopt});
+    char iln[32];
+    std::snprintf(iln, sizeof iln, "400100%06d", s + 1);
+    partner.Write({70001 + s, 1, 101 + s, kSupplierNames[static_cast<size_t>(s)], address_id,
+                   WithCheckDigit(iln), "supplier"});
+    ++n.suppliers;
+  }
+
+  FamilyWriter& group = w->Family("goods_groups", {"system_key", "number", "text"});
+  for (const auto& g : kGroups) group.Write({"EIGEN", g.number, g.text});
+
+  FamilyWriter& run = w->Family("size_runs", {"id", "text"});
+  FamilyWriter& pos = w->Family("size_run_positions", {"size_run_id", "position", "size_number",
+                                                       "short_label", "long_label"});
+  for (const auto& r : kRuns) {
+    run.Write({r.id, r.text});
+    if (r.first_size == 0) {
+      pos.Write({r.id, 1, 0, "XXX", "XXX"});
+      continue;
+    }
+    for (int size = r.first_size; size <= r.last_size; ++size) {
+      std::string label = std::to_string(size);
+      pos.Write({r.id, size - r.first_size + 1, size, label, label});
+    }
+  }
+  w->Commit();
+
+  FamilyWriter& art =
+      w->Family("articles", {"id", "client_no", "article_number", "type_code", "description",
+                             "short_text", "goods_group_no", "size_run_id", "supplier_partner_no",
+                             "supplier_article_no", "order_no", "vat_code", "season_no"});
+  FamilyWriter& feat = w->Family("article_features", {"article_id", "slot", "feature_id", "value"});
+  FamilyWriter& bar = w->Family("barcodes", {"article_id", "size_position", "seq", "kind", "code"});
+  FamilyWriter& stock = w->Family("stock", {"article_id", "branch_no", "size_position",
+                                            "stock_kind", "quantity", "purchase_value"});
+  FamilyWriter& price =
+      w->Family("prices", {"article_id", "branch_no", "price_kind", "first_position",
+                           "last_position", "amount", "currency_code"});
+  FamilyWriter& ggp = w->Family("goods_group_prices",
+                                {"id", "goods_group_no", "article_id", "retail_price", "text"});
 
   constexpr int64_t kBatch = 20000;
   std::vector<int64_t> first_of_group(kGroups.size(), 0);
+  // Each article's goods group, for the sales lines.
+  std::vector<uint8_t> group_of(opt.sales_days > 0 ? static_cast<size_t>(total) : 0);
   for (int64_t done = 0; done < total;) {
-    host::sqlite::Transaction tx(db);
     int64_t end = std::min(total, done + kBatch);
     for (int64_t i = done; i < end; ++i) {
       const int64_t id = 100000 + i;
@@ -429,6 +520,7 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
       const Group& g = kGroups[gi];
       const Run& r = RunById(g.size_run);
       if (first_of_group[gi] == 0) first_of_group[gi] = id;
+      if (!group_of.empty()) group_of[static_cast<size_t>(i)] = static_cast<uint8_t>(gi);
       const int positions = r.first_size == 0 ? 1 : r.last_size - r.first_size + 1;
       const int64_t supplier = 70001 + rng.Range(0, suppliers - 1);
       // Mostly normal articles; some of the types that terminal exports leave out.
@@ -439,23 +531,19 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
       std::string text = std::string(g.text) + " " + material + " " + colour;
       char number[32];
       std::snprintf(number, sizeof number, "1%08lld", static_cast<long long>(i + 1));
-      art.Bind(1, id).Bind(2, number).Bind(3, type).Bind(4, text);
-      art.Bind(5, text.substr(0, std::min<size_t>(text.size(), 20))).Bind(6, g.number);
-      art.Bind(7, r.id).Bind(8, supplier);
-      art.Bind(9,
-               "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)));
-      art.Bind(10, "B-" + std::to_string(rng.Range(10000, 99999)));
-      art.Bind(11, static_cast<int64_t>(rng.Range(1, 8)));
-      art.Run();
-      feat.Bind(1, id).Bind(2, 1).Bind(3, "FARBE").Bind(4, colour).Run();
-      feat.Bind(1, id).Bind(2, 2).Bind(3, "MATERIAL").Bind(4, material).Run();
+      art.Write({id, 1, number, type, text, text.substr(0, std::min<size_t>(text.size(), 20)),
+                 g.number, r.id, supplier,
+                 "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)),
+                 "B-" + std::to_string(rng.Range(10000, 99999)), 1, rng.Range(1, 8)});
+      feat.Write({id, 1, "FARBE", colour});
+      feat.Write({id, 2, "MATERIAL", material});
       n.articles++;
 
       // EAN-13 per size: German prefix 40, then a running number unique per article and size.
       for (int p = 1; p <= positions; ++p) {
         char digits[48];
         std::snprintf(digits, sizeof digits, "40%07lld%03d", static_cast<long long>(i + 1), p);
-        bar.Bind(1, id).Bind(2, p).Bind(3, WithCheckDigit(digits)).Run();
+        bar.Write({id, p, 1, "EAN", WithCheckDigit(digits)});
         n.barcodes++;
       }
 
@@ -468,8 +556,7 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
           for (int p = 1; p <= positions; ++p) {
             if (positions > 1 && !rng.Chance(40)) continue;
             int64_t qty = rng.Range(1, 6);
-            stock.Bind(1, id).Bind(2, b).Bind(3, p).Bind(4, qty);
-            stock.Bind(5, static_cast<double>(qty * rng.Range(15, 90))).Run();
+            stock.Write({id, b, p, 1, qty, static_cast<double>(qty * rng.Range(15, 90))});
             n.stock++;
           }
         }
@@ -479,46 +566,39 @@ DemoCounts BuildDemoSuite(Database& db, const DemoOptions& opt) {
       int64_t euros = rng.Range(g.min_price, g.max_price);
       if (positions > 4 && rng.Chance(30)) {
         int split = positions - 2;
-        price.Bind(1, id).Bind(2, 0).Bind(3, "retail").Bind(4, 1).Bind(5, split);
-        price.Bind(6, Price(euros)).Run();
-        price.Bind(1, id).Bind(2, 0).Bind(3, "retail").Bind(4, split + 1).Bind(5, positions);
-        price.Bind(6, Price(euros + 5)).Run();
+        price.Write({id, 0, "retail", 1, split, Price(euros), "EUR"});
+        price.Write({id, 0, "retail", split + 1, positions, Price(euros + 5), "EUR"});
         n.prices += 2;
       } else {
-        price.Bind(1, id).Bind(2, 0).Bind(3, "retail").Bind(4, 1).Bind(5, positions);
-        price.Bind(6, Price(euros)).Run();
+        price.Write({id, 0, "retail", 1, positions, Price(euros), "EUR"});
         n.prices++;
       }
-      price.Bind(1, id).Bind(2, 0).Bind(3, "calc").Bind(4, 1).Bind(5, positions);
-      price.Bind(6, Price(euros > 10 ? euros - rng.Range(1, euros / 10) : euros)).Run();
+      price.Write({id, 0, "calc", 1, positions,
+                   Price(euros > 10 ? euros - rng.Range(1, euros / 10) : euros), "EUR"});
       n.prices++;
       if (rng.Chance(5)) {  // a branch with a price of its own
-        price.Bind(1, id).Bind(2, rng.Range(1, branches)).Bind(3, "retail").Bind(4, 1);
-        price.Bind(5, positions).Bind(6, Price(euros > 10 ? euros - 5 : euros)).Run();
+        price.Write({id, rng.Range(1, branches), "retail", 1, positions,
+                     Price(euros > 10 ? euros - 5 : euros), "EUR"});
         n.prices++;
       }
     }
-    tx.Commit();
+    w->Commit();
     done = end;
     if (opt.progress) opt.progress(done, total);
   }
 
   // One collective article per goods group that has articles.
-  {
-    host::sqlite::Transaction tx(db);
-    int64_t ggp_id = 0;
-    for (size_t gi = 0; gi < kGroups.size(); ++gi) {
-      if (first_of_group[gi] == 0) continue;
-      ++ggp_id;
-      ggp.Bind(1, ggp_id).Bind(2, kGroups[gi].number).Bind(3, first_of_group[gi]);
-      ggp.Bind(4, Price(kGroups[gi].min_price))
-          .Bind(5, std::string(kGroups[gi].text) + " Sammelpreis");
-      ggp.Run();
-      n.goods_group_prices++;
-    }
-    tx.Commit();
+  int64_t ggp_id = 0;
+  for (size_t gi = 0; gi < kGroups.size(); ++gi) {
+    if (first_of_group[gi] == 0) continue;
+    ++ggp_id;
+    ggp.Write({ggp_id, kGroups[gi].number, first_of_group[gi], Price(kGroups[gi].min_price),
+               std::string(kGroups[gi].text) + " Sammelpreis"});
+    n.goods_group_prices++;
   }
-  BuildDemoExtras(db, opt, rng, total, n);
+  w->Commit();
+  BuildDemoExtras(*w, opt, rng, total, n);
+  if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
   return n;
 }
 

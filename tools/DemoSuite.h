@@ -2,8 +2,9 @@
 // GLNs, staff, suppliers, goods groups, EU size runs, articles with features and valid EAN-13
 // codes, stock, prices and goods-group prices. The same seed and scale give the same data.
 //
-// Rows are streamed through prepared statements in batched transactions, so memory stays flat
-// whatever the scale.
+// Records are streamed through the suite's record writer (host/SuiteAdmin.h) in batches, so
+// memory stays flat whatever the scale. On request it adds till sales lines of past days, drawn
+// apart from everything else, so that the rest of the suite stays the same with or without them.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "host/sqlite/Database.h"
+#include "host/SuiteAdmin.h"
 
 namespace vela::tools {
 
@@ -23,17 +24,20 @@ struct DemoOptions {
   std::string today;
   // Folder for the demo's article pictures (empty: no pictures).
   std::filesystem::path picture_folder;
+  // Days of till sales lines, ending the day before today (0: none; at most 3660).
+  int sales_days = 0;
   // Called now and then with the articles written so far.
   std::function<void(int64_t done, int64_t total)> progress;
 };
 
 struct DemoCounts {
   int64_t branches = 0, staff = 0, suppliers = 0, articles = 0, barcodes = 0, stock = 0, prices = 0,
-          goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0;
+          goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0, sales_lines = 0;
 };
 
-// Replaces the data families the demo fills; leaves logs and configurations alone.
-DemoCounts BuildDemoSuite(host::sqlite::Database& db, const DemoOptions& options);
+// Replaces the data families the demo fills (the sales journal among them); leaves logs and
+// configurations alone. Raises std::invalid_argument for options out of range.
+DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& options);
 
 // Appends the GS1 check digit to a string of digits.
 std::string WithCheckDigit(const std::string& digits);

@@ -2,57 +2,113 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "host/OpenDefaultSuite.h"
 #include "host/Pictures.h"
 #include "host/Tables.h"
-#include "host/sqlite/SqliteTables.h"
-#include "host/sqlite/Suite.h"
 #include "host/testing/TempSuite.h"
 
 namespace vela::tools {
 namespace {
 
-// Every row of every table, in key order, as text: equal dumps mean equal suites.
-std::string Dump(host::sqlite::Database& db) {
+std::string Text(const host::FieldValue& v) {
+  const auto& x = v.Get();
+  if (std::holds_alternative<int64_t>(x)) return std::to_string(std::get<int64_t>(x));
+  if (std::holds_alternative<double>(x)) return std::to_string(std::get<double>(x));
+  if (std::holds_alternative<std::string>(x)) return std::get<std::string>(x);
+  return "NULL";
+}
+
+// Every record of every family, in order, as text: equal dumps mean equal suites.
+std::string Dump(host::SuiteAdmin& admin) {
   std::string out;
-  auto tables = db.Prepare("SELECT name FROM sqlite_schema WHERE type='table' ORDER BY name");
-  while (tables.Step()) {
-    std::string t = tables.Text(0);
-    if (t.rfind("sqlite_", 0) == 0) continue;
-    auto probe = db.Prepare("SELECT * FROM \"" + t + "\" LIMIT 0");
-    std::string order;
-    for (int c = 1; c <= probe.ColumnCount(); ++c) order += (c > 1 ? "," : "") + std::to_string(c);
-    auto rows = db.Prepare("SELECT * FROM \"" + t + "\" ORDER BY " + order);
-    out += "#" + t + "\n";
-    while (rows.Step()) {
-      for (int c = 0; c < rows.ColumnCount(); ++c) out += rows.Text(c) + "|";
+  for (const auto& f : admin.Families()) {
+    out += "#" + f.name + "\n";
+    admin.ReadFamily(f.name, [&](std::span<const host::FieldValue> rec) {
+      for (const auto& v : rec) out += Text(v) + "|";
       out += "\n";
-    }
+    });
   }
+  return out;
+}
+
+// Every record of a reader.
+template <class Rec>
+std::vector<Rec> All(std::unique_ptr<host::Reader<Rec>> rd) {
+  std::vector<Rec> out;
+  rd->Open();
+  for (bool ok = rd->First(); ok; ok = rd->Next()) out.push_back(rd->Current());
   return out;
 }
 
 TEST(DemoSuite, SameSeedAndScaleGiveTheSameSuite) {
   testing::TempDir dir;
-  auto a = host::sqlite::OpenSuiteDatabase(dir.path() / "a");
-  auto b = host::sqlite::OpenSuiteDatabase(dir.path() / "b");
-  auto c = host::sqlite::OpenSuiteDatabase(dir.path() / "c");
+  auto a = host::OpenDefaultSuite(dir.path() / "a");
+  auto b = host::OpenDefaultSuite(dir.path() / "b");
+  auto c = host::OpenDefaultSuite(dir.path() / "c");
   DemoOptions opt;
   opt.articles = 500;
   opt.seed = 42;
   opt.today = "2026-03-01";
-  BuildDemoSuite(a, opt);
-  BuildDemoSuite(b, opt);
-  BuildDemoSuite(b, opt);  // building again replaces, never adds
+  BuildDemoSuite(a->Admin(), opt);
+  BuildDemoSuite(b->Admin(), opt);
+  BuildDemoSuite(b->Admin(), opt);  // building again replaces, never adds
   opt.seed = 43;
-  BuildDemoSuite(c, opt);
-  std::string da = Dump(a);
-  EXPECT_EQ(da, Dump(b));
-  EXPECT_NE(da, Dump(c));
+  BuildDemoSuite(c->Admin(), opt);
+  std::string da = Dump(a->Admin());
+  EXPECT_EQ(da, Dump(b->Admin()));
+  EXPECT_NE(da, Dump(c->Admin()));
+}
+
+TEST(DemoSuite, SalesLinesLeaveTheRestOfTheSuiteAsItIs) {
+  testing::TempDir dir;
+  auto a = host::OpenDefaultSuite(dir.path() / "a");
+  auto b = host::OpenDefaultSuite(dir.path() / "b");
+  DemoOptions opt;
+  opt.articles = 300;
+  opt.today = "2026-03-01";
+  BuildDemoSuite(a->Admin(), opt);
+  opt.sales_days = 3;
+  DemoCounts n = BuildDemoSuite(b->Admin(), opt);
+  EXPECT_EQ(b->Admin().Count("sales_journal"), n.sales_lines);
+  EXPECT_GT(n.sales_lines, 3 * 3 * 40);  // three branches, at least 40 receipts a day each
+  auto without_sales = [](host::SuiteAdmin& admin) {
+    std::string d = Dump(admin);
+    return d.substr(0, d.find("#sales_journal")) + d.substr(d.find("#shipment_lines"));
+  };
+  EXPECT_EQ(without_sales(a->Admin()), without_sales(b->Admin()));
+
+  // The lines lie on the three days before the suite's day, in date order, and refer to the
+  // suite's articles and branches; returns refer to a receipt of their till.
+  auto lines = All(b->Data().SalesJournal());
+  ASSERT_EQ(static_cast<int64_t>(lines.size()), n.sales_lines);
+  EXPECT_EQ(lines.front().date, "2026-02-26");
+  EXPECT_EQ(lines.back().date, "2026-02-28");
+  std::set<int64_t> articles;
+  for (const auto& x : All(b->Data().Articles())) articles.insert(x.id);
+  int returns = 0;
+  for (const auto& l : lines) {
+    ASSERT_TRUE(articles.count(l.article_id)) << l.id;
+    ASSERT_GE(l.branch_no, 1);
+    ASSERT_LE(l.branch_no, 3);
+    ASSERT_EQ(l.till_no / 10, l.branch_no);
+    ASSERT_TRUE(l.time >= "09:00:00" && l.time < "20:00:00") << l.time;
+    if (l.quantity < 0) {
+      ++returns;
+      EXPECT_EQ(l.reference_kind, 2);
+      EXPECT_EQ(l.ref_till_no, l.till_no);
+      EXPECT_LT(l.sales_value, 0);
+    }
+  }
+  EXPECT_GT(returns, 0);
 }
 
 TEST(DemoSuite, DataIsConsistent) {
   testing::TempDir dir;
-  auto db = host::sqlite::OpenSuiteDatabase(dir.path() / "home");
+  auto suite = host::OpenDefaultSuite(dir.path() / "home");
   DemoOptions opt;
   opt.articles = 1500;
   opt.today = "2026-03-01";
@@ -63,60 +119,64 @@ TEST(DemoSuite, DataIsConsistent) {
     EXPECT_GT(done, last_progress);
     last_progress = done;
   };
-  DemoCounts n = BuildDemoSuite(db, opt);
+  DemoCounts n = BuildDemoSuite(suite->Admin(), opt);
   EXPECT_EQ(last_progress, 1500);
   EXPECT_EQ(n.articles, 1500);
+  EXPECT_EQ(n.sales_lines, 0);
+  EXPECT_EQ(suite->Admin().Count("sales_journal"), 0);
+  host::Tables& tables = suite->Data();
 
   // Every bar code is a valid, unique EAN-13 and every GLN is valid.
-  auto codes = db.Prepare("SELECT code FROM barcodes");
-  int64_t count = 0;
-  while (codes.Step()) {
-    ASSERT_TRUE(host::EanCheck(codes.Text(0))) << codes.Text(0);
-    ASSERT_EQ(codes.Text(0).size(), 13u);
-    ++count;
+  std::set<std::string> codes;
+  for (const auto& b : All(tables.Barcodes())) {
+    ASSERT_TRUE(host::EanCheck(b.code)) << b.code;
+    ASSERT_EQ(b.code.size(), 13u);
+    codes.insert(b.code);
   }
-  EXPECT_EQ(count, n.barcodes);
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(DISTINCT code) FROM barcodes"), n.barcodes);
-  auto glns = db.Prepare("SELECT gln FROM branches");
-  while (glns.Step()) EXPECT_TRUE(host::EanCheck(glns.Text(0))) << glns.Text(0);
+  EXPECT_EQ(static_cast<int64_t>(codes.size()), n.barcodes);
+  EXPECT_EQ(suite->Admin().Count("barcodes"), n.barcodes);
+  for (const auto& b : All(tables.Branches())) EXPECT_TRUE(host::EanCheck(b.gln)) << b.gln;
 
   // References resolve: size runs, goods groups, suppliers, price ranges within the run.
-  EXPECT_EQ(
-      db.QueryInt("SELECT COUNT(*) FROM articles a LEFT JOIN size_runs r ON r.id = a.size_run_id "
-                  "WHERE r.id IS NULL"),
-      0);
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM articles a LEFT JOIN goods_groups g ON "
-                        "g.number = a.goods_group_no WHERE g.number IS NULL"),
-            0);
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM articles a LEFT JOIN business_partners p ON "
-                        "p.partner_no = a.supplier_partner_no WHERE p.partner_no IS NULL"),
-            0);
-  EXPECT_EQ(
-      db.QueryInt("SELECT COUNT(*) FROM prices p JOIN articles a ON a.id = p.article_id WHERE "
-                  "p.last_position > (SELECT MAX(position) FROM size_run_positions s "
-                  "WHERE s.size_run_id = a.size_run_id)"),
-      0);
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM articles a WHERE NOT EXISTS (SELECT 1 FROM prices p "
-                        "WHERE p.article_id = a.id AND p.price_kind = 'retail')"),
-            0);
+  std::set<std::string> groups;
+  for (const auto& g : All(tables.GoodsGroups())) groups.insert(g.number);
+  std::set<int64_t> partners;
+  for (const auto& p : All(tables.BusinessPartners())) partners.insert(p.partner_no);
+  std::map<int64_t, int> last_position;  // per article, the last position of its size run
+  std::map<int64_t, std::string> type_of;
+  for (const auto& a : All(tables.Articles())) {
+    auto run = tables.LoadSizeRun(a.size_run_id);
+    ASSERT_TRUE(run) << a.id;
+    EXPECT_TRUE(groups.count(a.goods_group_no)) << a.id;
+    EXPECT_TRUE(partners.count(a.supplier_partner_no)) << a.id;
+    last_position[a.id] = run->LastPosition();
+    type_of[a.id] = a.type_code;
+  }
+  std::set<int64_t> with_retail;
+  for (const auto& p : All(tables.Prices())) {
+    ASSERT_TRUE(last_position.count(p.article_id));
+    EXPECT_LE(p.last_position, last_position[p.article_id]) << p.article_id;
+    if (p.price_kind == "retail") with_retail.insert(p.article_id);
+  }
+  EXPECT_EQ(with_retail.size(), last_position.size());
   // Some articles have no stock, and the types that terminal exports leave out occur.
-  EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM articles a WHERE NOT EXISTS (SELECT 1 FROM stock s "
-                        "WHERE s.article_id = a.id)"),
-            0);
-  EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM articles WHERE type_code NOT IN ('1','5','6','9')"),
-            0);
+  std::set<int64_t> with_stock;
+  for (const auto& s : All(tables.Stock())) with_stock.insert(s.article_id);
+  EXPECT_LT(with_stock.size(), last_position.size());
+  EXPECT_TRUE(std::any_of(type_of.begin(), type_of.end(), [](const auto& t) {
+    return t.second != "1" && t.second != "5" && t.second != "6" && t.second != "9";
+  }));
   EXPECT_EQ(WithCheckDigit("400638133393"), "4006381333931");
 
   // Shipments lie around the day, some outside the terminal's period; pictures load.
-  EXPECT_EQ(
-      db.QueryInt(
-          "SELECT COUNT(*) FROM shipments WHERE date NOT BETWEEN '2025-12-31' AND '2026-03-31'"),
-      2);
-  EXPECT_GT(db.QueryInt(
-                "SELECT COUNT(*) FROM shipments WHERE date BETWEEN '2025-12-31' AND '2026-03-31'"),
-            0);
+  auto ships = tables.Shipments();
+  ships->Open();
+  ships->SetRange({std::string("2025-12-31")}, {std::string("2026-03-31")});
+  int64_t inside = 0;
+  for (bool ok = ships->First(); ok; ok = ships->Next()) ++inside;
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(suite->Admin().Count("shipments") - inside, 2);
   EXPECT_EQ(n.pictures, 1000);
-  host::sqlite::SqliteTables tables(db);
   auto pics = tables.ArticlePictures();
   pics->Open();
   ASSERT_TRUE(pics->First());

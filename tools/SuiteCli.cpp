@@ -8,8 +8,7 @@
 #include <optional>
 
 #include "host/Host.h"
-#include "host/sqlite/Schema.h"
-#include "host/sqlite/Suite.h"
+#include "host/OpenDefaultSuite.h"
 #include "tools/ConnectionCommands.h"
 #include "tools/DemoSuite.h"
 #include "tools/SuiteImport.h"
@@ -82,17 +81,17 @@ fs::path Home() {
 
 int CmdInit(const Args& a, Io& io) {
   if (!a.empty()) throw UsageError("init takes no arguments");
-  auto db = host::sqlite::OpenSuiteDatabase(Home());
-  io.out << "suite database " << db.Path().string() << " (schema version "
-         << host::sqlite::SchemaVersion() << ")\n";
+  auto suite = host::OpenDefaultSuite(Home());
+  io.out << "suite database " << suite->Admin().Location() << " (schema version "
+         << suite->Admin().SchemaVersion() << ")\n";
   return 0;
 }
 
 int CmdImport(const Args& a, Io& io) {
   if (a.size() != 1) throw UsageError("import needs exactly one file");
-  auto db = host::sqlite::OpenSuiteDatabase(Home());
+  auto suite = host::OpenDefaultSuite(Home());
   try {
-    ImportResult r = ImportSuiteFile(db, a[0]);
+    ImportResult r = ImportSuiteFile(*suite, a[0]);
     io.out << "imported " << r.records << " records of " << r.families.size() << " families\n";
     for (const auto& f : r.skipped_families)
       io.err << "warning: family \"" << f << "\" is not kept by this version and was skipped\n";
@@ -109,9 +108,12 @@ int CmdDemo(const Args& args, Io& io) {
   uint64_t seed = static_cast<uint64_t>(
       ParseCount(TakeOption(a, "--seed").value_or("1"), "--seed", 0, INT64_MAX));
   std::string today = TakeOption(a, "--today").value_or("");
+  int sales_days = static_cast<int>(
+      ParseCount(TakeOption(a, "--sales-days").value_or("0"), "--sales-days", 0, 3660));
   if (!a.empty()) throw UsageError("unexpected argument \"" + a[0] + "\"");
-  auto db = host::sqlite::OpenSuiteDatabase(Home());
+  auto suite = host::OpenDefaultSuite(Home());
   DemoOptions opt;
+  opt.sales_days = sales_days;
   opt.today = today;
   opt.picture_folder = Home() / "pictures" / "demo";
   opt.articles = scale;
@@ -122,32 +124,34 @@ int CmdDemo(const Args& args, Io& io) {
       io.err << "\rdemo suite: " << done << " of " << total << " articles" << std::flush;
     };
   }
-  DemoCounts n = BuildDemoSuite(db, opt);
+  DemoCounts n = BuildDemoSuite(suite->Admin(), opt);
   if (tty) io.err << '\n';
   io.out << "demo suite in " << Home().string() << ": " << n.branches << " branches, " << n.staff
          << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, " << n.barcodes
          << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
          << n.goods_group_prices << " goods-group prices, " << n.labels << " labels, "
-         << n.shipment_lines << " shipment lines, " << n.pictures << " pictures\n";
+         << n.shipment_lines << " shipment lines, " << n.pictures << " pictures";
+  if (sales_days > 0) io.out << ", " << n.sales_lines << " sales journal lines";
+  io.out << '\n';
   return 0;
 }
 
 int CmdSummary(const Args& a, Io& io) {
   if (!a.empty()) throw UsageError("summary takes no arguments");
-  auto db = host::sqlite::OpenSuiteDatabase(Home());
-  io.out << "suite: " << db.Path().string() << '\n';
+  auto suite = host::OpenDefaultSuite(Home());
+  host::SuiteAdmin& admin = suite->Admin();
+  io.out << "suite: " << admin.Location() << '\n';
   for (const char* t :
        {"branches", "staff", "business_partners", "goods_groups", "articles", "barcodes", "stock",
         "prices", "goods_group_prices", "configurations", "menu_log", "error_log", "message_log"}) {
-    io.out << "  " << std::left << std::setw(20) << t
-           << db.QueryInt(std::string("SELECT COUNT(*) FROM ") + t).value_or(0) << '\n';
+    io.out << "  " << std::left << std::setw(20) << t << admin.Count(t) << '\n';
   }
   return 0;
 }
 
 int CmdParam(const Args& a, Io& io) {
   if (a.empty()) throw UsageError("param needs get, set or list");
-  auto suite = host::OpenSuite(Home());
+  auto suite = host::OpenDefaultSuite(Home());
   auto& params = suite->Params();
   if (a[0] == "list" && a.size() == 1) {
     for (const auto& p : params.All())
@@ -166,7 +170,7 @@ int CmdParam(const Args& a, Io& io) {
   if (a[0] == "set" && a.size() == 4) {
     try {
       params.Set(a[1], a[2], a[3]);
-    } catch (const std::invalid_argument& e) {
+    } catch (const host::InvalidInput& e) {
       throw UsageError(e.what());
     }
     return 0;
@@ -175,7 +179,7 @@ int CmdParam(const Args& a, Io& io) {
 }
 
 int CmdSetting(const Args& a, Io& io) {
-  auto suite = host::OpenSuite(Home());
+  auto suite = host::OpenDefaultSuite(Home());
   if (a.size() == 4 && a[0] == "get") {
     io.out << suite->Settings().Get(a[1], a[2], a[3]) << '\n';
     return 0;
@@ -206,7 +210,7 @@ std::string ShownName(const std::string& n) {
 
 int CmdConfig(const Args& a, Io& io) {
   if (a.empty()) throw UsageError("config needs list, show, set or delete");
-  auto suite = host::OpenSuite(Home());
+  auto suite = host::OpenDefaultSuite(Home());
   auto& store = suite->Configs();
   const std::string& verb = a[0];
   if (verb == "list" && a.size() <= 2) {
@@ -263,7 +267,7 @@ int CmdLog(const Args& args, Io& io) {
   size_t last = static_cast<size_t>(
       ParseCount(TakeOption(a, "--last").value_or("0"), "--last", 0, 1000000000));
   if (a.size() != 1) throw UsageError("usage: log errors|menu|messages [--last N]");
-  auto suite = host::OpenSuite(Home());
+  auto suite = host::OpenDefaultSuite(Home());
   if (a[0] == "errors") {
     for (const auto& e : suite->Errors().Entries(last)) {
       io.out << e.logged_at << "  [" << e.level << "] " << e.operation;
@@ -306,7 +310,7 @@ const std::vector<Command>& Commands() {
       {"import", "load suite data from a JSON interchange file (one transaction)",
        "import FILE.json", CmdImport},
       {"demo", "build a deterministic demo suite of a footwear retailer",
-       "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD]", CmdDemo},
+       "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD] [--sales-days DAYS]", CmdDemo},
       {"summary", "show where the suite is and how many records it holds", "summary", CmdSummary},
       {"param", "read and write system parameters",
        "param get KEY | param set KEY bool|int|text VALUE | param list", CmdParam},

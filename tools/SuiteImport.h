@@ -1,24 +1,28 @@
-// Loads suite data from the JSON interchange file (docs/suite-data.md) into the suite database.
+// Loads suite data from the JSON interchange file (docs/suite-data.md) into the suite, through the
+// suite's administration (host/SuiteAdmin.h).
 //
 // Each top-level key names a table family and holds an array of records. A record is checked
-// against the table itself: every field must be a column, required columns must be present, and
-// each value must have the column's interchange type. The whole file is one transaction: a bad
-// record raises ImportError naming family, record index and field, and nothing is changed.
+// against the family the suite keeps: every field must be one of its fields, required fields must
+// be present, and each value must have the field's interchange type. The whole file is one batch:
+// a bad record raises ImportError naming family, record index and field, and nothing is changed.
 // A record whose key already exists replaces the stored record.
+//
+//   tools::ImportSuiteFile(suite.host(), "suite.json");
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "host/sqlite/Database.h"
+#include "host/Error.h"
+#include "host/Host.h"
 
 namespace vela::tools {
 
-class ImportError : public std::runtime_error {
+// The file or one of its records is refused; the text says where ("branches[1].branch_no: ...").
+class ImportError : public host::InvalidInput {
  public:
-  using std::runtime_error::runtime_error;
+  using host::InvalidInput::InvalidInput;
 };
 
 struct ImportResult {
@@ -27,9 +31,10 @@ struct ImportResult {
   std::vector<std::string> skipped_families;  // families this version does not keep
 };
 
-// base_dir resolves relative folder paths of the "folders" family.
-ImportResult ImportSuiteJson(host::sqlite::Database& db, const std::string& json_text,
+// base_dir resolves relative folder and picture paths. The suite's services see the data once the
+// import returned. Raises ImportError, or BusyError when the suite stays locked.
+ImportResult ImportSuiteJson(host::Host& suite, const std::string& json_text,
                              const std::filesystem::path& base_dir);
-ImportResult ImportSuiteFile(host::sqlite::Database& db, const std::filesystem::path& file);
+ImportResult ImportSuiteFile(host::Host& suite, const std::filesystem::path& file);
 
 }  // namespace vela::tools

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sqlite/SqliteTables.h"
-#include "host/sqlite/Suite.h"
+#include <tuple>
+
 #include "host/testing/TempSuite.h"
 
 namespace vela::tools {
@@ -14,14 +14,37 @@ std::filesystem::path ExampleFile() {
   return std::filesystem::path(VELA_SOURCE_DIR) / "docs" / "suite-example.json";
 }
 
+// One field of every record of a family, as text.
+std::vector<std::string> FieldOf(host::Host& suite, const std::string& family,
+                                 const std::string& field) {
+  size_t col = 0;
+  for (const auto& f : suite.Admin().Families()) {
+    if (f.name != family) continue;
+    while (col < f.fields.size() && f.fields[col].name != field) ++col;
+  }
+  std::vector<std::string> out;
+  suite.Admin().ReadFamily(family, [&](std::span<const host::FieldValue> rec) {
+    const auto& v = rec[col].Get();
+    out.push_back(std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "?");
+  });
+  return out;
+}
+
+int64_t Count(host::Reader<host::Branch>& rd) {
+  int64_t n = 0;
+  rd.Open();
+  for (bool ok = rd.First(); ok; ok = rd.Next()) ++n;
+  rd.Close();
+  return n;
+}
+
 TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
-  testing::TempDir dir;
-  auto db = host::sqlite::OpenSuiteDatabase(dir.path() / "home");
-  ImportResult r = ImportSuiteFile(db, ExampleFile());
+  testing::TempSuite suite;
+  ImportResult r = ImportSuiteFile(suite.host(), ExampleFile());
   EXPECT_TRUE(r.skipped_families.empty());
   EXPECT_GT(r.records, 50u);
 
-  host::sqlite::SqliteTables tables(db);
+  host::Tables& tables = suite.host().Data();
   auto branches = tables.Branches();
   branches->Open();
   ASSERT_TRUE(branches->First());
@@ -57,12 +80,23 @@ TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
   EXPECT_EQ(amounts, (std::vector<double>{89.95, 94.95}));
 
   // Relative folder paths are resolved against the file's folder.
-  auto st = db.Prepare("SELECT path FROM folders WHERE name = 'MDEData'");
-  ASSERT_TRUE(st.Step());
-  EXPECT_EQ(st.Text(0), (ExampleFile().parent_path() / "out/MDEData").lexically_normal().string());
-  auto sp = db.Prepare("SELECT value FROM system_parameters WHERE key = 'MDEPREIA'");
-  ASSERT_TRUE(sp.Step());
-  EXPECT_EQ(sp.Text(0), "1");
+  EXPECT_EQ(FieldOf(suite.host(), "folders", "path"),
+            std::vector<std::string>{
+                (ExampleFile().parent_path() / "out/MDEData").lexically_normal().string()});
+  auto sp = suite.host().Params().Get("MDEPREIA");
+  ASSERT_TRUE(sp);
+  EXPECT_EQ(sp->value, "1");
+  // The example's sales: one receipt of two lines in branch 1, a return in branch 2.
+  std::vector<std::tuple<int, int64_t, int64_t, int64_t>> sales;
+  for (auto rows = tables.SalesByBranchDayHour("2026-03-02", "2026-03-02", {}); rows->Next();) {
+    const auto& g = rows->Current();
+    sales.emplace_back(g.branch_no, g.sales_cents, g.quantity, g.receipts);
+  }
+  EXPECT_EQ(sales, (std::vector<std::tuple<int, int64_t, int64_t, int64_t>>{{1, 9490, 2, 1},
+                                                                            {2, -8995, -1, 1}}));
+  // The suite's services see the imported program context at once.
+  EXPECT_EQ(suite.host().Context().ContextText(), "VELA");
+  EXPECT_EQ(suite.host().Context().Title(), "Muster Schuh GmbH");
 }
 
 TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
@@ -94,15 +128,19 @@ TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
        "article_pictures[0].image_data: stored data cannot come from the interchange file"},
       {R"({"article_pictures":[{"id":1,"article_id":1,"seq":1,"file_name":"a.jpg"}]})",
        "article_pictures[0].image_file: is required"},
+      {R"({"sales_journal":[{"id":1,"client_code":"01","date":"2026-03-02","time":"9:12","till_no":1,"receipt_no":1,"position":1,"branch_no":1,"record_kind":"A9","booking_flag":" ","size_position":0,"cost_value":1,"sales_value":2,"quantity":1}]})",
+       "sales_journal[0].time: expected a time HH:MM:SS"},
+      {R"({"sales_journal":[{"id":1,"client_code":"01","date":"2026-03-02","time":"09:12:00","till_no":1,"receipt_no":1,"position":1,"branch_no":1,"record_kind":"A9","booking_flag":"FK","size_position":0,"cost_value":1,"sales_value":2,"quantity":1}]})",
+       "sales_journal[0].booking_flag: expected exactly one character"},
   };
-  testing::TempDir dir;
-  auto db = host::sqlite::OpenSuiteDatabase(dir.path() / "home");
-  ImportSuiteFile(db, ExampleFile());
-  auto count = [&] { return db.QueryInt("SELECT COUNT(*) FROM branches").value_or(-1); };
+  testing::TempSuite suite;
+  const auto& dir = suite.dir();
+  ImportSuiteFile(suite.host(), ExampleFile());
+  auto count = [&] { return Count(*suite.host().Data().Branches()); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     try {
-      ImportSuiteJson(db, c.json, dir.path());
+      ImportSuiteJson(suite.host(), c.json, dir);
       ADD_FAILURE() << "accepted";
     } catch (const ImportError& e) {
       EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
@@ -111,40 +149,58 @@ TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
   }
   // An error in a later family rolls back the earlier families of the same file.
   EXPECT_THROW(
-      ImportSuiteJson(db,
+      ImportSuiteJson(suite.host(),
                       R"({"clients":[{"client_no":2,"partner_no":1,"code":"02","name":"Zwei"}],
                                    "staff":[{"partner_no":1}]})",
-                      dir.path()),
+                      dir),
       ImportError);
-  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM clients WHERE client_no = 2"), 0);
+  auto clients = suite.host().Data().Clients();
+  clients->Open();
+  EXPECT_FALSE(clients->Find({int64_t{2}}));
 }
 
 TEST(SuiteImport, SameKeyReplacesAndUnknownFamiliesAreReported) {
-  testing::TempDir dir;
-  auto db = host::sqlite::OpenSuiteDatabase(dir.path() / "home");
-  auto r = ImportSuiteJson(db,
+  testing::TempSuite suite;
+  const auto& dir = suite.dir();
+  auto r = ImportSuiteJson(suite.host(),
                            R"({"branches":[{"branch_no":3,"name":"Ost","client_no":1}],
                                "tills":[{"till_no":1,"name":"Kasse 1"}]})",
-                           dir.path());
+                           dir);
   EXPECT_EQ(r.skipped_families, std::vector<std::string>{"tills"});
-  ImportSuiteJson(db, R"({"branches":[{"branch_no":3,"name":"Ost neu","client_no":1}]})",
-                  dir.path());
-  auto st = db.Prepare("SELECT name FROM branches");
-  ASSERT_TRUE(st.Step());
-  EXPECT_EQ(st.Text(0), "Ost neu");
-  EXPECT_FALSE(st.Step());
+  ImportSuiteJson(suite.host(), R"({"branches":[{"branch_no":3,"name":"Ost neu","client_no":1}]})",
+                  dir);
+  EXPECT_EQ(FieldOf(suite.host(), "branches", "name"), std::vector<std::string>{"Ost neu"});
+
+  // A journal line whose id exists already replaces the stored one, also on another day.
+  const std::string line =
+      R"("client_code":"01","time":"10:00:00","till_no":1,"receipt_no":7,"position":1,)"
+      R"("branch_no":3,"record_kind":"A9","booking_flag":" ","size_position":0,)"
+      R"("cost_value":1.5,"quantity":1)";
+  ImportSuiteJson(
+      suite.host(),
+      R"({"sales_journal":[{"id":5,"date":"2026-03-01","sales_value":2.5,)" + line + "}]}", dir);
+  ImportSuiteJson(
+      suite.host(),
+      R"({"sales_journal":[{"id":5,"date":"2026-03-02","sales_value":3.5,)" + line + "}]}", dir);
+  auto journal = suite.host().Data().SalesJournal();
+  journal->Open();
+  ASSERT_TRUE(journal->First());
+  EXPECT_EQ(journal->Current().date, "2026-03-02");
+  EXPECT_EQ(journal->Current().sales_value, 3.5);
+  EXPECT_FALSE(journal->Next());
+  journal->Close();
 
   // Picture files are named relative to the interchange file; shipments read by date.
   ImportSuiteJson(
-      db,
+      suite.host(),
       R"({"article_pictures":[{"id":7,"article_id":1,"seq":1,"file_name":"a.jpg","image_file":"pics/a.jpg"}],
                           "shipments":[{"shipment_no":"S2","date":"2026-02-01"},{"shipment_no":"S1","date":"2026-03-01"}]})",
-      dir.path());
-  host::sqlite::SqliteTables tables(db);
+      dir);
+  host::Tables& tables = suite.host().Data();
   auto pics = tables.ArticlePictures();
   pics->Open();
   ASSERT_TRUE(pics->Find({int64_t{1}}));
-  EXPECT_EQ(pics->Current().image_file, (dir.path() / "pics/a.jpg").string());
+  EXPECT_EQ(pics->Current().image_file, (dir / "pics/a.jpg").string());
   EXPECT_FALSE(pics->Current().has_data);
   auto ships = tables.Shipments();
   ships->Open();

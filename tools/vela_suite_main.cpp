@@ -4,6 +4,7 @@
 #include "framework/Registry.h"
 #include "generators/RegisterAll.h"
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 #include "tools/SuiteCli.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   vela::tools::CliEnvironment env;
   env.generators = [] {
     // The registry asks the suite's kind tables for captions and scheduler names.
-    auto suite = vela::host::OpenSuite(vela::host::SuiteHome());
+    auto suite = vela::host::OpenDefaultSuite(vela::host::SuiteHome());
     vela::host::HostScope scope(*suite);
     std::vector<vela::tools::GeneratorEntry> out;
     for (const auto& g : vela::framework::RegisteredGenerators())

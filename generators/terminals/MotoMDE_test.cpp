@@ -9,7 +9,6 @@
 #include "generators/terminals/MotoVariants.h"
 #include "host/Pictures.h"
 #include "host/SafeFile.h"
-#include "host/sqlite/Suite.h"
 #include "shell/testing/GeneratorFixture.h"
 #include "tools/DemoPictures.h"
 
@@ -137,12 +136,12 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
     {"id": 2, "article_id": 1002, "seq": 1, "file_name": "hoch.jpg", "image_file": "hoch.jpg"},
     {"id": 3, "article_id": 1002, "seq": 2, "file_name": "zweites.jpg", "image_file": "kaputt.jpg"}]})");
   {
-    host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-    host::sqlite::Statement st = db.Prepare(
-        "INSERT INTO article_pictures (id, article_id, seq, file_name, image_data) "
-        "VALUES (4, 1003, 1, 'breit.jpg', ?)");
-    st.BindBlob(1, tools::MakeDemoPicture(300, 100, 2));
-    st.Step();
+    // A picture booked in the suite with its bytes and no file.
+    auto w = suite.host().Admin().BeginWrite();
+    w->Family("article_pictures", {"id", "article_id", "seq", "file_name"})
+        .Write({4, 1003, 1, "breit.jpg"});
+    w->Commit();
+    suite.host().Data().StorePictureData(4, tools::MakeDemoPicture(300, 100, 2));
   }
   const vela::testing::LogMark before = Mark();
   TMotoMDE g;

@@ -95,7 +95,7 @@ std::string Sha256Fingerprint(const char* key, size_t len) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int md_len = 0;
   if (EVP_Digest(key, len, md, &md_len, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("cannot compute the key's SHA256 fingerprint");
+    throw Error("cannot compute the key's SHA256 fingerprint");
   return "SHA256:" + Base64NoPad(md, md_len);
 }
 
@@ -696,9 +696,9 @@ std::unique_ptr<TransferClient> NewCurlTransferClient(Connection connection,
 std::string FetchSshHostKey(const std::string& host, int port, int timeout_s) {
   GlobalInit();
   auto url_host = UrlHost(host);
-  if (!url_host) throw std::runtime_error("invalid host name \"" + Printable(host) + "\"");
+  if (!url_host) throw InvalidInput("invalid host name \"" + Printable(host) + "\"");
   CURL* h = curl_easy_init();
-  if (!h) throw std::runtime_error("libcurl could not be initialised");
+  if (!h) throw Error("libcurl could not be initialised");
   struct Seen {
     std::string fingerprint;
     std::string error;
@@ -726,10 +726,10 @@ std::string FetchSshHostKey(const std::string& host, int port, int timeout_s) {
   CURLcode rc = curl_easy_perform(h);
   curl_easy_cleanup(h);
   if (!seen.fingerprint.empty()) return seen.fingerprint;
-  throw std::runtime_error("no host key read from " + host + ": " +
-                           (!seen.error.empty() ? seen.error
-                            : errbuf[0]         ? std::string(errbuf)
-                                                : std::string(curl_easy_strerror(rc))));
+  throw Error("no host key read from " + host + ": " +
+              (!seen.error.empty() ? seen.error
+               : errbuf[0]         ? std::string(errbuf)
+                                   : std::string(curl_easy_strerror(rc))));
 }
 
 }  // namespace vela::host::curl

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/Connections.h"
+#include "host/Error.h"
 #include "host/Transfer.h"
 
 namespace vela::host::curl {
@@ -24,7 +25,8 @@ std::unique_ptr<TransferClient> NewCurlTransferClient(Connection connection,
 
 // Connects to the SSH server at host:port only to read its host key, and returns the key's
 // fingerprint as "SHA256:<base64>" (the form ssh-keygen -l prints). Nothing is authenticated.
-// Raises std::runtime_error with the reason when no key could be read.
+// Raises host::Error with the reason when no key could be read (InvalidInput for a host name that
+// cannot be one).
 std::string FetchSshHostKey(const std::string& host, int port, int timeout_s);
 
 }  // namespace vela::host::curl

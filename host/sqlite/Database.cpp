@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -12,7 +13,10 @@ namespace vela::host::sqlite {
 
 namespace {
 
-[[noreturn]] void Fail(sqlite3* db, int rc, std::string_view what, const char* sql) {
+// Whether a failing statement was a read or a write decides the error class callers see.
+enum class Access { kRead, kWrite };
+
+[[noreturn]] void Fail(sqlite3* db, int rc, std::string_view what, const char* sql, Access access) {
   std::string msg(what);
   msg += ": ";
   msg += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -21,7 +25,23 @@ namespace {
     msg += sql;
     msg += "]";
   }
-  throw DatabaseError(msg);
+  // The busy handler has waited already; what remains is another process holding the lock.
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw BusyError(msg);
+  if (access == Access::kRead) throw ReadError(msg);
+  throw WriteError(msg);
+}
+
+// A statement that failed to prepare has no handle to ask; its first word tells what it does.
+Access AccessOfText(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  std::string word;
+  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+  const bool reads = word == "SELECT" || word == "WITH" || word == "VALUES" || word == "EXPLAIN" ||
+                     (word == "PRAGMA" && sql.find('=') == sql.npos);
+  return reads ? Access::kRead : Access::kWrite;
 }
 
 // Creates the file with mode 0600 before SQLite opens it, so the suite's data is never
@@ -52,7 +72,10 @@ Statement::~Statement() {
 }
 
 void Statement::Check(int rc, const char* what) {
-  if (rc != SQLITE_OK) Fail(db_, rc, what, stmt_ ? sqlite3_sql(stmt_) : nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(db_, rc, what, stmt_ ? sqlite3_sql(stmt_) : nullptr,
+         stmt_ && sqlite3_stmt_readonly(stmt_) ? Access::kRead : Access::kWrite);
+  }
 }
 
 Statement& Statement::Bind(int index, int64_t v) {
@@ -102,7 +125,8 @@ bool Statement::Step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  Fail(db_, rc, "step", sqlite3_sql(stmt_));
+  Fail(db_, rc, "step", sqlite3_sql(stmt_),
+       sqlite3_stmt_readonly(stmt_) ? Access::kRead : Access::kWrite);
 }
 
 void Statement::Run() {
@@ -199,7 +223,7 @@ Statement Database::Prepare(std::string_view sql) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-  if (rc != SQLITE_OK) Fail(db_, rc, "prepare", std::string(sql).c_str());
+  if (rc != SQLITE_OK) Fail(db_, rc, "prepare", std::string(sql).c_str(), AccessOfText(sql));
   return Statement(db_, st);
 }
 
@@ -210,7 +234,10 @@ void Database::Exec(std::string_view sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw DatabaseError("exec: " + msg);
+    msg = "exec: " + msg;
+    // Exec runs transaction control and schema changes: writes.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) throw BusyError(msg);
+    throw WriteError(msg);
   }
 }
 

@@ -1,5 +1,8 @@
 // Thin RAII layer over the SQLite C API: a connection, prepared statements with typed binding,
-// transactions. Every failure raises DatabaseError carrying SQLite's message and the statement.
+// transactions. Failures raise the host's errors (host/Error.h) carrying SQLite's message and the
+// statement: a statement that only reads raises ReadError, one that writes WriteError, and a
+// database that stays locked beyond the busy timeout BusyError; a database that cannot be opened
+// or created raises DatabaseError.
 //
 //   Database db(path);
 //   Statement st = db.Prepare("SELECT name FROM branches WHERE branch_no = ?");
@@ -10,20 +13,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "host/Error.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vela::host::sqlite {
 
-class DatabaseError : public std::runtime_error {
+// The suite database cannot be opened or created, or its schema is newer than this program.
+class DatabaseError : public host::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using host::Error::Error;
 };
 
 // A value bound to or read from a statement: NULL, integer, real or text.

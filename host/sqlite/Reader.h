@@ -3,6 +3,8 @@
 //
 // A table is described by its FROM clause, its key columns and its select list (the key columns
 // first); ranges and positioning compare the leading key columns as SQL row values.
+//
+// SqliteRows streams the rows of one prepared and bound statement (a grouped read) the same way.
 #pragma once
 
 #include <functional>
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Tables.h"
+#include "host/Reader.h"
 #include "host/sqlite/Database.h"
 
 namespace vela::host::sqlite {
@@ -75,7 +77,7 @@ class SqliteReader : public Reader<Rec> {
   bool Eof() const override { return eof_; }
 
   const Rec& Current() const override {
-    if (eof_ || !current_) throw DatabaseError("no current record in " + shape_.from);
+    if (eof_ || !current_) throw ReadError("no current record in " + shape_.from);
     return *current_;
   }
 
@@ -97,10 +99,10 @@ class SqliteReader : public Reader<Rec> {
 
   // Builds (or reuses) the statement for the current range and a lower bound, and binds it.
   void Start(const Key& lower) {
-    if (!open_) throw DatabaseError("table not open: " + shape_.from);
+    if (!open_) throw ReadError("table not open: " + shape_.from);
     if (from_.size() > shape_.key_columns.size() || to_.size() > shape_.key_columns.size() ||
         lower.size() > shape_.key_columns.size()) {
-      throw DatabaseError("key has more parts than " + shape_.from + " has key columns");
+      throw ReadError("key has more parts than " + shape_.from + " has key columns");
     }
     std::string where;
     auto cond = [&](size_t n, const char* op) {
@@ -145,6 +147,38 @@ class SqliteReader : public Reader<Rec> {
   Key from_, to_;
   std::map<std::string, Statement> cache_;
   Statement* active_ = nullptr;
+  std::optional<Rec> current_;
+};
+
+template <class Rec>
+class SqliteRows : public RowStream<Rec> {
+ public:
+  using RowFn = std::function<void(const Statement&, Rec&)>;
+  SqliteRows(Statement st, RowFn row) : st_(std::move(st)), row_(std::move(row)) {}
+
+  bool Next() override {
+    if (done_) return false;
+    if (!st_.Step()) {
+      done_ = true;
+      current_.reset();
+      st_.Reset();  // ends the statement's read snapshot
+      return false;
+    }
+    if (!current_) current_.emplace();
+    *current_ = Rec{};
+    row_(st_, *current_);
+    return true;
+  }
+
+  const Rec& Current() const override {
+    if (!current_) throw ReadError("no current row");
+    return *current_;
+  }
+
+ private:
+  Statement st_;
+  RowFn row_;
+  bool done_ = false;
   std::optional<Rec> current_;
 };
 

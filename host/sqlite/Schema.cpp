@@ -426,8 +426,44 @@ CREATE TABLE host_settings (
 ) WITHOUT ROWID;
 )SQL";
 
-constexpr std::array<const char*, 5> kMigrations = {kMigration1, kMigration2, kMigration3,
-                                                    kMigration4, kMigration5};
+// Migration 6: the till sales journal. Stored in date order (the date index the exports read it
+// by), the id unique on its own. Till and receipt numbers are 32-bit, as the grouped read's
+// receipt count relies on.
+constexpr const char* kMigration6 = R"SQL(
+CREATE TABLE sales_journal (
+  id INTEGER NOT NULL,
+  client_code TEXT NOT NULL,
+  date DATETEXT NOT NULL,
+  time TIMETEXT NOT NULL,
+  till_no INTEGER NOT NULL CHECK (till_no BETWEEN -2147483648 AND 2147483647),
+  receipt_no INTEGER NOT NULL CHECK (receipt_no BETWEEN -2147483648 AND 2147483647),
+  position INT16 NOT NULL,
+  branch_no INTEGER NOT NULL,
+  salesperson_no INTEGER,
+  record_kind TEXT NOT NULL,
+  booking_flag CHAR1 NOT NULL,
+  reference_kind INTEGER,
+  ref_till_no INTEGER,
+  ref_receipt_no INTEGER,
+  ref_position INT16,
+  article_id INTEGER,
+  article_number TEXT,
+  goods_group_system TEXT,
+  goods_group_no TEXT,
+  size_position INTEGER NOT NULL,
+  cost_value DECIMAL NOT NULL,
+  sales_value DECIMAL NOT NULL,
+  net_value DECIMAL,
+  price_change_amount DECIMAL,
+  quantity INTEGER NOT NULL,
+  currency_code TEXT,
+  PRIMARY KEY (date, id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX sales_journal_by_id ON sales_journal (id);
+)SQL";
+
+constexpr std::array<const char*, 6> kMigrations = {kMigration1, kMigration2, kMigration3,
+                                                    kMigration4, kMigration5, kMigration6};
 
 }  // namespace
 

@@ -85,7 +85,7 @@ std::optional<std::vector<std::string>> SqliteConfigStore::Load(const StoreAddre
   st.Bind(1, at.context).Bind(2, at.section).Bind(3, at.entry).Bind(4, ConfigName(name));
   if (!st.Step()) return std::nullopt;
   auto j = nlohmann::json::parse(st.Text(0));
-  if (!j.is_array()) throw DatabaseError("configuration lines are not a list");
+  if (!j.is_array()) throw ReadError("configuration lines are not a list");
   std::vector<std::string> lines;
   lines.reserve(j.size());
   for (const auto& e : j) lines.push_back(e.get<std::string>());
@@ -421,14 +421,14 @@ std::string SqliteSystemParams::GetText(std::string_view key) {
 
 void SqliteSystemParams::Set(std::string_view key, std::string_view type, std::string_view value) {
   std::string v(value);
-  if (key.empty()) throw std::invalid_argument("empty parameter key");
+  if (key.empty()) throw InvalidInput("empty parameter key");
   if (type == "bool") {
     if (TextToBool(v)) {
       v = "1";
     } else if (v == "0" || v == "false" || v == "FALSE" || v == "N" || v == "n") {
       v = "0";
     } else {
-      throw std::invalid_argument("not a Boolean value: " + v);
+      throw InvalidInput("not a Boolean value: " + v);
     }
   } else if (type == "int") {
     size_t used = 0;
@@ -437,9 +437,9 @@ void SqliteSystemParams::Set(std::string_view key, std::string_view type, std::s
     } catch (...) {
       used = 0;
     }
-    if (v.empty() || used != v.size()) throw std::invalid_argument("not an integer: " + v);
+    if (v.empty() || used != v.size()) throw InvalidInput("not an integer: " + v);
   } else if (type != "text") {
-    throw std::invalid_argument("unknown parameter type: " + std::string(type));
+    throw InvalidInput("unknown parameter type: " + std::string(type));
   }
   Statement st = db_.Prepare(
       "INSERT INTO system_parameters (key, type, value) VALUES (?,?,?) "

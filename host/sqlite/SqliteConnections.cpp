@@ -16,8 +16,8 @@ Connection Read(const Statement& st) {
   auto protocol = ParseProtocol(st.Text(2));
   // A protocol text this program does not know is refused rather than guessed at.
   if (!protocol)
-    throw DatabaseError("connection \"" + c.name + "\" has the unknown protocol \"" + st.Text(2) +
-                        "\"");
+    throw ReadError("connection \"" + c.name + "\" has the unknown protocol \"" + st.Text(2) +
+                    "\"");
   c.protocol = *protocol;
   c.host = st.Text(3);
   c.port = static_cast<int>(st.Int(4));

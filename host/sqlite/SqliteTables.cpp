@@ -352,6 +352,180 @@ std::string SqliteTables::PictureData(int64_t picture_id) {
   return st.Step() ? st.Blob(0) : std::string();
 }
 
+void SqliteTables::StorePictureData(int64_t picture_id, std::string_view bytes) {
+  Statement st = db_.Prepare("UPDATE article_pictures SET image_data = ? WHERE id = ?");
+  st.BindBlob(1, bytes).Bind(2, picture_id);
+  st.Run();
+  if (db_.Changes() == 0) {
+    throw InvalidInput("the suite has no article picture " + std::to_string(picture_id));
+  }
+}
+
+std::unique_ptr<Reader<SalesLine>> SqliteTables::SalesJournal() {
+  return Make<SalesLine>(
+      db_,
+      {"sales_journal",
+       {"date", "id"},
+       "date, id, client_code, time, till_no, receipt_no, position, branch_no, "
+       "COALESCE(salesperson_no,0), record_kind, booking_flag, COALESCE(reference_kind,0), "
+       "COALESCE(ref_till_no,0), COALESCE(ref_receipt_no,0), COALESCE(ref_position,0), "
+       "COALESCE(article_id,0), article_number, goods_group_system, goods_group_no, "
+       "size_position, cost_value, sales_value, net_value, COALESCE(price_change_amount,0), "
+       "quantity, currency_code"},
+      [](const Statement& s, SalesLine& l) {
+        l.date = s.Text(0);
+        l.id = s.Int(1);
+        l.client_code = s.Text(2);
+        l.time = s.Text(3);
+        l.till_no = static_cast<int>(s.Int(4));
+        l.receipt_no = static_cast<int>(s.Int(5));
+        l.position = static_cast<int>(s.Int(6));
+        l.branch_no = static_cast<int>(s.Int(7));
+        l.salesperson_no = static_cast<int>(s.Int(8));
+        l.record_kind = s.Text(9);
+        l.booking_flag = s.Text(10);
+        l.reference_kind = static_cast<int>(s.Int(11));
+        l.ref_till_no = static_cast<int>(s.Int(12));
+        l.ref_receipt_no = static_cast<int>(s.Int(13));
+        l.ref_position = static_cast<int>(s.Int(14));
+        l.article_id = s.Int(15);
+        l.article_number = s.Text(16);
+        l.goods_group_system = s.Text(17);
+        l.goods_group_no = s.Text(18);
+        l.size_position = static_cast<int>(s.Int(19));
+        l.cost_value = s.Real(20);
+        l.sales_value = s.Real(21);
+        if (!s.IsNull(22)) l.net_value = s.Real(22);
+        l.price_change_amount = s.Real(23);
+        l.quantity = static_cast<int>(s.Int(24));
+        l.currency_code = s.Text(25);
+      });
+}
+
+namespace {
+
+bool Digits(std::string_view s, size_t at, size_t n, int lo, int hi) {
+  int v = 0;
+  for (size_t i = at; i < at + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v >= lo && v <= hi;
+}
+
+void CheckDate(const std::string& d, const char* what) {
+  if (d.empty()) return;
+  if (d.size() != 10 || d[4] != '-' || d[7] != '-' || !Digits(d, 0, 4, 0, 9999) ||
+      !Digits(d, 5, 2, 1, 12) || !Digits(d, 8, 2, 1, 31)) {
+    throw InvalidInput(std::string(what) + " is not a date YYYY-MM-DD: \"" + d + "\"");
+  }
+}
+
+// Times of day "HH:MM:SS"; 24:00:00 is allowed as the end of a window.
+void CheckTime(const std::string& t, const char* what) {
+  if (t.empty()) return;
+  if (t.size() != 8 || t[2] != ':' || t[5] != ':' || !Digits(t, 0, 2, 0, 24) ||
+      !Digits(t, 3, 2, 0, 59) || !Digits(t, 6, 2, 0, 59) ||
+      (t.compare(0, 2, "24") == 0 && t != "24:00:00")) {
+    throw InvalidInput(std::string(what) + " is not a time HH:MM:SS: \"" + t + "\"");
+  }
+}
+
+// A list of numbers as a JSON array, the one parameter that json_each() reads the list from.
+std::string JsonList(const std::vector<int>& numbers) {
+  std::string out = "[";
+  for (size_t i = 0; i < numbers.size(); ++i) out += (i ? "," : "") + std::to_string(numbers[i]);
+  return out + "]";
+}
+
+// One row of SalesGroupedSql's statement.
+void ReadSalesGroup(const Statement& s, SalesGroup& g) {
+  g.branch_no = static_cast<int>(s.Int(0));
+  g.date = s.Text(1);
+  g.hour = static_cast<int>(s.Int(2));
+  g.article_id = s.Int(3);
+  g.currency_code = s.Text(4);
+  g.sales_value = s.Real(5);
+  g.sales_cents = s.Int(6);
+  g.cost_value = s.Real(7);
+  g.net_value = s.Real(8);
+  g.lines_without_net_value = s.Int(9);
+  g.price_change_amount = s.Real(10);
+  g.quantity = s.Int(11);
+  g.receipts = s.Int(12);
+  g.lines = s.Int(13);
+}
+
+}  // namespace
+
+SalesGroupedStatement SalesGroupedSql(const SalesQuery& q) {
+  CheckDate(q.from_date, "the first day");
+  CheckDate(q.to_date, "the last day");
+  CheckTime(q.from_time, "the start of the window");
+  CheckTime(q.to_time, "the end of the window");
+
+  // The dimensions in the row function's order; those not chosen read as NULL.
+  struct Dim {
+    bool on;
+    const char* expr;
+  };
+  const Dim dims[] = {{q.by_branch, "branch_no"},
+                      {q.by_date, "date"},
+                      {q.by_hour, "CAST(substr(time, 1, 2) AS INTEGER)"},
+                      {q.by_article, "COALESCE(article_id, 0)"},
+                      {q.by_currency, "COALESCE(currency_code, '')"}};
+  std::string select, group;
+  for (const Dim& d : dims) {
+    select += d.on ? d.expr : "NULL";
+    select += ", ";
+    if (d.on) group += (group.empty() ? "" : ", ") + std::string(d.expr);
+  }
+  // A receipt is (till, receipt number) of its day. Within a day both numbers are 32-bit and fit
+  // one 64-bit key; across days the date joins the key.
+  const char* receipt = q.by_date ? "(till_no << 32) | (receipt_no & 4294967295)"
+                                  : "date || ' ' || till_no || ' ' || receipt_no";
+  select += "TOTAL(sales_value), SUM(CAST(ROUND(sales_value * 100) AS INTEGER)), ";
+  // Every further sum widens what the grouping sorts: only when asked for.
+  select += q.sum_cost_and_net ? "TOTAL(cost_value), TOTAL(net_value), SUM(net_value IS NULL), "
+                                 "TOTAL(price_change_amount), "
+                               : "0.0, 0.0, 0, 0.0, ";
+  select += "SUM(quantity), COUNT(DISTINCT " + std::string(receipt) + "), COUNT(*)";
+
+  SalesGroupedStatement out;
+  std::string where;
+  auto cond = [&](const std::string& c, Value v) {
+    where += (where.empty() ? " WHERE " : " AND ") + c;
+    out.params.push_back(std::move(v));
+  };
+  if (!q.from_date.empty()) cond("date >= ?", q.from_date);
+  if (!q.to_date.empty()) cond("date <= ?", q.to_date);
+  if (!q.branches.empty())
+    cond("branch_no IN (SELECT value FROM json_each(?))", JsonList(q.branches));
+  if (!q.excluded_branches.empty())
+    cond("branch_no NOT IN (SELECT value FROM json_each(?))", JsonList(q.excluded_branches));
+  if (!q.from_time.empty()) cond("time >= ?", q.from_time);
+  if (!q.to_time.empty()) cond("time < ?", q.to_time);
+  if (!q.booking_flags.empty()) {
+    std::string in;
+    for (size_t i = 0; i < q.booking_flags.size(); ++i) in += i ? ",?" : "?";
+    where += (where.empty() ? " WHERE " : " AND ") + ("booking_flag IN (" + in + ")");
+    for (const auto& f : q.booking_flags) out.params.emplace_back(f);
+  }
+  out.sql = "SELECT " + select + " FROM sales_journal" + where;
+  // Without a dimension the one row of the whole is left out when there are no lines.
+  out.sql += group.empty() ? " HAVING COUNT(*) > 0" : " GROUP BY " + group + " ORDER BY " + group;
+  return out;
+}
+
+std::unique_ptr<RowStream<SalesGroup>> SqliteTables::SalesGrouped(const SalesQuery& q) {
+  SalesGroupedStatement statement = SalesGroupedSql(q);
+  Statement st = db_.Prepare(statement.sql);
+  for (size_t i = 0; i < statement.params.size(); ++i)
+    st.BindValue(static_cast<int>(i + 1), statement.params[i]);
+
+  return std::make_unique<SqliteRows<SalesGroup>>(std::move(st), ReadSalesGroup);
+}
+
 std::optional<SizeRun> SqliteTables::LoadSizeRun(const std::string& id) {
   Statement head = db_.Prepare("SELECT id, text FROM size_runs WHERE id = ?");
   head.Bind(1, id);

@@ -6,6 +6,13 @@
 
 namespace vela::host::sqlite {
 
+// The statement that answers a grouped read of the sales journal, with its parameters in order.
+struct SalesGroupedStatement {
+  std::string sql;
+  std::vector<Value> params;
+};
+SalesGroupedStatement SalesGroupedSql(const SalesQuery& query);
+
 class SqliteTables : public Tables {
  public:
   explicit SqliteTables(Database& db) : db_(db) {}
@@ -29,6 +36,9 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<ShipmentLine>> ShipmentLines() override;
   std::unique_ptr<Reader<ArticlePicture>> ArticlePictures() override;
   std::string PictureData(int64_t picture_id) override;
+  void StorePictureData(int64_t picture_id, std::string_view bytes) override;
+  std::unique_ptr<Reader<SalesLine>> SalesJournal() override;
+  std::unique_ptr<RowStream<SalesGroup>> SalesGrouped(const SalesQuery& query) override;
   std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
   std::string DefaultGoodsGroupSystem() override;
 

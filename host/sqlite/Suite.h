@@ -1,14 +1,26 @@
-// Opening the suite database in the suite's home folder.
+// The suite on SQLite: the database "suite.db" in the suite's home folder and every host service
+// over it.
+//
+//   auto suite = vela::host::sqlite::OpenSuite(home, curl_client_factory);
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include "host/Host.h"
+#include "host/Transfer.h"
 #include "host/sqlite/Database.h"
 
 namespace vela::host::sqlite {
 
 // Creates the home folder (owner-only) when missing, opens or creates "suite.db" (owner-only)
-// and brings its schema up to date.
+// and brings its schema up to date. Raises DatabaseError when the database cannot be opened or is
+// newer than this program.
 Database OpenSuiteDatabase(const std::filesystem::path& home);
+
+// Opens the suite in home (as OpenSuiteDatabase) with every service over it. Transfer clients
+// come from transfer; without one, NewTransferClient raises std::logic_error.
+std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home,
+                                TransferClientFactory transfer = {});
 
 }  // namespace vela::host::sqlite

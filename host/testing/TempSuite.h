@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/Host.h"
+#include "host/OpenDefaultSuite.h"
 
 namespace vela::testing {
 
@@ -45,7 +46,7 @@ class TempSuite {
   void Reopen() {
     scope_.reset();
     host_.reset();
-    host_ = host::OpenSuite(home_);
+    host_ = host::OpenDefaultSuite(home_);
     scope_ = std::make_unique<host::HostScope>(*host_);
   }
   host::Host& host() { return *host_; }

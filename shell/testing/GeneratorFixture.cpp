@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 #include "generators/RegisterAll.h"
-#include "host/sqlite/Suite.h"
 #include "shell/Program.h"
 #include "tools/DemoSuite.h"
 #include "tools/SuiteImport.h"
@@ -28,8 +27,7 @@ namespace fs = std::filesystem;
 // ---- suite data ----
 
 void ImportSuiteFile(TempSuite& suite, const fs::path& file) {
-  host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-  tools::ImportSuiteFile(db, file);
+  tools::ImportSuiteFile(suite.host(), file);
 }
 
 void ImportSuiteData(TempSuite& suite, const std::string& json) {
@@ -42,8 +40,7 @@ void ImportSuiteData(TempSuite& suite, const std::string& json) {
 }
 
 void BuildDemoData(TempSuite& suite, const tools::DemoOptions& options) {
-  host::sqlite::Database db = host::sqlite::OpenSuiteDatabase(suite.home());
-  tools::BuildDemoSuite(db, options);
+  tools::BuildDemoSuite(suite.host().Admin(), options);
 }
 
 // ---- files ----

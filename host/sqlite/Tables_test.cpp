@@ -45,7 +45,7 @@ TEST_F(ReaderTest, IteratesInKeyOrderWithinRange) {
   EXPECT_EQ(n, 2);
   EXPECT_TRUE(rd->Eof());
   EXPECT_FALSE(rd->Next());
-  EXPECT_THROW(rd->Current(), sqlite::DatabaseError);
+  EXPECT_THROW(rd->Current(), ReadError);
 
   rd->SetRange({int64_t{15}}, {int64_t{25}});
   ASSERT_TRUE(rd->First());
@@ -107,10 +107,10 @@ TEST_F(ReaderTest, RecordsCarryJoinedData) {
 
 TEST_F(ReaderTest, ClosedReaderAndMissingTableRaise) {
   auto rd = tables.Stock();
-  EXPECT_THROW(rd->First(), sqlite::DatabaseError);
+  EXPECT_THROW(rd->First(), ReadError);
   db.Exec("DROP TABLE goods_group_prices");
   auto g = tables.GoodsGroupPrices();
-  EXPECT_THROW(g->Open(), sqlite::DatabaseError);
+  EXPECT_THROW(g->Open(), ReadError);
 }
 
 TEST(EanCheck, AcceptsValidCodesOnly) {
@@ -148,8 +148,8 @@ TEST(SuiteServices, KindTablesParametersAndFolders) {
   params.Set("VKNNRLEN", "int", "6");
   EXPECT_TRUE(params.GetBool("MDEPREIA"));
   EXPECT_EQ(params.GetInt("vknnrlen"), 6);
-  EXPECT_THROW(params.Set("X", "int", "6a"), std::invalid_argument);
-  EXPECT_THROW(params.Set("X", "bool", "vielleicht"), std::invalid_argument);
+  EXPECT_THROW(params.Set("X", "int", "6a"), InvalidInput);
+  EXPECT_THROW(params.Set("X", "bool", "vielleicht"), InvalidInput);
 
   auto& files = suite.host().FileSys();
   auto mde = files.Folder("MDEData");

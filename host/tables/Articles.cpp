@@ -1,6 +1,6 @@
-#include <string_view>
+#include "host/tables/Articles.h"
 
-#include "host/Tables.h"
+#include <string_view>
 
 namespace vela::host {
 

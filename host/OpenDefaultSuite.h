@@ -1,0 +1,22 @@
+// Opening the suite the way the programs do: the composition root's one choice of the suite's
+// implementation. Today that is the SQLite suite database in the home folder with transfer
+// clients on libcurl; VELA_DATABASE_URL is where a shared database (PostgreSQL) will be chosen.
+//
+//   auto suite = vela::host::OpenDefaultSuite(vela::host::SuiteHome());
+//   vela::host::HostScope scope(*suite);
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "host/Host.h"
+
+namespace vela::host {
+
+// Opens the suite in home (creating the folder with owner-only permissions and the database when
+// missing, and bringing its schema up to date). VELA_DATABASE_URL, when set and not empty, names
+// the database instead; this build knows only "sqlite:" (the file in home), and any other names
+// raise InvalidInput. Raises Error when the suite cannot be opened.
+std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home);
+
+}  // namespace vela::host

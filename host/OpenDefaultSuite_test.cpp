@@ -1,0 +1,53 @@
+#include "host/OpenDefaultSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/testing/TempSuite.h"
+
+namespace vela::host {
+namespace {
+
+class DatabaseUrl {
+ public:
+  explicit DatabaseUrl(const char* url) {
+    if (url) {
+      ::setenv("VELA_DATABASE_URL", url, 1);
+    } else {
+      ::unsetenv("VELA_DATABASE_URL");
+    }
+  }
+  ~DatabaseUrl() { ::unsetenv("VELA_DATABASE_URL"); }
+};
+
+TEST(OpenDefaultSuite, OpensTheSqliteSuiteUnlessAnotherDatabaseIsNamed) {
+  testing::TempDir dir;
+  for (const char* url : {static_cast<const char*>(nullptr), "", "sqlite:"}) {
+    SCOPED_TRACE(url ? url : "(unset)");
+    DatabaseUrl env(url);
+    auto suite = OpenDefaultSuite(dir.path() / "home");
+    EXPECT_EQ(suite->Admin().Location(), (dir.path() / "home" / "suite.db").string());
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "home" / "suite.db"));
+  }
+  // A database this build does not have is refused, and the refusal never shows the URL's
+  // password.
+  DatabaseUrl env("postgresql://vela:Geheim-42@db.example/vela");
+  try {
+    OpenDefaultSuite(dir.path() / "home");
+    ADD_FAILURE() << "opened";
+  } catch (const InvalidInput& e) {
+    EXPECT_NE(std::string(e.what()).find("\"postgresql\""), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("Geheim"), std::string::npos) << e.what();
+  }
+  DatabaseUrl bare("Geheim-42");
+  try {
+    OpenDefaultSuite(dir.path() / "home");
+    ADD_FAILURE() << "opened";
+  } catch (const InvalidInput& e) {
+    EXPECT_EQ(std::string(e.what()).find("Geheim"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace vela::host

@@ -1,0 +1,115 @@
+#include "host/sqlite/Suite.h"
+
+#include <sys/stat.h>
+
+#include <stdexcept>
+
+#include "host/sqlite/Schema.h"
+#include "host/sqlite/Services.h"
+#include "host/sqlite/SqliteConnections.h"
+#include "host/sqlite/SqliteProgramSettings.h"
+#include "host/sqlite/SqliteSuiteAdmin.h"
+#include "host/sqlite/SqliteTables.h"
+
+namespace vela::host::sqlite {
+
+namespace {
+
+// One suite: the database connection and one object of each service family over it.
+class SuiteHost : public Host {
+ public:
+  SuiteHost(const std::filesystem::path& home, Database db, TransferClientFactory transfer)
+      : home_(home),
+        db_(std::move(db)),
+        transfer_(std::move(transfer)),
+        context_(LoadProgramContext(db_)),
+        configs_(db_),
+        kinds_(db_),
+        errors_(db_),
+        menu_(db_),
+        messages_(db_, context_),
+        manifest_(db_, menu_),
+        files_(home, LoadFolders()),
+        params_(db_),
+        tables_(db_),
+        connections_(db_),
+        secrets_(home / "secrets"),
+        settings_(db_) {}
+
+  ProgramContext& Context() override { return context_; }
+  ConfigStore& Configs() override { return configs_; }
+  KindTables& Kinds() override { return kinds_; }
+  ExporterManifestServices& Manifest() override { return manifest_; }
+  ErrorLog& Errors() override { return errors_; }
+  MenuLog& Menu() override { return menu_; }
+  Messages& Msgs() override { return messages_; }
+  Files& FileSys() override { return files_; }
+  SystemParams& Params() override { return params_; }
+  Tables& Data() override { return tables_; }
+  const std::filesystem::path& Home() const override { return home_; }
+  ConnectionStore& Connections() override { return connections_; }
+  SecretStore& Secrets() override { return secrets_; }
+  ProgramSettings& Settings() override { return settings_; }
+  std::unique_ptr<TransferClient> NewTransferClient(const Connection& c) override {
+    if (!transfer_) throw std::logic_error("this suite was opened without transfer clients");
+    auto client = transfer_(c, [this](std::string_view ref) { return secrets_.Resolve(ref); });
+    client->SetLog(
+        [this](std::string_view line) { errors_.Add(LogLevel::Info, "TransferClient", "", line); });
+    return client;
+  }
+  SuiteAdmin& Admin() override {
+    if (!admin_) admin_ = std::make_unique<SqliteSuiteAdmin>(home_, [this] { Reload(); });
+    return *admin_;
+  }
+
+ private:
+  std::vector<LocalFiles::FolderEntry> LoadFolders() {
+    std::vector<LocalFiles::FolderEntry> out;
+    auto st = db_.Prepare("SELECT name, COALESCE(kind,0), path FROM folders ORDER BY name");
+    while (st.Step()) out.push_back({st.Text(0), static_cast<int>(st.Int(1)), st.Text(2)});
+    return out;
+  }
+
+  // What the services keep from the suite's data, read again after the administration wrote.
+  void Reload() {
+    context_.SetData(LoadProgramContext(db_));
+    files_ = LocalFiles(home_, LoadFolders());
+  }
+
+  std::filesystem::path home_;
+  Database db_;
+  TransferClientFactory transfer_;
+  ProgramContext context_;
+  SqliteConfigStore configs_;
+  SqliteKindTables kinds_;
+  SqliteErrorLog errors_;
+  SqliteMenuLog menu_;
+  SqliteMessages messages_;
+  SqliteManifest manifest_;
+  LocalFiles files_;
+  SqliteSystemParams params_;
+  SqliteTables tables_;
+  SqliteConnectionStore connections_;
+  SecretStore secrets_;
+  SqliteProgramSettings settings_;
+  std::unique_ptr<SqliteSuiteAdmin> admin_;
+};
+
+}  // namespace
+
+Database OpenSuiteDatabase(const std::filesystem::path& home) {
+  std::error_code ec;
+  if (!std::filesystem::exists(home, ec)) {
+    std::filesystem::create_directories(home);
+    ::chmod(home.c_str(), 0700);
+  }
+  Database db(home / "suite.db");
+  Migrate(db);
+  return db;
+}
+
+std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home, TransferClientFactory transfer) {
+  return std::make_unique<SuiteHost>(home, OpenSuiteDatabase(home), std::move(transfer));
+}
+
+}  // namespace vela::host::sqlite

@@ -1,0 +1,98 @@
+// The suite's article master as the generators read it: goods-group systems and goods groups,
+// size runs and their positions, articles with their features, and bar codes
+// (docs/suite-data.md). Readers and their errors as in host/Reader.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Reader.h"
+
+namespace vela::host {
+
+// Key: key.
+struct GoodsGroupSystem {
+  std::string key, name, hierarchy_name, pattern;
+  bool is_default = false;
+};
+
+// Key: system_key, number.
+struct GoodsGroup {
+  std::string system_key, number, text, main_group, hierarchy_text;
+};
+
+// Key: size_run_id, position.
+struct SizePosition {
+  std::string size_run_id;
+  int position = 0;
+  int size_number = 0;
+  std::string short_label, long_label;
+};
+
+// A size run with its positions in position order.
+struct SizeRun {
+  std::string id, text;
+  std::vector<SizePosition> positions;
+  int FirstPosition() const { return positions.empty() ? 0 : positions.front().position; }
+  int LastPosition() const { return positions.empty() ? 0 : positions.back().position; }
+  // The position's entry, or nullptr for a gap or a position outside the run.
+  const SizePosition* At(int position) const;
+};
+
+// Key: id. The six features are the values of feature slots 1 to 6 (empty when not set).
+struct Article {
+  int64_t id = 0;
+  int client_no = 0;
+  std::string article_number, number_formatted;
+  int64_t product_id_a = 0, product_id_b = 0, product_id_c = 0;
+  std::string type_code;
+  bool is_template = false;
+  std::string description, short_text, goods_group_no, size_run_id;
+  int64_t supplier_partner_no = 0;
+  std::string supplier_article_no;
+  int64_t wholesaler_partner_no = 0;
+  std::string order_no;
+  int64_t brand_id = 0;
+  int vat_code = 0;
+  int season_no = 0, age_season_no = 0;
+  std::string flyer_code;
+  int standard_code = 0;
+  std::string variant_1_id, variant_2_id, variant_3_id, portal_picture_no;
+  std::array<std::string, 6> features;
+  std::array<std::string, 6> feature_ids;
+};
+
+// Key: article_id, size_position, seq.
+struct Barcode {
+  int64_t article_id = 0;
+  int size_position = 0;
+  int seq = 0;
+  std::string kind, code;
+};
+
+class ArticleTables {
+ public:
+  virtual ~ArticleTables() = default;
+  virtual std::unique_ptr<Reader<GoodsGroupSystem>> GoodsGroupSystems() = 0;
+  virtual std::unique_ptr<Reader<GoodsGroup>> GoodsGroups() = 0;
+  virtual std::unique_ptr<Reader<SizePosition>> SizePositions() = 0;
+  virtual std::unique_ptr<Reader<Article>> Articles() = 0;
+  virtual std::unique_ptr<Reader<Barcode>> Barcodes() = 0;
+
+  // A size run with its positions; nothing when the suite has no run of that id.
+  virtual std::optional<SizeRun> LoadSizeRun(const std::string& id) = 0;
+  // The key of the goods-group system that the articles' goods groups belong to.
+  virtual std::string DefaultGoodsGroupSystem() = 0;
+};
+
+// The suite's EAN check: 8 or 13 digits with a valid GS1 check digit.
+bool EanCheck(std::string_view code);
+// The UPC-A check: 12 digits with a valid GS1 check digit.
+bool UpcCheck(std::string_view code);
+
+}  // namespace vela::host

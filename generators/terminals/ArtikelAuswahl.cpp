@@ -23,37 +23,40 @@ bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group)
   return true;
 }
 
-int64_t PhysischerBestand(const host::StockRow& row) {
-  return row.stock_kind == 1 || row.stock_kind == 8 ? row.quantity : 0;
-}
-
 // ---- TArtikelAuswahl ----
 
-TArtikelAuswahl::TArtikelAuswahl(AuswahlRegeln regeln) : regeln_(std::move(regeln)) {
-  host::Tables& t = host::Current().Data();
-  artikel_ = t.Articles();
-  bestand_ = t.Stock();
-}
+TArtikelAuswahl::TArtikelAuswahl(AuswahlRegeln regeln) : regeln_(std::move(regeln)) {}
 
 TArtikelAuswahl::~TArtikelAuswahl() = default;
 
+host::ArticleColumns TArtikelAuswahl::Spalten() const {
+  host::ArticleColumns c = regeln_.spalten;
+  c.physical_stock = regeln_.nur_mit_bestand;
+  return c;
+}
+
 void TArtikelAuswahl::Oeffnen(std::string_view operation) {
-  Oeffne(artikel_, operation);
-  Oeffne(bestand_, operation);
+  // The pass's reader depends on the settings of the run; the one for single articles not.
+  framework::Guarded(operation, [&] {
+    if (!einzeln_) einzeln_ = host::Current().Data().SelectedArticles({.physical_stock = true});
+  });
+  Oeffne(einzeln_, operation);
 }
 
 void TArtikelAuswahl::Schliessen(std::string_view operation) {
-  bestand_folge_.reset();
   im_lauf_ = false;
   Schliesse(artikel_, operation);
   Schliesse(einzeln_, operation);
-  Schliesse(bestand_, operation);
-  Schliesse(bestand_einzeln_, operation);
 }
 
 void TArtikelAuswahl::Beginnen() {
+  const host::ArticleColumns spalten = Spalten();
+  if (!artikel_ || !(artikel_spalten_ == spalten)) {
+    artikel_ = host::Current().Data().SelectedArticles(spalten);
+    artikel_spalten_ = spalten;
+  }
+  if (!artikel_->IsOpen()) artikel_->Open();
   artikel_->ClearRange();
-  bestand_folge_.emplace(*bestand_);
   im_lauf_ = false;
 }
 
@@ -62,17 +65,14 @@ bool TArtikelAuswahl::Weiter() {
   return im_lauf_;
 }
 
-const host::Article& TArtikelAuswahl::Artikel() const {
+const host::ArticleCore& TArtikelAuswahl::Artikel() const {
   return artikel_->Current();
 }
 
 bool TArtikelAuswahl::Gewaehlt() {
-  const host::Article& a = artikel_->Current();
+  const host::ArticleCore& a = artikel_->Current();
   if (!TypPasst(a.type_code) || !WGNPasst(regeln_.wgn, a.goods_group_no)) return false;
-  if (!regeln_.nur_mit_bestand) return true;
-  int64_t summe = 0;
-  bestand_folge_->Zeilen(a.id, [&](const host::StockRow& r) { summe += PhysischerBestand(r); });
-  return summe > 0;
+  return !regeln_.nur_mit_bestand || a.physical_stock > 0;
 }
 
 bool TArtikelAuswahl::TypPasst(std::string_view type_code) const {
@@ -80,31 +80,21 @@ bool TArtikelAuswahl::TypPasst(std::string_view type_code) const {
          std::find(regeln_.typen.begin(), regeln_.typen.end(), type_code) != regeln_.typen.end();
 }
 
-const host::Article* TArtikelAuswahl::Finde(int64_t id) {
-  if (!einzeln_) einzeln_ = host::Current().Data().Articles();
+const host::ArticleCore* TArtikelAuswahl::Finde(int64_t id) {
+  if (!einzeln_) einzeln_ = host::Current().Data().SelectedArticles({.physical_stock = true});
   if (!einzeln_->IsOpen()) einzeln_->Open();
   return einzeln_->Find({id}) ? &einzeln_->Current() : nullptr;
 }
 
-bool TArtikelAuswahl::HatBestand(int64_t id) {
-  if (!bestand_einzeln_) bestand_einzeln_ = host::Current().Data().Stock();
-  if (!bestand_einzeln_->IsOpen()) bestand_einzeln_->Open();
-  bestand_einzeln_->SetRange({id}, {id});
-  int64_t summe = 0;
-  for (bool ok = bestand_einzeln_->First(); ok; ok = bestand_einzeln_->Next()) {
-    summe += PhysischerBestand(bestand_einzeln_->Current());
-  }
-  return summe > 0;
-}
-
 bool TArtikelAuswahl::BestandTest(int64_t id) {
   if (!regeln_.nur_mit_bestand) return true;
-  return Finde(id) && HatBestand(id);
+  const host::ArticleCore* a = Finde(id);
+  return a && a->physical_stock > 0;
 }
 
 bool TArtikelAuswahl::WGNTest(int64_t id) {
   if (regeln_.wgn.empty()) return true;
-  const host::Article* a = Finde(id);
+  const host::ArticleCore* a = Finde(id);
   return WGNPasst(regeln_.wgn, a ? a->goods_group_no : std::string());
 }
 
@@ -133,7 +123,7 @@ const std::string& TArtikelAuswahl::GroessenlaufId(int32_t index) const {
 
 TPreisAuswahl::TPreisAuswahl(std::string kind, int branch_no, std::string heute)
     : kind_(std::move(kind)), branch_no_(branch_no), heute_(std::move(heute)) {
-  reader_ = host::Current().Data().Prices();
+  reader_ = host::Current().Data().PricesInEffect(kind_, branch_no_, heute_);
   reader_->Open();
   folge_.emplace(*reader_);
 }
@@ -141,8 +131,6 @@ TPreisAuswahl::TPreisAuswahl(std::string kind, int branch_no, std::string heute)
 TPreisAuswahl::~TPreisAuswahl() = default;
 
 void TPreisAuswahl::Merke(const host::PriceRow& r) {
-  if (r.branch_no != branch_no_ || r.price_kind != kind_) return;
-  if (!r.valid_from.empty() && r.valid_from > heute_) return;  // not in effect yet
   rows_.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
 }
 
@@ -154,12 +142,11 @@ const std::vector<Preis>& TPreisAuswahl::Lesen(int64_t article_id) {
 
 const std::vector<Preis>& TPreisAuswahl::LesenEinzeln(int64_t article_id) {
   if (!einzeln_) {
-    einzeln_ = host::Current().Data().Prices();
+    einzeln_ = host::Current().Data().PricesInEffect(kind_, branch_no_, heute_);
     einzeln_->Open();
   }
   rows_.clear();
-  const host::Key key = {article_id, int64_t{branch_no_}, kind_};
-  einzeln_->SetRange(key, key);
+  einzeln_->SetRange({article_id}, {article_id});
   for (bool ok = einzeln_->First(); ok; ok = einzeln_->Next()) Merke(einzeln_->Current());
   return rows_;
 }

@@ -1,15 +1,18 @@
 // The article selection of the terminal exports, one for the Daude master files and the tagged
 // terminal file: which articles go to a terminal (type codes, goods-group exclusions, physical
-// stock), their size runs (each read once per run) and the prices of the kind in use.
+// stock), their size runs (each read once per run) and the prices of the kind in use. The suite
+// reads only the columns a run uses and sums the stock (host::ArticleTables::SelectedArticles);
+// prices come filtered by kind, branch and day (host::StockPriceTables::PricesInEffect).
 //
 //   terminal::TArtikelAuswahl auswahl({.nur_mit_bestand = FNullBestand, .wgn = FWGN,
-//                                      .typen = terminal::DaudeTypen()});
+//                                      .typen = terminal::DaudeTypen(),
+//                                      .spalten = {.order_no = FBestellNr}});
 //   auswahl.Oeffnen("TDaudeMDE.Resources_InitF");
 //   terminal::TPreisAuswahl preise(kvk ? "calc" : "retail", 0, heute);
 //   for (auswahl.Beginnen(); auswahl.Weiter();) {   // every article, in id order
 //     if (!Progress()) break;
 //     if (!auswahl.Gewaehlt()) continue;            // type, goods group, stock
-//     const host::Article& a = auswahl.Artikel();
+//     const host::ArticleCore& a = auswahl.Artikel();
 //     const host::SizeRun* run = auswahl.Groessenlauf(auswahl.GroessenlaufIndex(a.size_run_id));
 //     int64_t cent = TPreisAuswahl::FuerPosition(preise.Lesen(a.id), position);
 //   }
@@ -37,6 +40,8 @@ struct AuswahlRegeln {
   std::vector<std::string> wgn;
   // The type codes that go to the terminal; empty: every type.
   std::vector<std::string> typen;
+  // The columns the run writes beside the core ones (the stock is read for nur_mit_bestand).
+  host::ArticleColumns spalten{};
 };
 
 // The type codes of the articles a Daude terminal receives.
@@ -45,10 +50,6 @@ const std::vector<std::string>& DaudeTypen();
 // Whether the goods group passes the exclusion list: no entry may equal the group's first
 // characters (as many as the entry has), compared without regard to ASCII case.
 bool WGNPasst(const std::vector<std::string>& wgn, std::string_view goods_group);
-
-// The quantity a stock row adds to the physical stock: kinds 1 and 8; advised stock (10) and
-// the other kinds add nothing.
-int64_t PhysischerBestand(const host::StockRow& row);
 
 class TArtikelAuswahl {
  public:
@@ -70,15 +71,16 @@ class TArtikelAuswahl {
   void Beginnen();
   // Moves to the next article read, selected or not; false at the end.
   bool Weiter();
-  // The current article of the pass.
-  const host::Article& Artikel() const;
+  // The current article of the pass, with the columns of the rules.
+  const host::ArticleCore& Artikel() const;
   // Whether the current article is selected: its type code, its goods group and (with
   // nur_mit_bestand) its physical stock.
   bool Gewaehlt();
 
   // ---- one article by its key (goods-group price entries, shipments) ----
-  // The article of the key; nullptr when the suite has none. Valid until the next call.
-  const host::Article* Finde(int64_t id);
+  // The article of the key with its core columns and its stock; nullptr when the suite has
+  // none. Valid until the next call.
+  const host::ArticleCore* Finde(int64_t id);
   // True without nur_mit_bestand; otherwise whether the article exists and has physical stock.
   bool BestandTest(int64_t id);
   // True without exclusions; otherwise whether the article's goods group (none for an article the
@@ -100,14 +102,13 @@ class TArtikelAuswahl {
     std::optional<host::SizeRun> run;
   };
   bool TypPasst(std::string_view type_code) const;
-  bool HatBestand(int64_t id);
+  // The columns of the pass: those of the rules, the stock with nur_mit_bestand.
+  host::ArticleColumns Spalten() const;
 
   AuswahlRegeln regeln_;
-  std::unique_ptr<host::Reader<host::Article>> artikel_;
-  std::unique_ptr<host::Reader<host::Article>> einzeln_;           // by key, created on first use
-  std::unique_ptr<host::Reader<host::StockRow>> bestand_;          // beside the pass
-  std::unique_ptr<host::Reader<host::StockRow>> bestand_einzeln_;  // by key
-  std::optional<TArtikelFolge<host::StockRow>> bestand_folge_;
+  std::unique_ptr<host::Reader<host::ArticleCore>> artikel_;  // the pass, made by Beginnen
+  host::ArticleColumns artikel_spalten_;                      // what artikel_ reads
+  std::unique_ptr<host::Reader<host::ArticleCore>> einzeln_;  // by key, made on first use
   bool im_lauf_ = false;
   std::vector<Lauf> laeufe_;
   TORB_Dictionary<std::string, int32_t> lauf_index_;

@@ -146,7 +146,7 @@ void TDaudeMDE::Resources_Create() {
     FFiliaTab = t.Branches();
     FMandanten = t.Clients();
     FGPData = t.StaffMembers();
-    FBarcodes = t.Barcodes();
+    FBarcodes = t.BarcodesOfKinds({"EAN"});
     FLieferanten = t.BusinessPartners();
     FPS56File = t.GoodsGroupPrices();
     FAuswahl = std::make_unique<terminal::TArtikelAuswahl>(terminal::AuswahlRegeln{});
@@ -208,7 +208,16 @@ void TDaudeMDE::AlocArtsimple() {
 
 terminal::TArtikelAuswahl& TDaudeMDE::Auswahl() {
   if (!FAuswahl) throw std::logic_error("no article selection");
-  FAuswahl->SetzeRegeln({FNullBestand, FWGN, terminal::DaudeTypen()});
+  // Only the column MERKMAL is made of is read (as ErzeugeArtFelderFuellen chooses it).
+  host::ArticleColumns spalten;
+  if (FBestellNr) {
+    spalten.order_no = true;
+  } else if (FMerkmal) {
+    spalten.features = 1u << ((FMerkmalNr >= 1 && FMerkmalNr <= 6 ? FMerkmalNr : 1) - 1);
+  } else {
+    spalten.partners = true;
+  }
+  FAuswahl->SetzeRegeln({FNullBestand, FWGN, terminal::DaudeTypen(), spalten});
   return *FAuswahl;
 }
 
@@ -402,14 +411,18 @@ void TDaudeMDE::ErzeugeArt() {
     terminal::TArtikelAuswahl& auswahl = Auswahl();
     terminal::TPreisAuswahl preise(FKVKstattSVK ? "calc" : "retail", 0, FHeute);
     std::optional<TArtikelFolge<host::Barcode>> barcodes;
-    if (FEANExport) barcodes.emplace(*FBarcodes);
+    if (FEANExport) {
+      if (!FBarcodes) FBarcodes = host::Current().Data().BarcodesOfKinds({"EAN"});
+      if (!FBarcodes->IsOpen()) FBarcodes->Open();
+      barcodes.emplace(*FBarcodes);
+    }
     // The pass goes on while one of the two files can still take records.
     auto weiter = [&] { return !art.defekt || (FEANExport && !FEANDatei->defekt); };
 
     for (auswahl.Beginnen(); auswahl.Weiter() && weiter();) {
       if (!Progress()) break;
       if (!auswahl.Gewaehlt()) continue;
-      const host::Article& a = auswahl.Artikel();
+      const host::ArticleCore& a = auswahl.Artikel();
       const host::SizeRun* run = auswahl.Groessenlauf(auswahl.GroessenlaufIndex(a.size_run_id));
       const std::vector<terminal::Preis>& p = preise.Lesen(a.id);
       if (!run || run->positions.size() < 2) {
@@ -429,9 +442,7 @@ void TDaudeMDE::ErzeugeArt() {
         continue;
       }
       FEANs.clear();
-      barcodes->Zeilen(a.id, [&](const host::Barcode& b) {
-        if (b.kind == "EAN") FEANs.push_back(b);
-      });
+      barcodes->Zeilen(a.id, [&](const host::Barcode& b) { FEANs.push_back(b); });
       SchreibeEANs(*FEANDatei, *run, a.article_number);
     }
     DateiBeenden(art);
@@ -455,8 +466,8 @@ bool TDaudeMDE::SchreibeEANs(Datei& d, const host::SizeRun& run,
   return true;
 }
 
-void TDaudeMDE::ErzeugeArtFelderFuellen(const host::Article& art, std::string groesse, int position,
-                                        const std::vector<terminal::Preis>& preise) {
+void TDaudeMDE::ErzeugeArtFelderFuellen(const host::ArticleCore& art, std::string groesse,
+                                        int position, const std::vector<terminal::Preis>& preise) {
   std::string merkmal;
   if (FBestellNr) {
     merkmal = art.order_no;
@@ -504,7 +515,7 @@ void TDaudeMDE::ErzeugeWGN() {
       const host::GoodsGroupPrice& e = FPS56File->Current();
       if (!BestandTest(e.article_id) || !WGNTest(e.article_id)) continue;
       AlocArtsimple();
-      const host::Article* art = auswahl.Finde(e.article_id);
+      const host::ArticleCore* art = auswahl.Finde(e.article_id);
       int64_t svk = platform::Cents(e.retail_price);
       if (FKVKstattSVK) {
         svk = 0;

@@ -94,7 +94,7 @@ class TDaudeMDE : public framework::TVODOveerator {
   void ErzeugeEAN();
   void ErzeugeWGN();
   // Fills scWriteFields for one article record at a size position (GROESSE given).
-  void ErzeugeArtFelderFuellen(const host::Article& art, std::string groesse, int position,
+  void ErzeugeArtFelderFuellen(const host::ArticleCore& art, std::string groesse, int position,
                                const std::vector<terminal::Preis>& preise);
   void WriteEmptyFile();
   // Whether the article passes the stock test (always without NullBestand).

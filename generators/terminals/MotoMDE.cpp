@@ -184,8 +184,11 @@ void TMotoMDE::AlocArtsimple() {
 
 terminal::TArtikelAuswahl& TMotoMDE::Auswahl() {
   if (!FAuswahl) throw std::logic_error("no article selection");
-  // The tagged file takes articles of every type.
-  FAuswahl->SetzeRegeln({FNullBestand, FWGN, {}});
+  // The tagged file takes articles of every type, with their texts and all six features.
+  FAuswahl->SetzeRegeln({FNullBestand,
+                         FWGN,
+                         {},
+                         {.partners = true, .order_no = true, .texts = true, .features = 0x3f}});
   return *FAuswahl;
 }
 

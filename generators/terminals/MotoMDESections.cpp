@@ -35,21 +35,20 @@ const char* JN(bool v) {
 // ---- bar-code look-ups ----
 
 namespace {
-std::unique_ptr<host::Reader<host::Barcode>> OffenerBarcodeLeser() {
-  auto r = host::Current().Data().Barcodes();
+std::unique_ptr<host::Reader<host::Barcode>> OffenerBarcodeLeser(
+    const std::vector<std::string>& kinds) {
+  auto r = host::Current().Data().BarcodesOfKinds(kinds);
   r->Open();
   return r;
 }
 }  // namespace
 
 TArtBarCodeMani::TArtBarCodeMani(std::vector<std::string> kinds)
-    : kinds_(std::move(kinds)), reader_(OffenerBarcodeLeser()), zeilen_(*reader_) {}
+    : kinds_(std::move(kinds)), reader_(OffenerBarcodeLeser(kinds_)), zeilen_(*reader_) {}
 
 const std::vector<host::Barcode>& TArtBarCodeMani::Codes(int64_t article_id) {
   codes_.clear();
-  zeilen_.Zeilen(article_id, [&](const host::Barcode& b) {
-    if (std::find(kinds_.begin(), kinds_.end(), b.kind) != kinds_.end()) codes_.push_back(b);
-  });
+  zeilen_.Zeilen(article_id, [&](const host::Barcode& b) { codes_.push_back(b); });
   return codes_;
 }
 
@@ -219,7 +218,7 @@ void TMotoMDE::ErzeugeAA() {
       // Every article read counts, so that a cancel is seen while articles are left out.
       if (!Progress()) break;
       if (!auswahl.Gewaehlt()) continue;
-      const host::Article& a = auswahl.Artikel();
+      const host::ArticleCore& a = auswahl.Artikel();
 
       const int64_t lieferant = MerkeLieferant(a.supplier_partner_no);
       const int64_t zweiter = MerkeLieferant(a.wholesaler_partner_no);
@@ -564,8 +563,8 @@ void TMotoMDE::ErzeugeOffeneSendungen() {
         if (l.state == 3) continue;
         std::string artnr;
         int groesse = 0;
-        if (const host::Article* gefunden = Auswahl().Finde(l.article_id)) {
-          const host::Article& a = *gefunden;
+        if (const host::ArticleCore* gefunden = Auswahl().Finde(l.article_id)) {
+          const host::ArticleCore& a = *gefunden;
           artnr = a.article_number;
           const host::SizeRun* run = Groessenlauf(GroessenlaufIndex(a.size_run_id));
           const host::SizePosition* p = run ? run->At(l.size_position) : nullptr;

@@ -1,11 +1,12 @@
 #include "tools/SuiteImport.h"
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/Text.h"
 
 namespace vela::tools {
 
@@ -26,22 +27,16 @@ using nlohmann::ordered_json;
 }
 
 bool ValidDate(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (s[static_cast<size_t>(i)] < '0' || s[static_cast<size_t>(i)] > '9') return false;
-  int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1) return false;
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  return platform::ParseDate(s, "yyyy-mm-dd").has_value();
 }
 
 bool ValidTime(const std::string& s) {
   if (s.size() != 8 || s[2] != ':' || s[5] != ':') return false;
   for (int i : {0, 1, 3, 4, 6, 7})
     if (s[static_cast<size_t>(i)] < '0' || s[static_cast<size_t>(i)] > '9') return false;
-  return std::stoi(s.substr(0, 2)) < 24 && std::stoi(s.substr(3, 2)) < 60 &&
-         std::stoi(s.substr(6, 2)) < 60;
+  const std::string_view t(s);
+  return platform::ParseInt(t.substr(0, 2), 99) < 24 &&
+         platform::ParseInt(t.substr(3, 2), 99) < 60 && platform::ParseInt(t.substr(6, 2), 99) < 60;
 }
 
 size_t Utf8Length(const std::string& s) {
@@ -143,9 +138,7 @@ void ImportFamily(host::SuiteWriter& w, const FamilyShape& fam, const ordered_js
         values.push_back(ParameterValue(rec, i));
       } else if (fam.name == "system_parameters" && c.name == "key") {
         Checked(c, v, fam.name, i);
-        std::string k = v.get<std::string>();
-        for (auto& ch : k) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        values.push_back(k);
+        values.push_back(platform::ToUpperAscii(v.get<std::string>()));
       } else if ((fam.name == "folders" && c.name == "path") || c.type == "IMAGEFILETEXT") {
         Checked(c, v, fam.name, i);
         std::filesystem::path p = v.get<std::string>();

@@ -174,6 +174,13 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
   }
   EXPECT_THAT(ErrorLines(host::LogLevel::Info, before),
               ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeBilder.LoadBild")));
+
+  // The runner links no picture library; it loads it for this section and writes the same file.
+  const std::string in_process = ReadFile(data / "motomde.mde");
+  SetConfig(TMotoMDE::Class(), "BILD", {"FRETEXPORT=1", "WGN0=91", "BILDEXPORT=1"});
+  const vela::testing::ProcessResult run = RunProcess({"-N:MDEMOTOROLA", "-L:bild"});
+  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("picture library"))) << run.err;
+  EXPECT_EQ(ReadFile(data / "motomde.mde"), in_process);
 }
 
 TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Text.h"
+
 namespace vela::host::sqlite {
 
 namespace {
@@ -38,7 +40,7 @@ Access AccessOfText(std::string_view sql) {
   while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
   std::string word;
   while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
-    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    word += platform::AsciiUpper(sql[i++]);
   const bool reads = word == "SELECT" || word == "WITH" || word == "VALUES" || word == "EXPLAIN" ||
                      (word == "PRAGMA" && sql.find('=') == sql.npos);
   return reads ? Access::kRead : Access::kWrite;

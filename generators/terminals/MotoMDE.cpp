@@ -185,6 +185,13 @@ void TMotoMDE::Resources_DoneF(std::string_view user_name) {
   terminal::Schliesse(FEtiketten, op);
   terminal::Schliesse(FSendungen, op);
   terminal::Schliesse(FSendungsZeilen, op);
+  // The bar-code look-ups read as they are asked; closed now, they hold no read transaction open
+  // while the configuration is saved.
+  Guarded(op, [&] {
+    FArtBarCodeManiGTIN.reset();
+    FArtBarCodeManiQAZ.reset();
+    FArtBarCodeManiFRET.reset();
+  });
   BilderDoneResources();
   TVODOveerator::Resources_DoneF(user_name);
 }

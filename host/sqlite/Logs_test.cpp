@@ -38,9 +38,10 @@ TEST(Logs, LoggingNeverRaisesWhenTheLogIsGone) {
   sqlite::Migrate(db);
   db.Exec("DROP TABLE error_log; DROP TABLE menu_log; DROP TABLE message_log;");
   ProgramContext ctx;
-  sqlite::SqliteErrorLog errors(db);
-  sqlite::SqliteMenuLog menu(db);
-  sqlite::SqliteMessages messages(db, ctx);
+  sqlite::LogWriter writer(db, {});
+  sqlite::SqliteErrorLog errors(db, writer);
+  sqlite::SqliteMenuLog menu(db, writer);
+  sqlite::SqliteMessages messages(db, writer, ctx);
   EXPECT_NO_THROW(errors.Add(LogLevel::Error, "X.Y", "", "lost"));
   EXPECT_NO_THROW(menu.Append(1, "", 0, 0, "lost"));
   Messages& shown = messages;

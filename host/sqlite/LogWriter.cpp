@@ -127,7 +127,7 @@ LogWriter::~LogWriter() {
     if (!kept_.empty()) FlushLocked(std::chrono::milliseconds(0));
   } catch (...) {
   }
-  if (!kept_.empty()) Report();
+  if (!kept_.empty() && kept_.size() != reported_) Report();
   for (const Kept& k : kept_) {
     if (!k.spooled) {
       // Lost: it is neither in the suite nor in the spool.
@@ -141,8 +141,8 @@ LogWriter::~LogWriter() {
   }
 }
 
-bool LogWriter::Insert(Database& db, const std::vector<const LogRow*>& rows,
-                       std::chrono::milliseconds wait) noexcept {
+LogWriter::Result LogWriter::Insert(Database& db, const std::vector<const LogRow*>& rows,
+                                    std::chrono::milliseconds wait) noexcept {
   try {
     sqlite3_busy_timeout(db.Handle(), static_cast<int>(wait.count()));
     Transaction tx(db);
@@ -155,9 +155,11 @@ bool LogWriter::Insert(Database& db, const std::vector<const LogRow*>& rows,
       st.Run();
     }
     tx.Commit();
-    return true;
+    return Result::kWritten;
+  } catch (const BusyError&) {
+    return Result::kBusy;
   } catch (...) {
-    return false;
+    return Result::kFailed;
   }
 }
 
@@ -165,7 +167,7 @@ void LogWriter::Write(LogRow row) noexcept {
   try {
     std::lock_guard lock(mutex_);
     if (kept_.empty()) {
-      if (Insert(db_, {&row}, kFirstWait)) return;
+      if (Insert(db_, {&row}, kFirstWait) == Result::kWritten) return;
       last_try_ = Clock::now();
       Keep(std::move(row));
       return;
@@ -220,10 +222,12 @@ bool LogWriter::FlushLocked(std::chrono::milliseconds wait) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     last_try_ = Clock::now();
-    if (Insert(db_, rows, std::max(left, std::chrono::milliseconds(0)))) break;
-    // The busy handler waited already; a write that failed otherwise gets a moment.
-    if (Clock::now() + std::chrono::milliseconds(100) >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Result r = Insert(db_, rows, std::max(left, std::chrono::milliseconds(0)));
+    if (r == Result::kWritten) break;
+    // Only a lock passes with time; a database that refuses the write otherwise (a full disk)
+    // keeps the entries for a later attempt.
+    if (r == Result::kFailed || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kept_.clear();
   EmptySpool();
@@ -258,6 +262,7 @@ size_t LogWriter::Unwritten() const {
 }
 
 void LogWriter::Report() {
+  reported_ = kept_.size();
   try {
     size_t spooled = 0;
     for (const Kept& k : kept_) spooled += k.spooled ? 1 : 0;
@@ -312,7 +317,7 @@ size_t LogWriter::ReplaySpool(Database& db, const fs::path& spool,
       }
       std::vector<const LogRow*> pointers;
       for (const LogRow& r : rows) pointers.push_back(&r);
-      if (rows.empty() || Insert(db, pointers, wait)) {
+      if (rows.empty() || Insert(db, pointers, wait) == Result::kWritten) {
         written += rows.size();
         ::unlink(it->path().c_str());
       }

@@ -74,9 +74,11 @@ class LogWriter {
     LogRow row;
     bool spooled = false;  // also in the spool file
   };
-  // Writes the rows in one transaction; false (nothing written) on any failure.
-  static bool Insert(Database& db, const std::vector<const LogRow*>& rows,
-                     std::chrono::milliseconds wait) noexcept;
+  enum class Result { kWritten, kBusy, kFailed };
+  // Writes the rows in one transaction, waiting up to wait for a locked database; nothing is
+  // written unless all are. kBusy: the database stayed locked.
+  static Result Insert(Database& db, const std::vector<const LogRow*>& rows,
+                       std::chrono::milliseconds wait) noexcept;
   void Keep(LogRow row);
   bool FlushLocked(std::chrono::milliseconds wait);
   void EmptySpool();
@@ -86,6 +88,7 @@ class LogWriter {
   std::filesystem::path spool_folder_;
   mutable std::mutex mutex_;
   std::deque<Kept> kept_;
+  size_t reported_ = 0;  // how many unwritten entries standard error was told of last
   std::chrono::steady_clock::time_point last_try_{};
   std::filesystem::path spool_path_;
   int spool_fd_ = -1;

@@ -82,8 +82,12 @@ void JsonReader::Fail(const std::string& what, bool syntax) const {
 }
 
 void JsonReader::FailHere(const std::string& what, bool syntax) {
-  token_line_ = line_;
-  token_column_ = column_;
+  FailAt(line_, column_, what, syntax);
+}
+
+void JsonReader::FailAt(uint64_t line, uint64_t column, const std::string& what, bool syntax) {
+  token_line_ = line;
+  token_column_ = column;
   Fail(what, syntax);
 }
 
@@ -230,6 +234,11 @@ void JsonReader::ReadString(size_t limit, const char* what) {
       column_ += pos_ - start;
       if (text_.size() > limit) too_long();
     }
+    // Errors point at the character (or the escape) they are about.
+    const uint64_t at_line = line_, at_column = column_;
+    const auto fail = [&](const std::string& why, bool syntax = true) {
+      FailAt(at_line, at_column, why, syntax);
+    };
     const int c = Get();
     if (c < 0) Fail(std::string("the end of the file inside ") + what);
     if (c == '"') return;
@@ -259,25 +268,28 @@ void JsonReader::ReadString(size_t limit, const char* what) {
         case 'u': {
           uint32_t cp = ReadHex4();
           if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (Get() != '\\' || Get() != 'u') FailHere("a high surrogate without its low half");
+            for (const char expected : {'\\', 'u'}) {
+              if (Peek() != expected) fail("a high surrogate without its low half");
+              Get();
+            }
             const uint32_t low = ReadHex4();
-            if (low < 0xDC00 || low > 0xDFFF) FailHere("a high surrogate without its low half");
+            if (low < 0xDC00 || low > 0xDFFF) fail("a high surrogate without its low half");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            FailHere("a low surrogate without its high half");
+            fail("a low surrogate without its high half");
           }
-          if (cp == 0) FailHere(std::string("NUL (\\u0000) in ") + what, false);
+          if (cp == 0) fail(std::string("NUL (\\u0000) in ") + what, false);
           AppendUtf8(cp);
           break;
         }
         default:
-          FailHere("an unknown escape \\" + (e < 0 ? std::string() : Shown(e)));
+          fail("an unknown escape: a backslash before " + Shown(e));
       }
     } else if (c == 0) {
-      FailHere(std::string("a NUL byte in ") + what, false);
+      fail(std::string("a NUL byte in ") + what, false);
     } else if (c < 0x20) {
-      FailHere(std::string("a control character in ") + what + " (" + Shown(c) +
-               "); write it as an escape");
+      fail(std::string("a control character in ") + what + " (" + Shown(c) +
+           "); write it as an escape");
     } else if (c < 0x80) {
       text_ += static_cast<char>(c);  // a plain character at the end of the buffer
     } else {
@@ -291,19 +303,19 @@ void JsonReader::ReadString(size_t limit, const char* what) {
       } else if ((c & 0xF8) == 0xF0) {
         len = 4, cp = static_cast<uint32_t>(c & 0x07), min = 0x10000;
       } else {
-        FailHere(std::string("text that is not UTF-8 in ") + what + " (" + Shown(c) + ")");
+        fail(std::string("text that is not UTF-8 in ") + what + " (" + Shown(c) + ")");
       }
       text_ += static_cast<char>(c);
       for (size_t k = 1; k < len; ++k) {
         const int d = Peek();
         if (d < 0 || (d & 0xC0) != 0x80)
-          FailHere(std::string("text that is not UTF-8 in ") + what + " (" + Shown(d) + ")");
+          fail(std::string("text that is not UTF-8 in ") + what + " (" + Shown(c) + ")");
         Get();
         cp = (cp << 6) | static_cast<uint32_t>(d & 0x3F);
         text_ += static_cast<char>(d);
       }
       if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        FailHere(std::string("text that is not UTF-8 in ") + what);
+        fail(std::string("text that is not UTF-8 in ") + what + " (" + Shown(c) + ")");
     }
     if (text_.size() > limit) too_long();
   }

@@ -91,6 +91,8 @@ class JsonReader {
   void SkipBlanks();
   [[noreturn]] void Fail(const std::string& what, bool syntax = true) const;
   [[noreturn]] void FailHere(const std::string& what, bool syntax = true);
+  [[noreturn]] void FailAt(uint64_t line, uint64_t column, const std::string& what,
+                           bool syntax = true);
   Token Value();
   void ReadString(size_t limit, const char* what);
   void ReadNumber();

@@ -216,7 +216,10 @@ std::string Printable(std::string_view text, size_t max_chars) {
 }
 
 std::string Quoted(std::string_view text, size_t max_chars) {
-  return "\"" + Printable(text, max_chars) + "\"";
+  std::string out = "\"";
+  out += Printable(text, max_chars);
+  out += '"';
+  return out;
 }
 
 }  // namespace vela::host

@@ -142,7 +142,7 @@ std::vector<RemoteEntry> ParseListing(std::string_view text, std::vector<std::st
     }
     if (name == "." || name == "..") continue;
     if (auto why = CheckRemoteName(name)) {
-      if (refused) refused->push_back("\"" + Printable(name) + "\" (" + *why + ")");
+      if (refused) refused->push_back(Quoted(name, std::string_view::npos) + " (" + *why + ")");
       continue;
     }
     entry->name = std::string(name);

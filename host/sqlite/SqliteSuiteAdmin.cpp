@@ -213,7 +213,8 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
       SeenCheck check;
       for (size_t i = 0; i < keys[k].fields.size(); ++i) {
         const UniqueKey::Field& f = keys[k].fields[i];
-        const std::string col = Quoted("k" + std::to_string(i));
+        std::string col = "k";
+        col = Quoted(col + std::to_string(i));
         columns += (i ? ", " : "") + col + " " + f.type + " COLLATE " + Quoted(f.collation);
         unique += (i ? ", " : "") + col;
         auto given = std::find(fields.begin(), fields.end(), f.name);
@@ -329,8 +330,9 @@ void SqliteSuiteAdmin::ReadFamily(std::string_view family,
   const FamilyShape& shape = Shape(family);
   std::string cols, order;
   for (size_t i = 0; i < shape.fields.size(); ++i) {
-    cols += (i ? "," : "") + Quoted(shape.fields[i].name);
-    order += (i ? "," : "") + std::to_string(i + 1);
+    if (i > 0) cols += ',', order += ',';
+    cols += Quoted(shape.fields[i].name);
+    order += std::to_string(i + 1);
   }
   Statement st =
       Db().Prepare("SELECT " + cols + " FROM " + Quoted(shape.name) + " ORDER BY " + order);

@@ -10,7 +10,8 @@
 //
 // Switches start with '-' or '/'; a later switch overwrites an earlier one; anything else is
 // ignored. Exit status: 0 after a normal run, 1 when the run logged errors, 2 for an unknown
-// generator or unusable switches, 3 after a cancelled run (or a cancelled period question).
+// generator or unusable switches (a -L: name the rule of names refuses, host/Names.h: nothing
+// runs, an error entry says why), 3 after a cancelled run (or a cancelled period question).
 #pragma once
 
 #include <cstdint>

@@ -218,6 +218,13 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
       std::fprintf(stderr, "Unbekannter Generator: %s\n", sw.generator_name.c_str());
       throw std::runtime_error("Unbekannter Generator: " + sw.generator_name);
     }
+    if (!host::IsValidConfigName(sw.user_name)) {
+      status = kExitUsage;
+      const std::string text = "Ungültiger Konfigurationsname (-L:) " + host::Quoted(sw.user_name) +
+                               ": erlaubt sind 1 bis 64 Buchstaben, Ziffern, Leerzeichen, _ - .";
+      std::fprintf(stderr, "%s\n", text.c_str());
+      throw std::runtime_error(text);
+    }
     if (sw.period_dialog) {
       if (!ask_period) {
         status = kExitUsage;

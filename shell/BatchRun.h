@@ -12,7 +12,8 @@
 // ignored. Exit status: 0 after a normal run; 1 when the run met errors (host::ErrorState: what
 // it logged or tried to log at error level, whether or not the log could take it) or when log
 // entries of the run could not be written into the suite by its end (they wait in the suite's
-// spool for the next start); 2 for an unknown generator or unusable switches; 3 after a
+// spool for the next start); 2 for an unknown generator or unusable switches (a -L: name the
+// rule of names refuses, host/Names.h: nothing runs, an error entry says why); 3 after a
 // cancelled run (a stop request, also one before the run started, or a cancelled period
 // question).
 #pragma once

@@ -228,6 +228,29 @@ TEST_F(RunControlTest, ExitStatusCountsOnlyErrorEntriesOfTheRun) {
   }
 }
 
+// A -L: name outside the rule of names runs nothing: status 2 and one error entry that shows the
+// name escaped. Names of the rule, upper-cased as the store keeps them, run.
+TEST_F(RunControlTest, ConfigurationNameOutsideTheRuleRunsNothing) {
+  size_t entries = 0;
+  for (const char* name : {"a/b", "x\x1b[2Jy", "zeile\r\nzwei", "\xff", "A*",
+                           "12345678901234567890123456789012345678901234567890123456789012345"}) {
+    SCOPED_TRACE(name);
+    TRunControl control(TProgrammModus::pmExport, 2);
+    EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude", std::string("-L:") + name}), kExitUsage);
+    EXPECT_THAT(MenuTexts(h), IsEmpty());
+    const auto lines = ErrorLines(h);
+    ASSERT_EQ(lines.size(), ++entries);
+    EXPECT_THAT(lines.back(),
+                HasSubstr("TfrmMain.BatchVerarbeitung: Ungültiger Konfigurationsname (-L:)"));
+    EXPECT_EQ(lines.back().find_first_of("\x1b\r\n"), std::string::npos);
+  }
+  h.Configs().Save(daude, "MÜLLER 01.X_Y-Z", {"ANZAHL=2"});
+  TRunControl control(TProgrammModus::pmExport, 2);
+  EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude", "-L:müller 01.x_y-z"}), kExitOk);
+  EXPECT_EQ(ErrorLines(h).size(), entries);
+  EXPECT_EQ(MenuTexts(h).size(), 2u);
+}
+
 TEST_F(RunControlTest, StartLineNamesTheExportKindAndTypeOfAScheduledRun) {
   struct Case {
     int kind, type;

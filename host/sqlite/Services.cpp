@@ -97,6 +97,7 @@ std::optional<std::vector<std::string>> SqliteConfigStore::Load(const StoreAddre
 
 void SqliteConfigStore::Save(const StoreAddress& at, std::string_view name,
                              const std::vector<std::string>& lines, std::string_view owner) {
+  CheckConfigName(name);
   nlohmann::json j = lines;
   Statement st = db_.Prepare(
       "INSERT INTO configurations (context, section, entry, name, owner, lines, saved_at) "

@@ -271,10 +271,14 @@ TEST_F(TerminalRunsTest, ALockedSuiteDelaysTheLogsButLosesNoEntry) {
 // ---- two runs on one suite ----
 
 TEST_F(TerminalRunsTest, TwoVariantsAtOnceBothCompleteAndKeepEveryEntry) {
+  // A name the terminals' code page cannot hold: each run logs it while it reads the suite.
+  Import(R"({"staff": [{"partner_no": 990001, "client_no": 1, "staff_no": 9901,
+    "surname": "Łukasiewicz", "first_name": "Jan"}]})");
   // Each alone first: what it delivers and logs.
   vela::testing::LogMark mark = Mark();
   ASSERT_EQ(RunProcess(Params(TKlauserMDE::Class())).status, 0);
   const size_t klauser_entries = AllEntries(mark).size();
+  ASSERT_GT(klauser_entries, 0u);
   const std::string klausmde = ReadFile(data / "klausmde.mde");
   mark = Mark();
   ASSERT_EQ(RunProcess(Params(TNBInvAuf::Class())).status, 0);
@@ -298,6 +302,10 @@ TEST_F(TerminalRunsTest, TwoVariantsAtOnceBothCompleteAndKeepEveryEntry) {
         << ::testing::PrintToString(AllEntries(mark));
     EXPECT_THAT(MenuTexts(mark), SizeIs(4));
   }
+  std::printf(
+      "[  figures ] %d tries of two runs at once: %zu error-log and %d menu-log entries "
+      "expected\n",
+      kTries, kTries * (klauser_entries + nbinv_entries), kTries * 4);
 }
 
 // ---- killed runs ----

@@ -1,5 +1,6 @@
 // The suite's services on the SQLite suite database. Each class is one family of host services;
-// SuiteHost (Suite.h) owns one of each over a shared connection.
+// SuiteHost (Suite.h) owns one of each over a shared connection, except that the logs write
+// through a log writer with a connection of its own (LogWriter.h).
 #pragma once
 
 #include <mutex>

@@ -251,14 +251,30 @@ TEST_F(RunControlTest, ConfigurationNameOutsideTheRuleRunsNothing) {
   EXPECT_EQ(MenuTexts(h).size(), 2u);
 }
 
-TEST_F(RunControlTest, StartLineNamesTheExportKindOfAScheduledRun) {
-  host::ProgramContextData data = h.Context().Data();
-  data.batch_export_kind = 2;
-  h.Context() = host::ProgramContext(data);
-  EXPECT_EQ(MenuLogText_StarteVerarbeitung("Start der Verarbeitung", true),
-            "Start der Verarbeitung (Batchbetrieb: True, Art des Datenexports: Differenzexport)");
-  EXPECT_EQ(MenuLogText_StarteVerarbeitung("Ende der Verarbeitung", false),
-            "Ende der Verarbeitung (Batchbetrieb: False)");
+TEST_F(RunControlTest, StartLineNamesTheExportKindAndTypeOfAScheduledRun) {
+  struct Case {
+    int kind, type;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{2, 0,
+             "Start der Verarbeitung (Batchbetrieb: True, Art des Datenexports: "
+             "Differenzexport)"},
+        Case{0, 2, "Start der Verarbeitung (Batchbetrieb: True, Typ des Datenexports: Belege)"},
+        Case{1, 1,
+             "Start der Verarbeitung (Batchbetrieb: True, Art des Datenexports: Vollexport, "
+             "Typ des Datenexports: Artikel)"},
+        Case{0, 0, "Start der Verarbeitung (Batchbetrieb: True)"}}) {
+    SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.type));
+    host::ProgramContextData data = h.Context().Data();
+    data.batch_export_kind = c.kind;
+    data.batch_export_type = c.type;
+    h.Context() = host::ProgramContext(data);
+    EXPECT_EQ(MenuLogText_StarteVerarbeitung("Start der Verarbeitung", true), c.line);
+    // Not scheduled: neither.
+    EXPECT_EQ(MenuLogText_StarteVerarbeitung("Ende der Verarbeitung", false),
+              "Ende der Verarbeitung (Batchbetrieb: False)");
+  }
 }
 
 }  // namespace

@@ -299,8 +299,8 @@ void TDaudeMDE::DateiBeginnen(const std::string& name, const std::vector<std::st
 
 void TDaudeMDE::MeldeFehler(int code, std::string_view operation, std::string_view text) {
   host::Current().Msgs().Log("VODOVE", code, text, operation, "error");
-  // The run's outcome (a scheduler's exit status) is read from the error log: a file that could
-  // not be written is an error of the run, not only a message. Once per file is enough there.
+  // A file that could not be written is an error of the run, not only a message; once per file
+  // is enough there.
   if (FFehlerGemeldet) return;
   FFehlerGemeldet = true;
   host::Current().Errors().Add(host::LogLevel::Error, operation, "",
@@ -314,8 +314,14 @@ bool TDaudeMDE::SchreibeSatz(int code, std::string_view operation) {
     MeldeFehler(code, operation, frWriter.LastError());
     return false;
   }
-  if (!frWriter.WriteRecord(scWriteFields)) MeldeFehler(code, operation, frWriter.LastError());
-  return true;
+  if (frWriter.WriteRecord(scWriteFields)) return true;
+  MeldeFehler(code, operation, frWriter.LastError());
+  if (!frWriter.Broken()) return true;  // only this record was refused
+  // The file lost data and can never be completed: it is given up at this first failure, and
+  // the run goes on with the next file.
+  FDateiDefekt = true;
+  frWriter.Discard();
+  return false;
 }
 
 void TDaudeMDE::DateiBeenden(int code, std::string_view operation) {

@@ -168,7 +168,7 @@ class TDaudeMDE : public framework::TVODOveerator {
   std::vector<Preis> FGeladenePreise;
   std::vector<host::Barcode> FEANs;
   std::string FHeute;            // today as "YYYY-MM-DD", for the prices' valid_from
-  bool FDateiDefekt = false;     // the current file could not be opened
+  bool FDateiDefekt = false;     // the current file could not be opened, or lost data
   bool FFehlerGemeldet = false;  // the current file's failure is in the error log
 };
 

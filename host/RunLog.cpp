@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "host/Logs.h"
 #include "platform/Text.h"
 
 namespace vela::host {
@@ -43,6 +44,7 @@ void RunLogFile::Line(std::string_view text) noexcept {
 }
 
 void RunLogFile::ErrorLine(std::string_view text) noexcept {
+  ErrorState::Note();
   try {
     Write("FEHLER: " + std::string(text));
   } catch (...) {

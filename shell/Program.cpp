@@ -15,6 +15,8 @@
 namespace vela::shell {
 
 int RunDatenexport(const std::vector<std::string>& params) {
+  // Before anything else (the program's entry has done so already).
+  InstallStopSignals();
   if (IsInteractiveStart(params)) return RunInteractive(params);
 
   std::unique_ptr<host::Host> suite;
@@ -26,12 +28,12 @@ int RunDatenexport(const std::vector<std::string>& params) {
     return kExitRunErrors;
   }
   host::HostScope scope(*suite);
-  InstallStopSignals();
   return RunBatch(params, {.progress_line = isatty(STDERR_FILENO) != 0,
                            .ask_period = isatty(STDIN_FILENO) != 0});
 }
 
-int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal) {
+int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal,
+             std::chrono::milliseconds log_wait) {
   const framework::TProgrammModus mode = ProgrammModusOf(params);
   host::ProgramContext& context = host::Current().Context();
   context.SetProgramName(mode == framework::TProgrammModus::pmImport ? "Daten-Import"
@@ -40,6 +42,7 @@ int RunBatch(const std::vector<std::string>& params, const BatchTerminal& termin
   context.SetBatchMode(true);
 
   TRunControl control(mode, params.size());
+  control.log_wait = log_wait;
   TerminalProgress line(stderr);
   if (terminal.progress_line) control.terminal_progress = &line;
   if (terminal.ask_period) {

@@ -302,8 +302,8 @@ void TDaudeMDE::DateiBeginnen(Datei& d, const std::string& name,
 
 void TDaudeMDE::MeldeFehler(Datei& d, std::string_view text) {
   host::Current().Msgs().Log("VODOVE", d.code, text, d.operation, "error");
-  // The run's outcome (a scheduler's exit status) is read from the error log: a file that could
-  // not be written is an error of the run, not only a message. Once per file is enough there.
+  // A file that could not be written is an error of the run, not only a message; once per file
+  // is enough there.
   if (d.gemeldet) return;
   d.gemeldet = true;
   host::Current().Errors().Add(host::LogLevel::Error, d.operation, "",
@@ -317,8 +317,14 @@ bool TDaudeMDE::SchreibeSatz(Datei& d, const std::vector<std::string>& values) {
     MeldeFehler(d, d.writer.LastError());
     return false;
   }
-  if (!d.writer.WriteRecord(values)) MeldeFehler(d, d.writer.LastError());
-  return true;
+  if (d.writer.WriteRecord(values)) return true;
+  MeldeFehler(d, d.writer.LastError());
+  if (!d.writer.Broken()) return true;  // only this record was refused
+  // The file lost data and can never be completed: it is given up at this first failure, and
+  // the run goes on with the next file.
+  d.defekt = true;
+  d.writer.Discard();
+  return false;
 }
 
 void TDaudeMDE::DateiBeenden(Datei& d) {

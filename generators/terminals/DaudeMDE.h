@@ -113,7 +113,7 @@ class TDaudeMDE : public framework::TVODOveerator {
     platform::RecordWriter& writer;
     int code;
     std::string_view operation;
-    bool defekt = false;    // could not be opened: no record can be written
+    bool defekt = false;    // could not be opened or lost data: no record can be written
     bool gemeldet = false;  // its failure is in the error log
   };
 

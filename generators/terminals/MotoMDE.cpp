@@ -171,6 +171,13 @@ void TMotoMDE::Resources_DoneF(std::string_view user_name) {
   terminal::Schliesse(FSendungen, op);
   terminal::Schliesse(FSendungsZeilen, op);
   if (FAuswahl) FAuswahl->Schliessen(op);
+  // The bar-code look-ups read as they are asked; closed now, they hold no read transaction open
+  // while the configuration is saved.
+  Guarded(op, [&] {
+    FArtBarCodeManiGTIN.reset();
+    FArtBarCodeManiQAZ.reset();
+    FArtBarCodeManiFRET.reset();
+  });
   BilderDoneResources();
   TVODOveerator::Resources_DoneF(user_name);
 }
@@ -276,6 +283,7 @@ void TMotoMDE::Verarbeiten_Start() {
 
 void TMotoMDE::Verarbeiten() {
   Guarded("TMotoMDE.Verarbeiten", [&] {
+    FDateiErzeugt = false;
     if (FHeute.empty()) FHeute = terminal::HeuteText();
     FSchreiber.Zuruecksetzen();
     LogFile_Init();
@@ -313,8 +321,15 @@ void TMotoMDE::Verarbeiten() {
         {"  Erzeuge/Schreibe Sendungsnummern", &TMotoMDE::ErzeugeOffeneSendungen, true},
         {"  Erzeuge/Schreibe Bilder", &TMotoMDE::ErzeugeBilder, true},
     };
+    const int64_t fehler_vorher = host::ErrorState::Count();
+    auto defekt = [&] {
+      return FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft() || !FSchreiber.IsOpen();
+    };
     for (const Schritt& s : schritte) {
       if (Abort()) break;
+      // A file that could not be written (a full disk) is given up at its first failure, which
+      // is in the error log: the remaining sections would only fail again.
+      if (s.erzeuge != &TMotoMDE::ErzeugeEmptyFile && defekt()) break;
       if (!s.text.empty()) LogZeile(s.text);
       (this->*s.erzeuge)();
       if (s.zaehlt) ++FCurFileCount;
@@ -325,21 +340,25 @@ void TMotoMDE::Verarbeiten() {
       const std::string tmp = FSchreiber.TempPfad().empty()
                                   ? "für " + FExportfilename
                                   : FSchreiber.TempPfad().filename().string();
-      if (FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft() || !FSchreiber.IsOpen()) {
+      if (defekt()) {
         // A section could not be written completely: the terminal keeps whatever it has
         // rather than receiving a file that lacks data.
         FSchreiber.Verwerfen();
         LogZeile("  Datei " + tmp + " unvollständig geschrieben");
         if (FLogFile) FLogFile->ErrorLine("Umbenennen NICHT erfolgreich");
-        host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
-                                     "Die temporäre Datei " + tmp +
-                                         " wurde nicht vollständig geschrieben und nicht in " +
-                                         FExportfilename + " umbenannt");
+        // One entry per failed file: the section that failed logged the cause already.
+        if (host::ErrorState::Count() == fehler_vorher) {
+          host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
+                                       "Die temporäre Datei " + tmp +
+                                           " wurde nicht vollständig geschrieben und nicht in " +
+                                           FExportfilename + " umbenannt");
+        }
       } else {
         LogZeile("  Benenne Datei um von " + tmp + " zu " + FExportfilename);
         std::string fehler;
         try {
           FSchreiber.Uebernehmen();
+          FDateiErzeugt = true;
         } catch (const std::exception& e) {
           fehler = e.what();
         }
@@ -355,8 +374,11 @@ void TMotoMDE::Verarbeiten() {
     } else {
       DoProgress();
     }
-    if (FLogFile) FLogFile->Separator();
   });
+  // The delivery of the variants, inside the run's block of the run log; only a file this run
+  // wrote goes out (a failure to write it is in the error log already).
+  if (FDateiErzeugt && !Abort()) Ausliefern();
+  if (FLogFile) FLogFile->Separator();
 }
 
 }  // namespace vela::generators

@@ -183,6 +183,9 @@ class TMotoMDE : public framework::TVODOveerator {
   // Hooks of the variants.
   virtual void ErzeugePreise();
   virtual void ErzeugeParam();
+  // Delivers the export file this run wrote (packing, upload, copy); its lines go into the
+  // run's block of the run log. Nothing in this class.
+  virtual void Ausliefern() {}
 
   // Sections.
   void ErzeugeEmptyFile();
@@ -251,7 +254,8 @@ class TMotoMDE : public framework::TVODOveerator {
   std::string FExportfilename = "motomde.mde";
   // The temporary name of earlier versions; FilesClear still removes a file of that name.
   std::string FExportfilename_Tmp = "motomde.tmp";
-  std::string FZipFilename;  // set by the variants that pack the file
+  std::string FZipFilename;    // set by the variants that pack the file
+  bool FDateiErzeugt = false;  // this run put the export file in place
   std::unique_ptr<host::TransferClient> FFTPClient;
 
   TAnhaengeDatei FSchreiber;

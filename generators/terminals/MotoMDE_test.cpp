@@ -16,9 +16,11 @@ namespace vela::generators {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using vela::testing::CrLfLines;
 using vela::testing::FileNames;
 using vela::testing::LocalDate;
@@ -388,15 +390,15 @@ TEST_F(MotoMDETest, AFileThatCouldNotBeWrittenCompletelyIsNotPublished) {
   data = H().FileSys().Folder("MDEData");
   ASSERT_EQ(data, dir);
   const vela::testing::LogMark before = Mark();
-  TMotoMDE g;
-  Run(g, {});
+  SetConfig(TMotoMDE::Class(), "VOLL", {});
+  EXPECT_EQ(RunBatch(TMotoMDE::Class(), "voll"), 1);
   EXPECT_THAT(FileNames(data), ElementsAre("voll"));
-  const Lines logged = ErrorLines(host::LogLevel::Info, before);
-  EXPECT_THAT(logged, ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeVersion")));
-  EXPECT_THAT(logged, ::testing::Contains(
-                          HasSubstr("wurde nicht vollständig geschrieben und nicht in motomde.mde "
-                                    "umbenannt")));
+  // The file is given up at its first failure: one entry, not one per section or line.
+  const Lines logged = ErrorLines(host::LogLevel::Error, before);
+  EXPECT_THAT(logged, ElementsAre(AllOf(LoggedUnder("TMotoMDE.ErzeugeVersion"),
+                                        HasSubstr("No space left on device"))));
   EXPECT_THAT(RunLog(), HasSubstr("Umbenennen NICHT erfolgreich"));
+  EXPECT_THAT(RunLog(), Not(HasSubstr("Erzeuge/Schreibe Parameter")));
 }
 
 TEST_F(MotoMDETest, RunsUnattendedAsTheSchedulerStartsIt) {

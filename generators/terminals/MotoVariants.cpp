@@ -61,6 +61,8 @@ bool TKlauserMDE::PreiseLesen(int64_t article_id, int branch_no, bool kvk,
     FPreisAuswahl.push_back(std::make_unique<terminal::TPreisAuswahl>("calc", branch_no, Heute()));
   }
   out = terminal::TPreisAuswahl::Bereiche(FPreisAuswahl[index]->Lesen(article_id));
+  // A branch without a price of its own of that kind sells at the company's (branch 0).
+  if (out.empty() && branch_no != 0) return PreiseLesen(article_id, 0, kvk, out);
   return !out.empty();
 }
 
@@ -125,15 +127,14 @@ void TKlauserMDE::ErzeugePreise() {
   Guarded(op, [&] { CloseAndCutWhenActive(); });
 }
 
-void TKlauserMDE::Verarbeiten() {
-  TMotoMDE::Verarbeiten();
+void TKlauserMDE::Ausliefern() {
   Guarded("TKlauserMDE.Verarbeiten", [&] {
     LogFile_Init();
     const std::string ziel =
         host::Current().Settings().Get("STANDARD", "KLAUSER", "Lokalverzeichnis");
     if (ziel.empty() || IstMDEData(ziel) || Abort()) return;
     const fs::path quelle = Pfad(FExportfilename);
-    LogZeile("Kopiere Datei " + FExportfilename + " nach " + ziel);
+    LogZeile("Kopiere Datei " + quelle.string() + " nach " + ziel);
     std::string fehler;
     if (!KopiereInVerzeichnis(quelle, ziel, &fehler)) {
       if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");
@@ -174,19 +175,18 @@ void TNBInvAuf::ErzeugeParam() {
   });
 }
 
-void TNBInvAuf::Verarbeiten() {
-  TMotoMDE::Verarbeiten();
+void TNBInvAuf::Ausliefern() {
   Guarded("TNBInvAuf.Verarbeiten", [&] {
     LogFile_Init();
     std::string datei = FExportfilename;
     if (!FZipFilename.empty() && !Abort()) {
-      LogZeile("Packe Datei " + datei + " nach " + FZipFilename);
+      LogZeile("Packe Datei " + Pfad(datei).string() + " nach " + Pfad(FZipFilename).string());
       if (!Datei_Zippen()) {
         // Nothing half-packed goes out; the export file stays for the next attempt.
         if (FLogFile) FLogFile->ErrorLine("Packen NICHT erfolgreich");
         return;
       }
-      LogZeile("Lösche Datei " + datei);
+      LogZeile("Lösche Datei " + Pfad(datei).string());
       LoescheDatei(Pfad(datei), "TNBInvAuf.Verarbeiten");
       datei = FZipFilename;
     }
@@ -195,10 +195,10 @@ void TNBInvAuf::Verarbeiten() {
         if (FLogFile) FLogFile->ErrorLine("Fehler bei Upload Datei auf FTP");
       }
     } else if (!ExportVerzeichnis().empty() && !IstMDEData(ExportVerzeichnis()) && !Abort()) {
-      LogZeile("Kopiere Datei " + datei + " nach " + ExportVerzeichnis());
+      LogZeile("Kopiere Datei " + Pfad(datei).string() + " nach " + ExportVerzeichnis());
       std::string fehler;
       if (KopiereInVerzeichnis(Pfad(datei), ExportVerzeichnis(), &fehler)) {
-        LogZeile("Lösche Datei " + datei);
+        LogZeile("Lösche Datei " + Pfad(datei).string());
         LoescheDatei(Pfad(datei), "TNBInvAuf.Verarbeiten");
       } else {
         if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");

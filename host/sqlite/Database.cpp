@@ -36,8 +36,8 @@ enum class Access { kRead, kWrite };
 
 // A statement that failed to prepare has no handle to ask; its first word tells what it does.
 Access AccessOfText(std::string_view sql) {
+  sql = platform::TrimLeft(sql);
   size_t i = 0;
-  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
   std::string word;
   while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
     word += platform::AsciiUpper(sql[i++]);

@@ -462,8 +462,14 @@ CREATE TABLE sales_journal (
 CREATE UNIQUE INDEX sales_journal_by_id ON sales_journal (id);
 )SQL";
 
-constexpr std::array<const char*, 6> kMigrations = {kMigration1, kMigration2, kMigration3,
-                                                    kMigration4, kMigration5, kMigration6};
+// Migration 7: a scheduled run's export type beside its export kind (both index the suite's code
+// lists "export_type" and "export_kind"; 0 or none = not given).
+constexpr const char* kMigration7 = R"SQL(
+ALTER TABLE program_context ADD COLUMN batch_export_type INTEGER;
+)SQL";
+
+constexpr std::array<const char*, 7> kMigrations = {
+    kMigration1, kMigration2, kMigration3, kMigration4, kMigration5, kMigration6, kMigration7};
 
 }  // namespace
 

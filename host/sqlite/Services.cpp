@@ -14,8 +14,10 @@ std::string NowText() {
 
 namespace {
 
-// Last resort of a log that cannot be written: standard error, never an exception.
+// Last resort of a log that cannot be written: standard error, never an exception. The entry
+// is lost to the suite, which is an error of the run.
 void LogFallback(std::string_view what, std::string_view text) noexcept {
+  ErrorState::Note();
   try {
     std::cerr << "[log unavailable: " << what << "] " << text << '\n';
   } catch (...) {
@@ -42,7 +44,7 @@ ProgramContextData LoadProgramContext(Database& db) {
       "SELECT context_text, program_title, client_no, client_code, customer_name, customer_id, "
       "currency_code, default_currency_code, home_currency_code, default_tax_country, "
       "terminal_id, session_suffix, booking_stamp, app_count, picture_extension, null_date, "
-      "form_query_value, batch_export_kind FROM program_context LIMIT 1");
+      "form_query_value, batch_export_kind, batch_export_type FROM program_context LIMIT 1");
   if (!st.Step()) return d;
   d.context_text = st.Text(0);
   d.program_title = st.Text(1);
@@ -62,6 +64,7 @@ ProgramContextData LoadProgramContext(Database& db) {
   d.null_date = st.Text(15);
   d.form_query_value = static_cast<int>(st.Int(16));
   d.batch_export_kind = static_cast<int>(st.Int(17));
+  d.batch_export_type = static_cast<int>(st.Int(18));
   return d;
 }
 
@@ -90,6 +93,7 @@ std::optional<std::vector<std::string>> SqliteConfigStore::Load(const StoreAddre
 
 void SqliteConfigStore::Save(const StoreAddress& at, std::string_view name,
                              const std::vector<std::string>& lines, std::string_view owner) {
+  CheckConfigName(name);
   nlohmann::json j = lines;
   Statement st = db_.Prepare(
       "INSERT INTO configurations (context, section, entry, name, owner, lines, saved_at) "
@@ -165,17 +169,12 @@ std::vector<KindInfo> SqliteKindTables::All() {
 
 // ---- error log ----
 
-void SqliteErrorLog::Add(LogLevel level, std::string_view operation,
-                         std::string_view exception_class, std::string_view message) noexcept {
+void SqliteErrorLog::Write(LogLevel level, std::string_view operation,
+                           std::string_view exception_class, std::string_view message) noexcept {
   try {
-    Statement st = db_.Prepare(
-        "INSERT INTO error_log (logged_at, level, operation, exception_class, message) "
-        "VALUES (?,?,?,?,?)");
-    st.Bind(1, NowText()).Bind(2, static_cast<int>(level)).Bind(3, operation);
-    st.Bind(4, exception_class).Bind(5, message);
-    st.Run();
-  } catch (const std::exception& e) {
-    LogFallback(e.what(), std::string(operation) + ": " + std::string(message));
+    writer_.Write({LogRow::kError,
+                   {NowText(), int64_t{static_cast<int>(level)}, std::string(operation),
+                    std::string(exception_class), std::string(message)}});
   } catch (...) {
     LogFallback("error log", message);
   }
@@ -207,14 +206,9 @@ int64_t SqliteErrorLog::CountSince(int64_t after_seq, LogLevel min_level) {
 void SqliteMenuLog::Append(int kind, std::string_view user, int value_1, int value_2,
                            std::string_view text) noexcept {
   try {
-    Statement st = db_.Prepare(
-        "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text) "
-        "VALUES (?,?,?,?,?,?)");
-    st.Bind(1, NowText()).Bind(2, kind).Bind(3, user).Bind(4, value_1).Bind(5, value_2);
-    st.Bind(6, text);
-    st.Run();
-  } catch (const std::exception& e) {
-    LogFallback(e.what(), text);
+    writer_.Write({LogRow::kMenu,
+                   {NowText(), int64_t{kind}, std::string(user), int64_t{value_1}, int64_t{value_2},
+                    std::string(text)}});
   } catch (...) {
     LogFallback("menu log", text);
   }
@@ -249,15 +243,15 @@ std::string SqliteMessages::Caption(std::string_view group, int number) {
   return std::string(group);
 }
 
-void SqliteMessages::Show(std::string_view group, int number, std::string_view text,
-                          std::string_view operation, std::string_view level) noexcept {
+void SqliteMessages::DoShow(std::string_view group, int number, std::string_view text,
+                            std::string_view operation, std::string_view level) noexcept {
   Display display;
   {
     std::lock_guard lock(display_mutex_);
     display = display_;
   }
   if (context_.BatchMode() || !display) {
-    Log(group, number, text, operation, level);
+    DoLog(group, number, text, operation, level);
     return;
   }
   try {
@@ -265,22 +259,16 @@ void SqliteMessages::Show(std::string_view group, int number, std::string_view t
                    FormatCatalogueText(Text(group, number), text), std::string(level)};
     display(m);
   } catch (...) {
-    Log(group, number, text, operation, level);
+    DoLog(group, number, text, operation, level);
   }
 }
 
-void SqliteMessages::Log(std::string_view group, int number, std::string_view text,
-                         std::string_view operation, std::string_view level) noexcept {
+void SqliteMessages::DoLog(std::string_view group, int number, std::string_view text,
+                           std::string_view operation, std::string_view level) noexcept {
   try {
-    Statement st = db_.Prepare(
-        "INSERT INTO message_log (logged_at, \"group\", number, operation, text, level) "
-        "VALUES (?,?,?,?,?,?)");
-    st.Bind(1, NowText()).Bind(2, group).Bind(3, number).Bind(4, operation).Bind(5, text);
-    st.Bind(6, level);
-    st.Run();
-  } catch (const std::exception& e) {
-    LogFallback(e.what(),
-                std::string(group) + " " + std::to_string(number) + " " + std::string(text));
+    writer_.Write({LogRow::kMessage,
+                   {NowText(), std::string(group), int64_t{number}, std::string(operation),
+                    std::string(text), std::string(level)}});
   } catch (...) {
     LogFallback("message log", text);
   }

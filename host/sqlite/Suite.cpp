@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/sqlite/LogWriter.h"
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
@@ -15,6 +16,9 @@ namespace vela::host::sqlite {
 
 namespace {
 
+// The folder in the suite's home where log entries wait that could not be written.
+constexpr const char* kSpoolFolder = "spool";
+
 // One suite: the database connection and one object of each service family over it.
 class SuiteHost : public Host {
  public:
@@ -25,16 +29,21 @@ class SuiteHost : public Host {
         context_(LoadProgramContext(db_)),
         configs_(db_),
         kinds_(db_),
-        errors_(db_),
-        menu_(db_),
-        messages_(db_, context_),
+        log_db_(home / "suite.db"),
+        log_writer_(log_db_, home / kSpoolFolder),
+        errors_(db_, log_writer_),
+        menu_(db_, log_writer_),
+        messages_(db_, log_writer_, context_),
         manifest_(db_, menu_),
         files_(home, LoadFolders()),
         params_(db_),
         tables_(db_),
         connections_(db_),
         secrets_(home / "secrets"),
-        settings_(db_) {}
+        settings_(db_) {
+    // What an earlier program could not write into the logs before it ended.
+    LogWriter::ReplaySpool(log_db_, home / kSpoolFolder, LogWriter::kFirstWait);
+  }
 
   ProgramContext& Context() override { return context_; }
   ConfigStore& Configs() override { return configs_; }
@@ -56,6 +65,9 @@ class SuiteHost : public Host {
     client->SetLog(
         [this](std::string_view line) { errors_.Add(LogLevel::Info, "TransferClient", "", line); });
     return client;
+  }
+  bool FlushLogs(std::chrono::milliseconds wait) noexcept override {
+    return log_writer_.Flush(wait);
   }
   SuiteAdmin& Admin() override {
     if (!admin_) admin_ = std::make_unique<SqliteSuiteAdmin>(home_, [this] { Reload(); });
@@ -82,6 +94,8 @@ class SuiteHost : public Host {
   ProgramContext context_;
   SqliteConfigStore configs_;
   SqliteKindTables kinds_;
+  Database log_db_;  // the logs' own connection (LogWriter.h)
+  LogWriter log_writer_;
   SqliteErrorLog errors_;
   SqliteMenuLog menu_;
   SqliteMessages messages_;

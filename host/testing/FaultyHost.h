@@ -37,6 +37,7 @@ class FaultyHost : public host::Host {
   std::unique_ptr<host::TransferClient> NewTransferClient(const host::Connection& c) override {
     return real_.NewTransferClient(c);
   }
+  bool FlushLogs(std::chrono::milliseconds wait) noexcept override { return real_.FlushLogs(wait); }
 
  private:
   host::Host& real_;

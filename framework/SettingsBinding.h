@@ -24,7 +24,7 @@
 // "J"), NotN (yes unless "N"), JN ("J" yes, "N" and any other non-empty value no, empty leaves the
 // member), Integer<T> (decimal in a range, anything else the default), Text (as it is, with an
 // optional check), TrimmedText; list rules NumberedList (KEY0, KEY1, … up to the first gap) and
-// PrefixList (every line whose name begins with the key, in line order). A new rule is a
+// PrefixList (every line that begins with the key, in line order). A new rule is a
 // SettingRule<T> or ListRule<E> value; nothing else changes.
 //
 // Names compare without regard to ASCII case, as in the settings list. A key that is missing
@@ -51,7 +51,7 @@ namespace vela::framework {
 enum class SettingKeys {
   kSingle,    // the key itself
   kNumbered,  // the key followed by a decimal index (WGN0, WGN1, …)
-  kPrefix,    // every name that begins with the key
+  kPrefix,    // every line that begins with the key (WGN0, WGNX, …)
 };
 
 // How one value is read into a member of type T and written back.
@@ -248,7 +248,8 @@ SettingRule<std::string> TrimmedText();
 
 // Elements KEY0, KEY1, … up to the first missing index, as they are.
 ListRule<std::string> NumberedList();
-// The value of every line whose name begins with the key, in the order of the lines.
+// The value of every line that begins with the key, in the order of the lines (a line without
+// '=' gives an empty value).
 ListRule<std::string> PrefixList();
 
 }  // namespace settings

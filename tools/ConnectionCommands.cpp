@@ -12,6 +12,7 @@
 #include "host/Host.h"
 #include "host/OpenDefaultSuite.h"
 #include "host/curl/CurlTransfer.h"
+#include "platform/Text.h"
 
 namespace vela::tools {
 
@@ -60,17 +61,13 @@ bool TakeFlag(Args& a, const std::string& name) {
 }
 
 int Number(const std::string& text, const char* what, int lo, int hi) {
-  size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(text, &used);
-  } catch (...) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size() || v < lo || v > hi)
+  // Blanks may lead, as they always could; nothing may follow the digits.
+  const std::optional<int64_t> n = platform::TryParseInt(platform::TrimLeft(text));
+  const int64_t v = n.value_or(0);
+  if (!n || v < lo || v > hi)
     throw Usage(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
                 std::to_string(hi));
-  return v;
+  return static_cast<int>(v);
 }
 
 void CheckText(const std::string& text, const char* what) {

@@ -62,14 +62,10 @@ std::optional<std::string> TakeOption(Args& args, const std::string& name) {
 }
 
 int64_t ParseCount(const std::string& text, const std::string& what, int64_t lo, int64_t hi) {
-  size_t used = 0;
-  int64_t v = 0;
-  try {
-    v = std::stoll(text, &used);
-  } catch (...) {
-    used = 0;
-  }
-  if (used != text.size() || text.empty() || v < lo || v > hi) {
+  // Blanks may lead, as they always could; nothing may follow the digits.
+  const std::optional<int64_t> n = platform::TryParseInt(platform::TrimLeft(text));
+  const int64_t v = n.value_or(0);
+  if (!n || v < lo || v > hi) {
     throw UsageError(what + " must be a whole number from " + std::to_string(lo) + " to " +
                      std::to_string(hi) + ", not \"" + text + "\"");
   }

@@ -10,6 +10,7 @@
 
 #include "host/Names.h"
 #include "host/Secrets.h"
+#include "platform/Text.h"
 #include "tools/JsonReader.h"
 
 namespace vela::tools {
@@ -27,22 +28,16 @@ constexpr size_t kMaxFamilies = 1000;
 constexpr size_t kEcho = 80;
 
 bool ValidDate(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (s[static_cast<size_t>(i)] < '0' || s[static_cast<size_t>(i)] > '9') return false;
-  int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1) return false;
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  return platform::ParseDate(s, "yyyy-mm-dd").has_value();
 }
 
 bool ValidTime(const std::string& s) {
   if (s.size() != 8 || s[2] != ':' || s[5] != ':') return false;
   for (int i : {0, 1, 3, 4, 6, 7})
     if (s[static_cast<size_t>(i)] < '0' || s[static_cast<size_t>(i)] > '9') return false;
-  return std::stoi(s.substr(0, 2)) < 24 && std::stoi(s.substr(3, 2)) < 60 &&
-         std::stoi(s.substr(6, 2)) < 60;
+  const std::string_view t(s);
+  return platform::ParseInt(t.substr(0, 2), 99) < 24 &&
+         platform::ParseInt(t.substr(3, 2), 99) < 60 && platform::ParseInt(t.substr(6, 2), 99) < 60;
 }
 
 size_t Utf8Length(const std::string& s) {
@@ -88,10 +83,7 @@ std::string Got(const Raw& v) {
 // not fit 64 bits.
 std::optional<int64_t> Integer(const std::string& spelling) {
   if (spelling.find_first_of(".eE") != std::string::npos) return std::nullopt;
-  int64_t v = 0;
-  auto [end, ec] = std::from_chars(spelling.data(), spelling.data() + spelling.size(), v);
-  if (ec != std::errc() || end != spelling.data() + spelling.size()) return std::nullopt;
-  return v;
+  return platform::TryParseInt(spelling);
 }
 
 // One import: the file read token by token, each record checked and handed to the writer before

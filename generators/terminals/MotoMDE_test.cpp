@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "generators/terminals/MotoVariants.h"
 #include "host/Pictures.h"
 #include "host/SafeFile.h"
 #include "shell/testing/GeneratorFixture.h"
@@ -175,6 +176,13 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
   }
   EXPECT_THAT(ErrorLines(host::LogLevel::Info, before),
               ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeBilder.LoadBild")));
+
+  // The runner links no picture library; it loads it for this section and writes the same file.
+  const std::string in_process = ReadFile(data / "motomde.mde");
+  SetConfig(TMotoMDE::Class(), "BILD", {"FRETEXPORT=1", "WGN0=91", "BILDEXPORT=1"});
+  const vela::testing::ProcessResult run = RunProcess({"-N:MDEMOTOROLA", "-L:bild"});
+  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("picture library"))) << run.err;
+  EXPECT_EQ(ReadFile(data / "motomde.mde"), in_process);
 }
 
 TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {
@@ -330,6 +338,24 @@ TEST_F(MotoMDETest, SettingsLoadAndSaveByTheirKeys) {
     g->Init("");
     g->Done("");
     EXPECT_EQ(StoredConfig(TMotoMDE::Class(), ""), c.saved);
+  }
+}
+
+TEST(MotoMDESettingsTest, TheVariantsShareOneBindingThatDeclaresEveryKey) {
+  const framework::SettingsBindingBase* b = TMotoMDE::Class().settings_binding;
+  ASSERT_NE(b, nullptr);
+  Lines keys;
+  for (const auto& d : b->Declarations()) keys.push_back(d.key);
+  EXPECT_EQ(keys,
+            (Lines{"EANEXPORT", "FRETEXPORT", "BILDEXPORT", "NULLBESTAND", "KVKEXPORT", "FTPUPLOAD",
+                   "FTPVERBINDUNG", "FTPSECUREUPLOAD", "EXPORTVERZEICHNIS", "WGN", "Fil"}));
+  EXPECT_TRUE(b->Check("fil2", "12").declared);
+  EXPECT_FALSE(b->Check("FTPSECUREUPLOAD", "ja").readable);
+  EXPECT_TRUE(b->Check("EXPORTVERZEICHNIS", "/srv/mde").readable);
+  EXPECT_FALSE(b->Check("MDEMEM", "2,0 MB").declared);
+  for (const framework::TVODOveeratorClass* v :
+       {&TAndroidMDE::Class(), &TKlauserMDE::Class(), &TNBInvAuf::Class()}) {
+    EXPECT_EQ(v->settings_binding, b) << v->name;
   }
 }
 

@@ -36,6 +36,9 @@ class TKlauserMDE : public TMotoMDE {
   // The article's valid prices of the branch and kind, as ranges, or the company's (branch 0)
   // when the branch has none of its own; false when there are none.
   bool PreiseLesen(int64_t article_id, int branch_no, bool kvk, std::vector<terminal::Preis>& out);
+  // The price look-ups of the run, per branch and kind (retail, calculation).
+  std::vector<std::unique_ptr<terminal::TPreisAuswahl>> FPreisAuswahl;
+  std::vector<int> FPreisFilialen;
   bool ErzeugeSVK(const TMotoArtKernDaten& k, int branch_no,
                   const std::vector<terminal::Preis>& preise);
   bool ErzeugeKVK(const TMotoArtKernDaten& k, int branch_no,

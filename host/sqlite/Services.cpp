@@ -1,19 +1,15 @@
 #include "host/sqlite/Services.h"
 
-#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/Text.h"
+
 namespace vela::host::sqlite {
 
 std::string NowText() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return buf;
+  return platform::FormatLocal("yyyy-mm-ddThh:nn:ss");
 }
 
 namespace {
@@ -393,13 +389,8 @@ bool SqliteSystemParams::GetBool(std::string_view key) {
 int64_t SqliteSystemParams::GetInt(std::string_view key) {
   auto p = Get(key);
   if (!p) return 0;
-  try {
-    size_t used = 0;
-    int64_t v = std::stoll(p->value, &used);
-    return used == p->value.size() ? v : 0;
-  } catch (...) {
-    return 0;
-  }
+  // Blanks may lead, as they always could; anything else makes no number.
+  return platform::ParseInt(platform::TrimLeft(p->value), 0);
 }
 
 std::string SqliteSystemParams::GetText(std::string_view key) {
@@ -419,13 +410,7 @@ void SqliteSystemParams::Set(std::string_view key, std::string_view type, std::s
       throw InvalidInput("not a Boolean value: " + v);
     }
   } else if (type == "int") {
-    size_t used = 0;
-    try {
-      (void)std::stoll(v, &used);
-    } catch (...) {
-      used = 0;
-    }
-    if (v.empty() || used != v.size()) throw InvalidInput("not an integer: " + v);
+    if (!platform::TryParseInt(platform::TrimLeft(v))) throw InvalidInput("not an integer: " + v);
   } else if (type != "text") {
     throw InvalidInput("unknown parameter type: " + std::string(type));
   }

@@ -1,10 +1,10 @@
 #include "host/sqlite/SqliteSuiteAdmin.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "host/sqlite/Suite.h"
+#include "platform/Text.h"
 
 namespace vela::host::sqlite {
 
@@ -18,11 +18,6 @@ std::string Quoted(std::string_view name) {
     out += c;
   }
   return out + "\"";
-}
-
-std::string Upper(std::string s) {
-  for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 const char* OnExistingClause(OnExisting on_existing) {
@@ -114,7 +109,7 @@ std::map<std::string, FamilyShape, std::less<>> ReadFamilyShapes(Database& db) {
     FamilyShape f{t, {}};
     info.Bind(1, t);
     while (info.Step()) {
-      FieldShape c{info.Text(0), Upper(info.Text(1)), false};
+      FieldShape c{info.Text(0), platform::ToUpperAscii(info.Text(1)), false};
       // Required: NOT NULL without a default; an AUTOINCREMENT key is filled by the database.
       bool autokey = info.Int(4) == 1 && c.type == "INTEGER" && c.name == "seq";
       c.required = (info.Int(2) != 0 && info.IsNull(3) && !autokey) || c.type == "IMAGEFILETEXT";

@@ -1,17 +1,17 @@
 // TORB_ObjectList<T>: a TORB_List of T* that may own its objects. While OwnsObjects() is set
 // (the default), an object is deleted when it leaves the list as removed: Delete, DeleteRange,
 // Remove, Clear, lowering Count or Capacity, replacing through SetItems and destroying the list.
-// Extract hands the object back as a std::unique_ptr instead. OwnsObjects can be switched at any
+// Extract hands the object back instead, never freed: as its new owner's pointer when the list
+// owned it, as a pointer that frees nothing when it did not. OwnsObjects can be switched at any
 // time; it decides at the moment an object leaves.
 //
 //   vela::TORB_ObjectList<TPicture> pictures;          // owns its objects
 //   pictures.Add(std::make_unique<TPicture>());
-//   std::unique_ptr<TPicture> kept = pictures.Extract(pictures[0]);
+//   auto kept = pictures.Extract(pictures[0]);         // kept now owns the picture
 //   pictures.Clear();                                  // deletes the rest
 //
-// The std::unique_ptr overloads require an owning list (std::logic_error otherwise); raw
-// pointers added to an owning list are adopted by it. Two owning lists must not hold the same
-// object.
+// Adding a std::unique_ptr requires an owning list (std::logic_error otherwise); raw pointers
+// added to an owning list are adopted by it. Two owning lists must not hold the same object.
 #pragma once
 
 #include <climits>
@@ -24,6 +24,18 @@
 #include "collections/ORB_List.h"
 
 namespace vela {
+
+// What TORB_ObjectList::Extract hands back: the object, freed with the pointer only when the
+// list owned it (and so handed its ownership over).
+template <class T>
+struct TORB_ExtractedDeleter {
+  bool owns = true;
+  void operator()(T* object) const {
+    if (owns) delete object;
+  }
+};
+template <class T>
+using TORB_Extracted = std::unique_ptr<T, TORB_ExtractedDeleter<T>>;
 
 template <class T>
 class TORB_ObjectList : public TORB_List<T*> {
@@ -96,12 +108,11 @@ class TORB_ObjectList : public TORB_List<T*> {
     Base::SetItems(index, object.release());
   }
 
-  // Removes object with an extracted notification and hands it back; a missing object gives an
-  // empty pointer. A list that does not own its objects has nothing to hand over
-  // (std::logic_error): use Remove.
-  [[nodiscard]] std::unique_ptr<T> Extract(T* object) {
-    RequireOwnership("TORB_ObjectList.Extract");
-    return std::unique_ptr<T>(Base::Extract(object));
+  // Removes object with an extracted notification and hands it back unfreed; a missing object
+  // gives an empty pointer and no notification. The pointer owns the object when the list did.
+  [[nodiscard]] TORB_Extracted<T> Extract(T* object) {
+    const bool owns = FOwnsObjects;
+    return TORB_Extracted<T>(Base::Extract(object), TORB_ExtractedDeleter<T>{owns});
   }
 
  protected:

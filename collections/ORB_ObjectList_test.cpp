@@ -89,7 +89,7 @@ TEST(ORB_ObjectList, OwningListFreesEachObjectThatLeavesAsRemovedExactlyOnce) {
 TEST(ORB_ObjectList, ExtractHandsTheObjectBackUnfreed) {
   TLifeCounter lives;
   std::vector<std::string> notices;
-  std::unique_ptr<TCounted> kept;
+  TORB_Extracted<TCounted> kept;
   {
     TList list;
     Fill(list, lives);
@@ -107,10 +107,11 @@ TEST(ORB_ObjectList, ExtractHandsTheObjectBackUnfreed) {
               ElementsAre("extracted 2", "removed 0", "removed 1", "removed 3", "removed 4"));
 }
 
-TEST(ORB_ObjectList, NonOwningListFreesNothingAndRefusesToHandOverOwnership) {
+TEST(ORB_ObjectList, NonOwningListFreesNothingAndExtractsWithoutHandingOverOwnership) {
   TLifeCounter lives;
   std::vector<std::unique_ptr<TCounted>> owner;
   for (int id = 0; id < 3; ++id) owner.push_back(std::make_unique<TCounted>(lives, id));
+  std::vector<std::string> notices;
   {
     TList list(false);
     for (const auto& object : owner) list.Add(object.get());
@@ -119,9 +120,19 @@ TEST(ORB_ObjectList, NonOwningListFreesNothingAndRefusesToHandOverOwnership) {
     auto adopted = std::make_unique<TCounted>(lives, 9);
     EXPECT_THROW(list.Add(std::move(adopted)), std::logic_error);
     EXPECT_NE(adopted, nullptr) << "the caller keeps an object the list could not own";
-    EXPECT_THROW((void)list.Extract(owner[1].get()), std::logic_error);
-    EXPECT_EQ(list.Count(), 2);
+    list.SetOnNotify([&](const TORB_List<TCounted*>&, TCounted* const& item,
+                         TORB_CollectionNotification action) {
+      notices.push_back(testing::ActionName(action) + " " + std::to_string(item->Id));
+    });
+    {
+      const TORB_Extracted<TCounted> extracted = list.Extract(owner[2].get());
+      EXPECT_EQ(extracted.get(), owner[2].get());
+      EXPECT_EQ(list.Extract(owner[2].get()), nullptr) << "no longer in the list";
+    }  // the pointer goes, the object stays its owner's
+    EXPECT_EQ(list.Count(), 1);
+    list.SetOnNotify(nullptr);
   }
+  EXPECT_THAT(notices, ElementsAre("extracted 2"));
   EXPECT_EQ(lives.Destroyed, 1) << "only the refused object, freed by its unique_ptr";
   EXPECT_EQ(lives.Alive, 3);
 }

@@ -33,9 +33,10 @@ void TExporterMani::Log(int kind, std::string_view user, int value_1, int value_
 }
 
 bool TExporterMani::ExportMode(int& export_kind, int& export_type) {
-  // The suite records the export kind of a scheduled run; it keeps no export type.
-  export_kind = host::Current().Context().Data().batch_export_kind;
-  export_type = 0;
+  // The suite records both for a scheduled run.
+  const host::ProgramContextData& data = host::Current().Context().Data();
+  export_kind = data.batch_export_kind;
+  export_type = data.batch_export_type;
   return export_kind != 0 || export_type != 0;
 }
 

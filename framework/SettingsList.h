@@ -5,7 +5,7 @@
 //   SettingsList s;
 //   s.SetValue("LIEFART", "2");
 //   s.WriteList("WGN", {"10", "20"});        // WGN0=10, WGN1=20
-//   int n = std::stoi(s.Value("LIEFART"));   // "" when the line is missing
+//   std::string v = s.Value("LIEFART");       // "" when the line is missing
 #pragma once
 
 #include <cstddef>

@@ -25,6 +25,7 @@
 #include "framework/ConfigFrame.h"
 #include "framework/ConfigStoreComponent.h"
 #include "framework/ExporterMani.h"
+#include "framework/SettingsBinding.h"
 #include "framework/SettingsList.h"
 #include "framework/Types.h"
 #include "host/KindTables.h"
@@ -51,6 +52,9 @@ struct TVODOveeratorClass {
   // Overrides Config_SaveOnDone (default: true exactly when there is no manifest class).
   std::optional<bool> config_save_on_done{};
   bool export_errors_enabled = false;
+  // The table of the generator's settings keys (nullptr when it reads and writes them by hand);
+  // answers which keys it declares and whether a value can be read.
+  const SettingsBindingBase* settings_binding = nullptr;
 
   // The kind; raises "Kein VODOveeratortyp definiert: " + name when neither the class nor a
   // manifest class gives one.

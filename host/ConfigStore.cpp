@@ -5,27 +5,6 @@
 
 namespace vela::host {
 
-std::string ConfigName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'a' && c <= 'z') {
-      out += static_cast<char>(c - 'a' + 'A');
-    } else if (c == 0xC3 && i + 1 < name.size()) {
-      // UTF-8 lower-case umlauts: ä ö ü (C3 A4/B6/BC) -> Ä Ö Ü (C3 84/96/9C).
-      unsigned char d = static_cast<unsigned char>(name[i + 1]);
-      if (d == 0xA4 || d == 0xB6 || d == 0xBC) d = static_cast<unsigned char>(d - 0x20);
-      out += static_cast<char>(c);
-      out += static_cast<char>(d);
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 

@@ -1,7 +1,8 @@
 // The suite's configuration store: named settings lists filed under an address of three texts
-// (context, section, entry). Names are stored and compared in upper case; the empty name is the
-// default configuration. Configurations survive restarts. A failing read of the store raises
-// ReadError, a failing write WriteError (BusyError when the store stays locked); see host/Error.h.
+// (context, section, entry). Names are stored and compared in upper case (ConfigName) and keep the
+// rule of names (host/Names.h); the empty name is the default configuration. Configurations
+// survive restarts. A failing read of the store raises ReadError, a failing write WriteError
+// (BusyError when the store stays locked); see host/Error.h.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/Error.h"
+#include "host/Names.h"
 
 namespace vela::host {
 
@@ -29,7 +31,8 @@ class ConfigStore {
   // The settings lines of a configuration, or nothing when there is none.
   virtual std::optional<std::vector<std::string>> Load(const StoreAddress& at,
                                                        std::string_view name) = 0;
-  // Creates or replaces a configuration; the owner text is kept for the suite's own dialogs.
+  // Creates or replaces a configuration; the owner text is kept for the suite's own dialogs. A name
+  // that breaks the rule of names raises InvalidInput (CheckConfigName), and nothing is stored.
   virtual void Save(const StoreAddress& at, std::string_view name,
                     const std::vector<std::string>& lines, std::string_view owner = "0") = 0;
   // Removes a configuration; false when there was none.
@@ -39,9 +42,6 @@ class ConfigStore {
   // Every address that holds configurations with a section and entry, for administration.
   virtual std::vector<StoreAddress> Addresses(std::string_view context) = 0;
 };
-
-// Upper case of a configuration name (ASCII and the German umlauts of UTF-8 text).
-std::string ConfigName(std::string_view name);
 
 // Byte stream to configuration text and back: Base64 (RFC 4648, standard alphabet, padded,
 // without line breaks). TextToStream raises InvalidInput on malformed text.

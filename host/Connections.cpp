@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "host/Names.h"
 #include "platform/Text.h"
 
 namespace vela::host {
@@ -28,6 +29,11 @@ std::optional<Protocol> ParseProtocol(std::string_view text) {
 
 int DefaultPort(Protocol p) {
   return p == Protocol::Sftp ? 22 : 21;
+}
+
+void CheckConnectionNames(const Connection& c) {
+  CheckName(c.name, "connection name");
+  if (!c.program_key.empty()) CheckName(c.program_key, "program key");
 }
 
 }  // namespace vela::host

@@ -45,6 +45,11 @@ struct Connection {
   std::string key_file;
 };
 
+// Raises InvalidInput unless the connection's name keeps the rule of names (host/Names.h) and its
+// program key is empty or keeps it too. Names are kept as given (not upper-cased); they become
+// parts of the secret's key (host/Secrets.h), so they never hold a "/".
+void CheckConnectionNames(const Connection& c);
+
 // All calls come from the user-interface thread. A failing read of the store raises ReadError
 // (also for a stored connection that cannot be understood), a failing write WriteError.
 class ConnectionStore {
@@ -56,7 +61,8 @@ class ConnectionStore {
                                          std::string_view program_key = {}) = 0;
   // Every connection, ordered by name and program key.
   virtual std::vector<Connection> List() = 0;
-  // Adds the connection or replaces the one stored under the same (name, program_key).
+  // Adds the connection or replaces the one stored under the same (name, program_key). Raises
+  // InvalidInput for names CheckConnectionNames refuses.
   virtual void Save(const Connection& c) = 0;
   // Removes exactly (name, program_key); false when there was none.
   virtual bool Remove(std::string_view name, std::string_view program_key = {}) = 0;

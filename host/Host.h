@@ -8,6 +8,7 @@
 //   vela::host::Current().Errors().Add(...);
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +58,14 @@ class Host {
   // go to the error log at level Info under "TransferClient" until the caller sets its own sink.
   virtual std::unique_ptr<TransferClient> NewTransferClient(const Connection&) {
     throw std::logic_error("this host has no transfer client");
+  }
+  // Writes the log entries the logs had to keep for later (a suite locked by another process),
+  // waiting up to wait. False when some are still unwritten: they wait for the next program that
+  // opens the suite, or (kept nowhere) went to standard error. A host whose logs write at once
+  // keeps this default.
+  virtual bool FlushLogs(std::chrono::milliseconds wait) noexcept {
+    (void)wait;
+    return true;
   }
   // The suite's administration (host/SuiteAdmin.h); a host without one keeps this default, which
   // raises std::logic_error.

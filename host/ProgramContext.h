@@ -30,7 +30,9 @@ struct ProgramContextData {
   std::string picture_extension = ".jpg";
   std::string null_date;
   int form_query_value = 0;
+  // The export kind and type of a scheduled run (entries of the suite's code lists, 0 = none).
   int batch_export_kind = 0;
+  int batch_export_type = 0;
 };
 
 class ProgramContext {

@@ -12,8 +12,10 @@
 //   for (const RunOverview& r : history.Runs({.limit = 20})) ...   // newest first
 //   history.Errors(run, 0, 100);             // its error-log entries, oldest first
 //
-// Failures: BeginRun raises WriteError (or BusyError) when the run cannot be recorded, and the
-// run then goes on unnumbered; the readers raise ReadError. EndRun and NoteRunLog never raise.
+// Writing goes the way the logs' entries go: a suite that another process keeps locked delays
+// the record, and loses nothing. BeginRun raises only when the run cannot be numbered at all (the
+// run then goes on unnumbered); EndRun and NoteRunLog never raise; the readers raise ReadError.
+// Runs are listed in the order they began (their first menu line).
 #pragma once
 
 #include <cstdint>
@@ -40,7 +42,7 @@ struct RunOverview {
 
 struct RunFilter {
   std::optional<int> kind;  // only runs of this generator kind
-  int64_t before_run = 0;   // only runs older than this one (0: from the newest)
+  int64_t before_run = 0;   // only runs that began before this one (0: from the newest)
   size_t limit = 50;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "host/Logs.h"
 #include "platform/Text.h"
 
 namespace vela::host {
@@ -52,6 +53,7 @@ void RunLogFile::Line(std::string_view text) noexcept {
 }
 
 void RunLogFile::ErrorLine(std::string_view text) noexcept {
+  ErrorState::Note();
   try {
     Write("FEHLER: " + std::string(text));
   } catch (...) {

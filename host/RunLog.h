@@ -21,7 +21,8 @@ class RunLogFile {
   RunLogFile& operator=(const RunLogFile&) = delete;
 
   void Line(std::string_view text) noexcept;
-  void ErrorLine(std::string_view text) noexcept;  // "FEHLER: " + text
+  // "FEHLER: " + text; an error of the run (host::ErrorState), whether or not the file takes it.
+  void ErrorLine(std::string_view text) noexcept;
   void Separator() noexcept;
   // Separator, a line with the time stamp and name, separator.
   void Header(std::string_view name) noexcept;

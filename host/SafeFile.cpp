@@ -1,8 +1,13 @@
 #include "host/SafeFile.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 
 #include "host/Error.h"
@@ -14,9 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kHexDigits = 8;
+constexpr size_t kMaxPidDigits = 10;
 constexpr std::string_view kSuffix = ".tmp";
-// "." + name + "." + hex + ".tmp" within the 255 bytes of a file name.
-constexpr size_t kMaxTargetPart = 255 - 1 - 1 - kHexDigits - kSuffix.size();
+// "." + name + "." + pid + "-" + hex + ".tmp" within the 255 bytes of a file name.
+constexpr size_t kMaxTargetPart = 255 - 1 - 1 - kMaxPidDigits - 1 - kHexDigits - kSuffix.size();
 
 std::string Reason(int error) {
   return std::system_category().message(error);
@@ -39,6 +45,35 @@ bool IsHex(std::string_view s) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+// The temporary files this process's SafeFile objects hold now, by name (the random part makes
+// a name unique enough across folders).
+std::mutex open_mutex;
+std::set<std::string>& OpenTemporaries() {
+  static std::set<std::string> names;
+  return names;
+}
+
+void Hold(const fs::path& temp) {
+  std::lock_guard lock(open_mutex);
+  OpenTemporaries().insert(temp.filename().string());
+}
+
+void Release(const fs::path& temp) {
+  std::lock_guard lock(open_mutex);
+  OpenTemporaries().erase(temp.filename().string());
+}
+
+// Whether the temporary file of that name may still be written: its process runs, or (this
+// process) a SafeFile holds it.
+bool InUse(const std::string& name, long pid) {
+  if (pid == static_cast<long>(::getpid())) {
+    std::lock_guard lock(open_mutex);
+    return OpenTemporaries().contains(name);
+  }
+  // EPERM: the process exists but belongs to someone else.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 std::string_view TargetPart(std::string_view target_name) {
   return target_name.substr(0, kMaxTargetPart);
 }
@@ -47,30 +82,56 @@ fs::path FolderOf(const fs::path& p) {
   return p.has_parent_path() ? p.parent_path() : fs::path(".");
 }
 
-// Whether name is a temporary name of exactly this target name.
-bool IsTemporaryNameOf(std::string_view name, std::string_view target_name) {
+// The writer's process id of a name that ends in "." + pid + "-" + hex + ".tmp", and where that
+// "." stands; 0 when the name does not end so.
+long ParseEnd(std::string_view name, size_t& dot) {
+  if (name.size() < 1 + kHexDigits + kSuffix.size() || !name.ends_with(kSuffix)) return 0;
+  const size_t hex = name.size() - kSuffix.size() - kHexDigits;
+  if (!IsHex(name.substr(hex, kHexDigits)) || name[hex - 1] != '-') return 0;
+  size_t start = hex - 1;
+  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+  const size_t digits = hex - 1 - start;
+  if (digits == 0 || digits > kMaxPidDigits || name[start] == '0' || start == 0 ||
+      name[start - 1] != '.')
+    return 0;
+  long pid = 0;
+  for (size_t i = start; i < hex - 1; ++i) pid = pid * 10 + (name[i] - '0');
+  if (pid <= 0 || pid > INT32_MAX) return 0;
+  dot = start - 1;
+  return pid;
+}
+
+// The writer of name when it is a temporary name of exactly this target name, else 0.
+long WriterOfTemporaryOf(std::string_view name, std::string_view target_name) {
   const std::string_view part = TargetPart(target_name);
-  if (name.size() != part.size() + 2 + kHexDigits + kSuffix.size()) return false;
-  return name[0] == '.' && name.substr(1, part.size()) == part && name[part.size() + 1] == '.' &&
-         SafeFile::IsTemporaryName(name);
+  size_t dot = 0;
+  const long pid = ParseEnd(name, dot);
+  if (pid == 0 || dot != part.size() + 1) return 0;
+  return name[0] == '.' && name.substr(1, part.size()) == part ? pid : 0;
 }
 
 }  // namespace
 
-std::string SafeFile::TemporaryName(std::string_view target_name, std::string_view hex8) {
+std::string SafeFile::TemporaryName(std::string_view target_name, long pid, std::string_view hex8) {
   std::string name = ".";
   name += TargetPart(target_name);
   name += '.';
+  name += std::to_string(pid);
+  name += '-';
   name += hex8;
   name += kSuffix;
   return name;
 }
 
+long SafeFile::WriterOf(std::string_view name) {
+  size_t dot = 0;
+  const long pid = ParseEnd(name, dot);
+  // A target of one byte at least between the leading dot and the one before the id.
+  return pid != 0 && name[0] == '.' && dot >= 2 ? pid : 0;
+}
+
 bool SafeFile::IsTemporaryName(std::string_view name) {
-  const size_t min = 1 + 1 + 1 + kHexDigits + kSuffix.size();  // a target of one byte at least
-  if (name.size() < min || name[0] != '.' || !name.ends_with(kSuffix)) return false;
-  const size_t hex = name.size() - kSuffix.size() - kHexDigits;
-  return name[hex - 1] == '.' && IsHex(name.substr(hex, kHexDigits));
+  return WriterOf(name) != 0;
 }
 
 std::string SafeFile::TemporaryMask(std::string_view target_name) {
@@ -86,7 +147,7 @@ SafeFile::SafeFile(Files& files, fs::path target, Access access, size_t buffer_s
   int error = EEXIST;
   // A name that is taken (by a leftover or another writer) is never reused: another is drawn.
   for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-    const std::string temp = TemporaryName(name, RandomHex());
+    const std::string temp = TemporaryName(name, static_cast<long>(::getpid()), RandomHex());
     error = files_.CreateExclusive(folder, temp, access == Access::kOwnerOnly, file_);
     if (error == 0) temp_ = target_.has_parent_path() ? folder / temp : fs::path(temp);
   }
@@ -96,6 +157,7 @@ SafeFile::SafeFile(Files& files, fs::path target, Access access, size_t buffer_s
                     Reason(error ? error : EIO));
   }
   temp_exists_ = true;
+  Hold(temp_);
   buffer_.reserve(std::min(buffer_size_, kDefaultBuffer));
 }
 
@@ -161,6 +223,7 @@ void SafeFile::Commit() {
   if (int e = files_.RenameFile(temp_, target_))
     Fail("cannot rename " + temp_.string() + " to " + target_.string(), e);
   temp_exists_ = false;
+  Release(temp_);
   committed_ = true;
   buffer_.shrink_to_fit();
   // Without this the rename may not survive a crash.
@@ -180,6 +243,7 @@ bool SafeFile::Discard() noexcept {
     // What cannot be removed now is removed by a later run (RemoveTemporaries).
     clean = files_.RemoveFile(temp_) == 0 && clean;
     temp_exists_ = false;
+    Release(temp_);
   }
   return clean;
 }
@@ -190,7 +254,10 @@ size_t RemoveTemporaries(Files& files, const fs::path& folder,
   try {
     for (const std::string& name : target_names) {
       for (const fs::path& p : files.Search(folder, {SafeFile::TemporaryMask(name)})) {
-        if (IsTemporaryNameOf(p.filename().string(), name) && files.RemoveFile(p) == 0) ++removed;
+        const std::string found = p.filename().string();
+        const long pid = WriterOfTemporaryOf(found, name);
+        if (pid == 0 || InUse(found, pid)) continue;
+        if (files.RemoveFile(p) == 0) ++removed;
       }
     }
   } catch (...) {

@@ -9,10 +9,12 @@
 //   out.Write(record);          // buffered
 //   out.Commit();               // the complete new file is in place, or FileError
 //
-// Temporary names: "." + target name + "." + eight hex digits + ".tmp" in the target's folder,
-// such as ".artstamm.mde.3fa81c07.tmp" (a long target name is shortened so that the name stays
-// within 255 bytes). The leading dot keeps it out of a receiver's mask ("*.mde"); IsTemporaryName
-// and TemporaryMask let a later run find and remove what a crash left (RemoveTemporaries).
+// Temporary names: "." + target name + "." + the writing process's id + "-" + eight hex digits +
+// ".tmp" in the target's folder, such as ".artstamm.mde.4711-3fa81c07.tmp" (a long target name is
+// shortened so that the name stays within 255 bytes). The leading dot keeps it out of a
+// receiver's mask ("*.mde"). The process id tells a later run whether the writer has ended:
+// RemoveTemporaries removes what ended processes left and never the work of a run that is still
+// going, so two runs on one folder do not delete each other's files.
 //
 // Failures raise host::FileError naming the file and the system's reason. After a failure the
 // temporary file is gone and the object is closed: further Write or Commit calls raise too. An
@@ -76,10 +78,13 @@ class SafeFile {
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TemporaryPath() const { return temp_; }
 
-  // The temporary name for a target name with the given eight hex digits.
-  static std::string TemporaryName(std::string_view target_name, std::string_view hex8);
+  // The temporary name for a target name, written by the process pid, with the given eight hex
+  // digits.
+  static std::string TemporaryName(std::string_view target_name, long pid, std::string_view hex8);
   // Whether a file name has the form of a temporary name (of any target).
   static bool IsTemporaryName(std::string_view name);
+  // The id of the process that wrote a temporary file of that name; 0 when it is none.
+  static long WriterOf(std::string_view name);
   // A file mask (host::MatchesMask) of the temporary names of one target name.
   static std::string TemporaryMask(std::string_view target_name);
 
@@ -98,8 +103,10 @@ class SafeFile {
   bool temp_exists_ = false;
 };
 
-// Removes what failed runs left of the named targets in folder: files whose names match
-// TemporaryMask of a name. Returns how many were removed; never raises.
+// Removes what failed runs left of the named targets in folder: temporary files of those names
+// whose writing process has ended, and those of this process that no SafeFile holds any more
+// (a run before in the same process). The files of other running processes stay. Returns how
+// many were removed; never raises.
 size_t RemoveTemporaries(Files& files, const std::filesystem::path& folder,
                          const std::vector<std::string>& target_names);
 

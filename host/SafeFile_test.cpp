@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "host/Error.h"
 #include "host/Secrets.h"
+#include "host/testing/EndedProcess.h"
 #include "host/testing/FaultyFiles.h"
 #include "host/testing/TempSuite.h"
 
@@ -154,38 +156,61 @@ TEST(SafeFile, DeliveredFilesGetTheUsualModeAndSecretsOwnerOnly) {
   }
 }
 
-TEST(SafeFile, ALaterRunRemovesWhatACrashLeftOfItsOwnTargetsOnly) {
+TEST(SafeFile, ALaterRunRemovesWhatEndedWritersLeftOfItsOwnTargetsOnly) {
   vela::testing::TempDir dir;
   SystemFiles real;
   FaultyFiles faulty(real);
-  // The write fails, and so does removing the temporary file: it stays behind.
+  // The write fails, and so does removing the temporary file: it stays behind, written by this
+  // process, and no SafeFile holds it any more.
   faulty.FailNth(vela::testing::kWrite | vela::testing::kRemove, 1, true);
   EXPECT_THROW(WriteNew(faulty, dir.path() / "a.mde", std::string(40, 'x')), FileError);
   ASSERT_EQ(Names(dir.path()).size(), 1u);
-  for (const char* other : {".a.mde.x.3fa81c07.tmp", ".a.mde.3FA81C07.tmp", "a.mde.3fa81c07.tmp",
-                            ".b.mde.3fa81c07.tmp", ".a.mde.3fa81c0.tmp"}) {
-    WriteFile(dir.path() / other, "");
-  }
   faulty.Heal();
-  EXPECT_EQ(RemoveTemporaries(faulty, dir.path(), {"a.mde"}), 1u);
-  EXPECT_THAT(Names(dir.path()),
-              ElementsAre(".a.mde.3FA81C07.tmp", ".a.mde.3fa81c0.tmp", ".a.mde.x.3fa81c07.tmp",
-                          ".b.mde.3fa81c07.tmp", "a.mde.3fa81c07.tmp"));
+
+  const long ended = vela::testing::EndedProcessId();
+  const std::string crashed = SafeFile::TemporaryName("a.mde", ended, "3fa81c07");
+  // Process 1 runs as long as the system does: its file is the work of a running export.
+  const std::string running = SafeFile::TemporaryName("a.mde", 1, "3fa81c07");
+  const std::vector<std::string> kept = {
+      running,
+      "." + std::to_string(ended) + "-3fa81c07.tmp",          // no target
+      ".a.mde." + std::to_string(ended) + "-3FA81C07.tmp",    // upper-case hex
+      ".a.mde." + std::to_string(ended) + "-3fa81c0.tmp",     // seven digits
+      ".a.mde.x." + std::to_string(ended) + "-3fa81c07.tmp",  // another target
+      ".a.mde.3fa81c07.tmp",                                  // no process id
+      ".b.mde." + std::to_string(ended) + "-3fa81c07.tmp",    // another target
+      "a.mde." + std::to_string(ended) + "-3fa81c07.tmp",     // no leading dot
+  };
+  WriteFile(dir.path() / crashed, "");
+  for (const std::string& other : kept) WriteFile(dir.path() / other, "");
+  // A file this process is still writing stays as well.
+  SafeFile open(real, dir.path() / "a.mde");
+
+  EXPECT_EQ(RemoveTemporaries(faulty, dir.path(), {"a.mde"}), 2u);
+  std::vector<std::string> expected = kept;
+  expected.push_back(open.TemporaryPath().filename().string());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.path()), expected);
+  EXPECT_EQ(SafeFile::WriterOf(open.TemporaryPath().filename().string()), ::getpid());
 
   struct Name {
-    const char* name;
-    bool temporary;
+    std::string name;
+    long writer;
   };
-  for (const Name& n : {Name{".a.mde.3fa81c07.tmp", true}, Name{".a.3fa81c07.tmp", true},
-                        Name{"..3fa81c07.tmp", false}, Name{".a.mde.3fa81c07.tmpx", false},
-                        Name{".a.mde.3fa81g07.tmp", false}, Name{"a.mde.3fa81c07.tmp", false}}) {
+  for (const Name& n :
+       {Name{".a.mde.4711-3fa81c07.tmp", 4711}, Name{".a.1-3fa81c07.tmp", 1},
+        Name{"..4711-3fa81c07.tmp", 0}, Name{".a.mde.4711-3fa81c07.tmpx", 0},
+        Name{".a.mde.4711-3fa81g07.tmp", 0}, Name{"a.mde.4711-3fa81c07.tmp", 0},
+        Name{".a.mde.04711-3fa81c07.tmp", 0}, Name{".a.mde.-3fa81c07.tmp", 0},
+        Name{".a.mde.3fa81c07.tmp", 0}, Name{".a.mde.12345678901-3fa81c07.tmp", 0}}) {
     SCOPED_TRACE(n.name);
-    EXPECT_EQ(SafeFile::IsTemporaryName(n.name), n.temporary);
+    EXPECT_EQ(SafeFile::WriterOf(n.name), n.writer);
+    EXPECT_EQ(SafeFile::IsTemporaryName(n.name), n.writer != 0);
   }
-  // A target name of 255 bytes still gets a temporary name of at most 255.
-  const std::string temp = SafeFile::TemporaryName(std::string(255, 'x'), "3fa81c07");
+  // A target name of 255 bytes still gets a temporary name of at most 255, whatever the id.
+  const std::string temp = SafeFile::TemporaryName(std::string(255, 'x'), 2147483647, "3fa81c07");
   EXPECT_EQ(temp.size(), 255u);
-  EXPECT_TRUE(SafeFile::IsTemporaryName(temp));
+  EXPECT_EQ(SafeFile::WriterOf(temp), 2147483647);
 }
 
 TEST(SafeFile, CreatesNeverThroughALinkAndCopiesWhole) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/Names.h"
 #include "host/SafeFile.h"
 #include "platform/Text.h"
 
@@ -71,18 +72,18 @@ std::vector<std::string> Parts(std::string_view key) {
     std::string_view part =
         key.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (part.empty() || part == "." || part == ".." || part.size() > 200)
-      throw SecretError("malformed secret key \"" + std::string(key) + "\"");
+      throw SecretError("malformed secret key " + Quoted(key));
     parts.emplace_back(part);
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
-  if (parts.size() > 4) throw SecretError("malformed secret key \"" + std::string(key) + "\"");
+  if (parts.size() > 4) throw SecretError("malformed secret key " + Quoted(key));
   return parts;
 }
 
 std::string_view KeyOf(std::string_view ref) {
   if (!SecretStore::IsReference(ref))
-    throw SecretError("\"" + std::string(ref) + "\" is not a secret reference (secret:KEY)");
+    throw SecretError(Quoted(ref) + " is not a secret reference (secret:KEY)");
   return ref.substr(kPrefix.size());
 }
 
@@ -132,6 +133,16 @@ void CheckStat(const struct stat& st, const std::string& what) {
 
 bool SecretStore::IsReference(std::string_view ref) {
   return ref.size() > kPrefix.size() && ref.substr(0, kPrefix.size()) == kPrefix;
+}
+
+bool SecretStore::IsWellFormedReference(std::string_view ref) {
+  if (!IsReference(ref)) return false;
+  try {
+    Parts(ref.substr(kPrefix.size()));
+    return true;
+  } catch (const SecretError&) {
+    return false;
+  }
 }
 
 std::string SecretStore::ReferenceFor(std::string_view key) {

@@ -41,6 +41,9 @@ class SecretStore {
   bool Remove(std::string_view ref);
 
   static bool IsReference(std::string_view ref);
+  // Whether ref is a reference whose key Put, Resolve and Remove accept: "secret:" and one to four
+  // '/'-separated parts, none empty, "." or "..", so that it names a file inside the folder.
+  static bool IsWellFormedReference(std::string_view ref);
   // "secret:" + key.
   static std::string ReferenceFor(std::string_view key);
   const std::filesystem::path& Folder() const { return folder_; }

@@ -64,11 +64,15 @@ TEST(Secrets, LooseOrForeignFilesAndBadReferencesAreRefused) {
   fs::create_symlink(outside, dir.path() / "secrets" / "connections" / "B");
   EXPECT_THROW(store.Resolve("secret:connections/B"), SecretError);
 
-  for (const char* bad : {"connections/A", "secret:", "secret:../A", "secret:connections/../A",
-                          "secret:a//b", "secret:a/b/c/d/e"}) {
+  for (const char* bad :
+       {"connections/A", "secret:", "secret:../A", "secret:connections/../A", "secret:a//b",
+        "secret:a/b/c/d/e", "secret:/etc/passwd", "secret:a/.", "secret:connections/"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(store.Resolve(bad), SecretError);
+    EXPECT_FALSE(SecretStore::IsWellFormedReference(bad));
   }
+  EXPECT_TRUE(SecretStore::IsWellFormedReference("secret:connections/WEBSHPEX/KWAFTPDFÜ"));
+  EXPECT_TRUE(SecretStore::IsWellFormedReference("secret:connections/.hidden..name"));
   EXPECT_THROW(store.Put("../escape", "x"), SecretError);
   EXPECT_FALSE(fs::exists(dir.path() / "escape"));
 }

@@ -11,7 +11,8 @@
 //   w->Commit();
 //
 // Failures: a family or field the suite does not keep raises InvalidInput; a record the suite
-// refuses (a key that exists, a value a check refuses) raises WriteError; a suite that stays
+// refuses (a key that exists, a value a check refuses) raises WriteError (DuplicateRecord for a key
+// written twice in a kReplaceStored batch); a suite that stays
 // locked by another process raises BusyError; a failing read raises ReadError (host/Error.h).
 #pragma once
 
@@ -70,11 +71,27 @@ class FieldValue {
   Variant v_;
 };
 
-// What a write does with a record whose key exists already.
+// What a write does with a record whose key (primary key or other unique fields) exists already.
 enum class OnExisting {
   kFail,     // refuses it (WriteError)
   kReplace,  // replaces the stored record
   kKeep,     // keeps the stored record and drops the new one
+  // Replaces a record stored before this batch, but refuses (DuplicateRecord) one that meets a
+  // record written earlier in the same batch: a file loaded as one batch cannot name a record
+  // twice. Takes no memory per record in the process.
+  kReplaceStored,
+};
+
+// A record of a kReplaceStored writer with the key of one written before it in the same batch.
+class DuplicateRecord : public WriteError {
+ public:
+  DuplicateRecord(const std::string& what, std::vector<std::string> key_fields)
+      : WriteError(what), key_fields_(std::move(key_fields)) {}
+  // The fields of the key the two records share, in the key's order.
+  const std::vector<std::string>& key_fields() const { return key_fields_; }
+
+ private:
+  std::vector<std::string> key_fields_;
 };
 
 // Writes records of one family with a fixed list of fields.

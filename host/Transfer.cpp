@@ -37,28 +37,6 @@ std::optional<std::string> CheckRemoteName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c == 0x7f) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 namespace {
 
 struct Token {
@@ -164,7 +142,7 @@ std::vector<RemoteEntry> ParseListing(std::string_view text, std::vector<std::st
     }
     if (name == "." || name == "..") continue;
     if (auto why = CheckRemoteName(name)) {
-      if (refused) refused->push_back("\"" + Printable(name) + "\" (" + *why + ")");
+      if (refused) refused->push_back(Quoted(name, std::string_view::npos) + " (" + *why + ")");
       continue;
     }
     entry->name = std::string(name);

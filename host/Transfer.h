@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/Connections.h"
+#include "host/Names.h"  // Printable: a text safe for a log line
 
 namespace vela::host {
 
@@ -65,9 +66,6 @@ std::optional<std::string> CheckRemoteName(std::string_view name);
 // one entry per line. "." and ".." are skipped; names that fail CheckRemoteName and lines that
 // are no entry are put into refused (shown with unprintable bytes escaped).
 std::vector<RemoteEntry> ParseListing(std::string_view text, std::vector<std::string>* refused);
-
-// A text safe for a log line: CR, LF, NUL and other control bytes as \r, \n, \xNN.
-std::string Printable(std::string_view text);
 
 class TransferClient {
  public:

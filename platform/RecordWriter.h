@@ -65,6 +65,8 @@ class RecordWriter {
   void Discard();
 
   const std::string& LastError() const { return error_; }
+  // Whether a write lost data (a full disk, say): the open file can no longer be completed.
+  bool Broken() const { return IsOpen() && failed_; }
   // Characters the code page could not hold since the last Open (written as '?').
   size_t ReplacedCharacters() const { return replaced_; }
   size_t RecordsWritten() const { return records_; }

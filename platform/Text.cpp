@@ -261,11 +261,10 @@ void FixedClock::Set(Clock::time_point t) {
   g_fixed_now = t;
 }
 
-std::string FormatLocal(Clock::time_point t, std::string_view pattern) {
-  const std::tm tm = LocalTm(t);
-  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-  ms %= 1000;
-  if (ms < 0) ms += 1000;
+namespace {
+
+// The pattern language of FormatLocal over broken-down time fields.
+std::string FormatFields(const std::tm& tm, int64_t ms, std::string_view pattern) {
   std::string out;
   out.reserve(pattern.size() + 8);
   for (size_t i = 0; i < pattern.size();) {
@@ -316,6 +315,23 @@ std::string FormatLocal(Clock::time_point t, std::string_view pattern) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string FormatLocal(Clock::time_point t, std::string_view pattern) {
+  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+  ms %= 1000;
+  if (ms < 0) ms += 1000;
+  return FormatFields(LocalTm(t), ms, pattern);
+}
+
+std::string FormatDate(std::chrono::year_month_day date, std::string_view pattern) {
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(date.year()) - 1900;
+  tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+  tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+  return FormatFields(tm, 0, pattern);
 }
 
 std::string FormatLocal(std::string_view pattern) {

@@ -112,6 +112,8 @@ class FixedClock {
 // "yyyymm".
 std::string FormatLocal(Clock::time_point t, std::string_view pattern);
 std::string FormatLocal(std::string_view pattern);
+// A calendar date by the pattern of FormatLocal (its time fields are 0): "yyyy-mm-dd".
+std::string FormatDate(std::chrono::year_month_day date, std::string_view pattern);
 // The local date days after (before, when negative) the date of t, by pattern (its time fields
 // are those of noon).
 std::string FormatLocalDate(Clock::time_point t, int days, std::string_view pattern);

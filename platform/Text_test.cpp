@@ -227,6 +227,10 @@ TEST(Text, ParsesDatesByPattern) {
     SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern);
     EXPECT_EQ(ParseDate(c.text, c.pattern), c.date);
   }
+  // And back: a date by the same patterns, its time fields 0.
+  EXPECT_EQ(FormatDate(d, "yyyy-mm-dd"), "2025-03-07");
+  EXPECT_EQ(FormatDate(d, "d.m.yy hh:nn:ss"), "7.3.25 00:00:00");
+  EXPECT_EQ(FormatDate(year_month_day{year{1}, month{12}, day{31}}, "yyyymmdd"), "00011231");
 }
 
 TEST(Text, TheClockCanBeFixedForATest) {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 
@@ -35,15 +36,6 @@ bool IsBlank(std::string_view s) {
 
 const char* BooleanText(bool b) {
   return b ? "True" : "False";
-}
-
-int64_t LastErrorSeq() {
-  return host::Current().Errors().LastSeq();
-}
-
-// Errors of the run: entries at error level; trace and information lines do not count.
-bool ErrorsLoggedSince(int64_t seq) {
-  return host::Current().Errors().CountSince(seq, host::LogLevel::Error) > 0;
 }
 
 // Runs its function when the scope is left, however it is left.
@@ -179,14 +171,14 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
           generator->MenuLog_Append_VODOVE(MenuLogText_StarteVerarbeitung(
               aborted ? "Abbruch der Verarbeitung" : "Ende der Verarbeitung", batch_mode));
         });
-        Guarded("TfrmMain.VODOveStart.Protokoll", [&] {
-          const host::RunLogFile* log = generator->LogFile();
-          if (run > 0 && log) {
-            host::Current().History().NoteRunLog(run,
-                                                 {log->Path(), log->StartOffset(), log->Offset()});
-          }
-        });
+        // Where the run's lines stand in its run log, taken before Done frees the log and noted
+        // after it, when the run holds no table open any more.
+        std::optional<host::RunLogBlock> block;
+        if (const host::RunLogFile* log = generator->LogFile(); run > 0 && log) {
+          block = host::RunLogBlock{log->Path(), log->StartOffset(), log->Offset()};
+        }
         Guarded("TfrmMain.VODOveStart.Done", [&] { generator->Done(user_name); });
+        if (block) host::Current().History().NoteRunLog(run, *block);
         // The result, after everything the run logged, as one more line of the menu log.
         Guarded("TfrmMain.VODOveStart.Ergebnis", [&] {
           last_result_ = recorder.Result(aborted, generator->SetCount());
@@ -277,7 +269,8 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
     if (sw.minimize) terminal_progress = nullptr;
     TZeitraum zeitraum;
     if (sw.relative_period) zeitraum = PreviousMonth(today());
-    const int64_t errors_before = LastErrorSeq();
+    // The run's outcome is the process's own error state, not what the log could take.
+    const int64_t errors_before = host::ErrorState::Count();
 
     const TVODOveeratorClass* cls = framework::VODOveeratorClass_4_PlanerName(
         sw.generator_name, mode_ == TProgrammModus::pmImport);
@@ -292,6 +285,13 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
                    known.empty() ? "  (keine)\n" : known.c_str());
       throw std::runtime_error("Unbekannter Generator: " + sw.generator_name);
     }
+    if (!host::IsValidConfigName(sw.user_name)) {
+      status = kExitUsage;
+      const std::string text = "Ungültiger Konfigurationsname (-L:) " + host::Quoted(sw.user_name) +
+                               ": erlaubt sind 1 bis 64 Buchstaben, Ziffern, Leerzeichen, _ - .";
+      std::fprintf(stderr, "%s\n", text.c_str());
+      throw std::runtime_error(text);
+    }
     if (sw.period_dialog) {
       if (!ask_period) {
         status = kExitUsage;
@@ -304,21 +304,32 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
       }
       FNoForm = false;
     }
+    // A stop request that came before the run (a signal in the program's first moments) cancels
+    // it before it starts.
+    if (host::ProgramContext::StopRequested()) {
+      status = kExitCancelled;
+      return;
+    }
     const bool aborted = VODOveStart(*cls, !sw.period_dialog, sw.user_name, zeitraum.von,
                                      zeitraum.bis, sw.export_path);
-    // The run's own record decides, so that a log that could not be written does not turn a
-    // failed run into a complete one; errors logged around the run count as well.
+    // Entries the suite could not take during the run (locked by another process) get their
+    // last chance; what stays unwritten waits for the next start and makes the run a failed one.
+    const bool logged = host::Current().FlushLogs(log_wait);
+    // The run's own record and the process's count of errors decide, not what the log holds.
     const bool failed = last_result_ && last_result_->status == RunStatus::kFailed;
     if (aborted) {
       status = kExitCancelled;
     } else {
-      status = failed || ErrorsLoggedSince(errors_before) ? kExitRunErrors : kExitOk;
+      status =
+          failed || host::ErrorState::Count() > errors_before || !logged ? kExitRunErrors : kExitOk;
     }
   });
   return status;
 }
 
 void InstallStopSignals() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
@@ -326,6 +337,13 @@ void InstallStopSignals() {
   sa.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // A starter that left them blocked would otherwise keep the stop request from the program; a
+  // signal that came while they were blocked arrives now, as a stop request.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
 }
 
 }  // namespace vela::shell

@@ -9,10 +9,16 @@
 //   -RZ<c><path>          export path (case kept) and the previous calendar month as period
 //
 // Switches start with '-' or '/'; a later switch overwrites an earlier one; anything else is
-// ignored. Exit status: 0 after a normal run, 1 when the run logged errors, 2 for an unknown
-// generator or unusable switches, 3 after a cancelled run (or a cancelled period question).
+// ignored. Exit status: 0 after a normal run; 1 when the run met errors (host::ErrorState: what
+// it logged or tried to log at error level, whether or not the log could take it) or when log
+// entries of the run could not be written into the suite by its end (they wait in the suite's
+// spool for the next start); 2 for an unknown generator or unusable switches (a -L: name the
+// rule of names refuses, host/Names.h: nothing runs, an error entry says why); 3 after a
+// cancelled run (a stop request, also one before the run started, or a cancelled period
+// question).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +41,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRunErrors = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCancelled = 3;
+
+inline constexpr std::chrono::milliseconds kLogWait{30000};
 
 struct BatchSwitches {
   std::string generator_name{};  // -N:
@@ -87,6 +95,9 @@ class TRunControl {
   std::function<bool(const std::string& caption, TZeitraum& period)> ask_period;
   // Today, for the relative period of -RZ.
   std::function<std::chrono::year_month_day()> today = LocalToday;
+  // How long the end of an unattended run waits for a suite that another process keeps locked,
+  // to write the log entries the run could not write yet.
+  std::chrono::milliseconds log_wait = kLogWait;
   // Shows the result of a run in the window (its display caption and the result).
   std::function<void(const std::string& generator, const RunResult& result)> show_result;
   // Where the summary of a run is written (standard error of an unattended run on a terminal).
@@ -117,7 +128,9 @@ class TRunControl {
   std::optional<RunResult> last_result_;
 };
 
-// SIGINT and SIGTERM request the suite's stop; a second signal ends the program at once.
+// SIGINT and SIGTERM request the suite's stop; a second signal ends the program at once. The
+// program's entry calls it before anything else (later calls do nothing), and it unblocks both
+// signals, so that one that came early ends as a cancelled run.
 void InstallStopSignals();
 
 }  // namespace vela::shell

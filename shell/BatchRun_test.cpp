@@ -254,14 +254,53 @@ TEST_F(RunControlTest, AFolderChangedMeanwhileTakesEffectAtTheNextRun) {
   EXPECT_EQ(h.FileSys().Folder("MDEData"), moved);
 }
 
-TEST_F(RunControlTest, StartLineNamesTheExportKindOfAScheduledRun) {
-  host::ProgramContextData data = h.Context().Data();
-  data.batch_export_kind = 2;
-  h.Context() = host::ProgramContext(data);
-  EXPECT_EQ(MenuLogText_StarteVerarbeitung("Start der Verarbeitung", true),
-            "Start der Verarbeitung (Batchbetrieb: True, Art des Datenexports: Differenzexport)");
-  EXPECT_EQ(MenuLogText_StarteVerarbeitung("Ende der Verarbeitung", false),
-            "Ende der Verarbeitung (Batchbetrieb: False)");
+// A -L: name outside the rule of names runs nothing: status 2 and one error entry that shows the
+// name escaped. Names of the rule, upper-cased as the store keeps them, run.
+TEST_F(RunControlTest, ConfigurationNameOutsideTheRuleRunsNothing) {
+  size_t entries = 0;
+  for (const char* name : {"a/b", "x\x1b[2Jy", "zeile\r\nzwei", "\xff", "A*",
+                           "12345678901234567890123456789012345678901234567890123456789012345"}) {
+    SCOPED_TRACE(name);
+    TRunControl control(TProgrammModus::pmExport, 2);
+    EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude", std::string("-L:") + name}), kExitUsage);
+    EXPECT_THAT(MenuTexts(h), IsEmpty());
+    const auto lines = ErrorLines(h);
+    ASSERT_EQ(lines.size(), ++entries);
+    EXPECT_THAT(lines.back(),
+                HasSubstr("TfrmMain.BatchVerarbeitung: Ungültiger Konfigurationsname (-L:)"));
+    EXPECT_EQ(lines.back().find_first_of("\x1b\r\n"), std::string::npos);
+  }
+  h.Configs().Save(daude, "MÜLLER 01.X_Y-Z", {"ANZAHL=2"});
+  TRunControl control(TProgrammModus::pmExport, 2);
+  EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude", "-L:müller 01.x_y-z"}), kExitOk);
+  EXPECT_EQ(ErrorLines(h).size(), entries);
+  EXPECT_EQ(MenuTexts(h).size(), 3u);  // start, end and result
+}
+
+TEST_F(RunControlTest, StartLineNamesTheExportKindAndTypeOfAScheduledRun) {
+  struct Case {
+    int kind, type;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{2, 0,
+             "Start der Verarbeitung (Batchbetrieb: True, Art des Datenexports: "
+             "Differenzexport)"},
+        Case{0, 2, "Start der Verarbeitung (Batchbetrieb: True, Typ des Datenexports: Belege)"},
+        Case{1, 1,
+             "Start der Verarbeitung (Batchbetrieb: True, Art des Datenexports: Vollexport, "
+             "Typ des Datenexports: Artikel)"},
+        Case{0, 0, "Start der Verarbeitung (Batchbetrieb: True)"}}) {
+    SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.type));
+    host::ProgramContextData data = h.Context().Data();
+    data.batch_export_kind = c.kind;
+    data.batch_export_type = c.type;
+    h.Context() = host::ProgramContext(data);
+    EXPECT_EQ(MenuLogText_StarteVerarbeitung("Start der Verarbeitung", true), c.line);
+    // Not scheduled: neither.
+    EXPECT_EQ(MenuLogText_StarteVerarbeitung("Ende der Verarbeitung", false),
+              "Ende der Verarbeitung (Batchbetrieb: False)");
+  }
 }
 
 }  // namespace

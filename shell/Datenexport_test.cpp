@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -46,8 +47,11 @@ struct Child {
   std::filesystem::path err;
 };
 
-// Starts the binary with stdin from /dev/null and stdout/stderr into a file.
-Child Start(const char* binary, const Lines& params, const std::filesystem::path& err) {
+// Starts the binary with stdin from /dev/null and stdout/stderr into a file. With
+// block_stop_signals, SIGINT and SIGTERM start blocked, as a starter may leave them: a signal sent
+// before the program is ready then waits for it instead of taking the default action.
+Child Start(const char* binary, const Lines& params, const std::filesystem::path& err,
+            bool block_stop_signals = false) {
   std::vector<char*> argv{const_cast<char*>(binary)};
   for (const std::string& p : params) argv.push_back(const_cast<char*>(p.c_str()));
   argv.push_back(nullptr);
@@ -56,8 +60,19 @@ Child Start(const char* binary, const Lines& params, const std::filesystem::path
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (block_stop_signals) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    posix_spawnattr_setsigmask(&attr, &stop);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  }
   Child c{.err = err};
-  if (posix_spawn(&c.pid, binary, &fa, nullptr, argv.data(), environ) != 0) c.pid = -1;
+  if (posix_spawn(&c.pid, binary, &fa, &attr, argv.data(), environ) != 0) c.pid = -1;
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
   return c;
 }
@@ -442,6 +457,31 @@ TEST_F(DatenexportTest, ATakenPortIsAnErrorThatNamesIt) {
   EXPECT_THAT(second.output, ::testing::Not(HasSubstr("token=")));
   kill(first.pid, SIGTERM);
   EXPECT_EQ(Wait(first), kExitOk);
+}
+
+// A stop signal in the first moments of a run, before or while the program opens the suite and
+// starts the generator, cancels the run like a later one: status 3, no output left.
+TEST_F(DatenexportTest, AnEarlyStopSignalIsACancel) {
+  h.Configs().Save(daude, "LANG", {"ANZAHL=1000000", "WARTEN=2"});
+  for (int signal : {SIGTERM, SIGINT}) {
+    for (int after_ms : {0, 1, 5, 10, 15, 25}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(after_ms) + " ms");
+      Child c =
+          Start(DATENEXPORT_TESTGEN, {"-N:MDEDAUDE", "-L:lang"}, suite.dir() / "ausgabe.txt", true);
+      ASSERT_GT(c.pid, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+      kill(c.pid, signal);
+      EXPECT_EQ(Wait(c), kExitCancelled) << Read(c.err);
+      EXPECT_FALSE(std::filesystem::exists(data / "testgen.txt"));
+      // A run that had begun ends as cancelled in the menu log, with its result.
+      const Lines menu = MenuTexts(h);
+      if (!menu.empty()) {
+        ASSERT_GE(menu.size(), 3u);
+        EXPECT_EQ(menu[menu.size() - 2], "Abbruch der Verarbeitung (Batchbetrieb: True)");
+        EXPECT_THAT(menu.back(), ::testing::StartsWith("Ergebnis: abgebrochen ("));
+      }
+    }
+  }
 }
 
 }  // namespace

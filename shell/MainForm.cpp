@@ -1,10 +1,9 @@
 #include "shell/MainForm.h"
 
-#include <charconv>
-
 #include "framework/Guarded.h"
 #include "framework/VODOveerator.h"
 #include "host/Host.h"
+#include "platform/Text.h"
 #include "shell/HistoryForm.h"
 #include "shell/Period.h"
 #include "shell/RunResultForm.h"
@@ -33,18 +32,7 @@ std::string Upper(std::string_view s) {
 
 // "YYYY-MM-DD" as a calendar date.
 std::optional<std::chrono::year_month_day> IsoDate(const std::string& text) {
-  int y = 0;
-  unsigned m = 0, d = 0;
-  if (text.size() != 10) return std::nullopt;
-  const char* p = text.data();
-  if (std::from_chars(p, p + 4, y).ptr != p + 4 || std::from_chars(p + 5, p + 7, m).ptr != p + 7 ||
-      std::from_chars(p + 8, p + 10, d).ptr != p + 10) {
-    return std::nullopt;
-  }
-  const std::chrono::year_month_day day{std::chrono::year(y), std::chrono::month(m),
-                                        std::chrono::day(d)};
-  if (!day.ok()) return std::nullopt;
-  return day;
+  return platform::ParseDate(text, "yyyy-mm-dd");
 }
 
 }  // namespace
@@ -193,16 +181,13 @@ void TfrmMain::sbtnMenuVODOveClick(platform::TButtonBar&, int, const std::string
     } else if (n == "BTNVODOVEENDE") {
       btnESCClick();
     } else if (n.compare(0, 6, "BTNMDE") == 0) {
-      size_t i = 0;
-      const char* first = n.data() + 6;
-      const char* last = n.data() + n.size();
-      const auto [ptr, ec] = std::from_chars(first, last, i);
-      if (ec != std::errc() || ptr != last || i >= FVODOvesListe.size()) {
+      const std::optional<int64_t> i = platform::TryParseInt(std::string_view(n).substr(6));
+      if (!i || *i < 0 || static_cast<uint64_t>(*i) >= FVODOvesListe.size()) {
         throw std::runtime_error("Kein Generator zur Schaltfläche " + button_name);
       }
       // A button starts one run at a time; the window is disabled until it ends.
       if (running_) return;
-      run_.VODOveStart(*FVODOvesListe[i].TypKlasse, false, "", 0, 0, "");
+      run_.VODOveStart(*FVODOvesListe[static_cast<size_t>(*i)].TypKlasse, false, "", 0, 0, "");
     }
   });
 }

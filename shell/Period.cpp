@@ -1,9 +1,10 @@
 #include "shell/Period.h"
 
 #include <cmath>
-#include <ctime>
 #include <istream>
 #include <ostream>
+
+#include "platform/Text.h"
 
 namespace vela::shell {
 
@@ -16,36 +17,11 @@ using std::chrono::year_month_day;
 // Day 0 of the suite's date-times.
 constexpr sys_days kEpoch = sys_days{std::chrono::year{1899} / 12 / 30};
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
+using platform::Trim;
 
+// "T.M.JJJJ" with one or two digits for day and month.
 std::optional<year_month_day> ParseDate(std::string_view s) {
-  s = Trim(s);
-  int parts[3] = {0, 0, 0};
-  int digits[3] = {0, 0, 0};
-  int part = 0;
-  for (char c : s) {
-    if (c == '.') {
-      if (++part > 2) return std::nullopt;
-    } else if (c >= '0' && c <= '9') {
-      if (++digits[part] > 4) return std::nullopt;
-      parts[part] = parts[part] * 10 + (c - '0');
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (part != 2 || digits[0] == 0 || digits[0] > 2 || digits[1] == 0 || digits[1] > 2 ||
-      digits[2] != 4) {
-    return std::nullopt;
-  }
-  year_month_day d{std::chrono::year{parts[2]}, std::chrono::month{static_cast<unsigned>(parts[1])},
-                   std::chrono::day{static_cast<unsigned>(parts[0])}};
-  if (!d.ok()) return std::nullopt;
-  return d;
+  return platform::ParseDate(Trim(s), "d.m.yyyy");
 }
 
 }  // namespace
@@ -71,12 +47,7 @@ TZeitraum PreviousMonth(year_month_day today) {
 }
 
 year_month_day LocalToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return year_month_day{std::chrono::year{local.tm_year + 1900},
-                        std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
-                        std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+  return platform::LocalDate(platform::Now());
 }
 
 std::optional<TZeitraum> ParsePeriod(std::string_view text) {

@@ -45,6 +45,8 @@ std::unique_ptr<host::Host> OpenRunnerSuite(const std::filesystem::path& home, h
 }
 
 int RunDatenexport(const std::vector<std::string>& params) {
+  // Before anything else (the program's entry has done so already).
+  InstallStopSignals();
   if (IsHelpRequest(params)) return PrintHelp();
   if (IsInteractiveStart(params)) return RunInteractive(params);
 
@@ -56,14 +58,14 @@ int RunDatenexport(const std::vector<std::string>& params) {
     return kExitRunErrors;
   }
   host::HostScope scope(*suite);
-  InstallStopSignals();
   const bool terminal = isatty(STDERR_FILENO) != 0;
   return RunBatch(
       params,
       {.progress_line = terminal, .ask_period = isatty(STDIN_FILENO) != 0, .summary = terminal});
 }
 
-int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal) {
+int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal,
+             std::chrono::milliseconds log_wait) {
   const framework::TProgrammModus mode = ProgrammModusOf(params);
   host::ProgramContext& context = host::Current().Context();
   context.SetProgramName(mode == framework::TProgrammModus::pmImport ? "Daten-Import"
@@ -72,6 +74,7 @@ int RunBatch(const std::vector<std::string>& params, const BatchTerminal& termin
   context.SetBatchMode(true);
 
   TRunControl control(mode, params.size());
+  control.log_wait = log_wait;
   TerminalProgress line(stderr);
   if (terminal.progress_line) control.terminal_progress = &line;
   if (terminal.summary) control.summary_out = stderr;

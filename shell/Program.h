@@ -1,7 +1,9 @@
 // The program entry of the runner after the generators are registered: interactive start or
-// unattended run on the suite in VELA_HOME. Returns the exit status.
+// unattended run on the suite in VELA_HOME. Returns the exit status. A program's main calls
+// InstallStopSignals (BatchRun.h) first of all.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "host/Host.h"
 #include "host/OpenDefaultSuite.h"
+#include "shell/BatchRun.h"
 
 namespace vela::shell {
 
@@ -30,7 +33,9 @@ struct BatchTerminal {
 // The unattended run on the installed suite (host::Current()): the suite's context is set to the
 // program's name and to batch mode, and the run control runs the generator the switches name.
 // Returns the exit status (BatchRun.h). The program runs it on the suite of VELA_HOME; tests run
-// it in their own process on theirs, with whatever host they installed.
-int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal = {});
+// it in their own process on theirs, with whatever host they installed. log_wait: how long the
+// end of the run waits for a locked suite to take the run's log entries.
+int RunBatch(const std::vector<std::string>& params, const BatchTerminal& terminal = {},
+             std::chrono::milliseconds log_wait = kLogWait);
 
 }  // namespace vela::shell

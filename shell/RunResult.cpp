@@ -119,15 +119,19 @@ std::string TerminalSummary(std::string_view generator, const RunResult& r) {
 class RunRecorder::Errors_ : public host::ErrorLog {
  public:
   Errors_(RunRecorder& r, host::ErrorLog& real) : r_(r), real_(real) {}
-  void Add(host::LogLevel level, std::string_view operation, std::string_view exception_class,
-           std::string_view message) noexcept override {
-    r_.Note(level, operation, message);
-    real_.Add(level, operation, exception_class, message);
-  }
   std::vector<host::ErrorLogEntry> Entries(size_t last_n) override { return real_.Entries(last_n); }
   int64_t LastSeq() override { return real_.LastSeq(); }
   int64_t CountSince(int64_t after_seq, host::LogLevel min_level) override {
     return real_.CountSince(after_seq, min_level);
+  }
+
+ protected:
+  // Add has counted an error in host::ErrorState already: the entry goes on to the real log's
+  // own Write, so that it is not counted twice.
+  void Write(host::LogLevel level, std::string_view operation, std::string_view exception_class,
+             std::string_view message) noexcept override {
+    r_.Note(level, operation, message);
+    WriteThrough(real_, level, operation, exception_class, message);
   }
 
  private:
@@ -141,20 +145,23 @@ class RunRecorder::Messages_ : public host::Messages {
   std::string Text(std::string_view group, int number) override {
     return real_.Text(group, number);
   }
-  void Show(std::string_view group, int number, std::string_view text, std::string_view operation,
-            std::string_view level) noexcept override {
-    Note(group, number, text, operation, level);
-    real_.Show(group, number, text, operation, level);
-  }
-  void Log(std::string_view group, int number, std::string_view text, std::string_view operation,
-           std::string_view level) noexcept override {
-    Note(group, number, text, operation, level);
-    real_.Log(group, number, text, operation, level);
-  }
   std::vector<host::MessageLogEntry> Entries(size_t last_n) override {
     return real_.Entries(last_n);
   }
   void SetDisplay(Display display) override { real_.SetDisplay(std::move(display)); }
+
+ protected:
+  // Show and Log have counted an error message already: on through the real one's own steps.
+  void DoShow(std::string_view group, int number, std::string_view text, std::string_view operation,
+              std::string_view level) noexcept override {
+    Note(group, number, text, operation, level);
+    ShowThrough(real_, group, number, text, operation, level);
+  }
+  void DoLog(std::string_view group, int number, std::string_view text, std::string_view operation,
+             std::string_view level) noexcept override {
+    Note(group, number, text, operation, level);
+    LogThrough(real_, group, number, text, operation, level);
+  }
 
  private:
   void Note(std::string_view group, int number, std::string_view text, std::string_view operation,

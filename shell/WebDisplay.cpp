@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Text.h"
 #include "shell/WebAssets.h"
 
 namespace vela::shell {
@@ -105,12 +105,11 @@ WebDisplayOptions WebDisplayOptionsFromEnv() {
   WebDisplayOptions o;
   if (std::string a = Env("VELA_HTTP_ADDRESS"); !a.empty()) o.address = a;
   if (std::string p = Env("VELA_HTTP_PORT"); !p.empty()) {
-    int port = -1;
-    const auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), port);
-    if (ec != std::errc() || ptr != p.data() + p.size() || port < 0 || port > 65535) {
+    const int64_t port = platform::ParseInt(p, -1);
+    if (port < 0 || port > 65535) {
       throw std::invalid_argument("VELA_HTTP_PORT ist keine Portnummer: " + p);
     }
-    o.port = port;
+    o.port = static_cast<int>(port);
   }
   const std::string hosts = Env("VELA_HTTP_HOSTS");
   size_t start = 0;
@@ -253,9 +252,7 @@ struct WebDisplay::Impl {
   void State(const httplib::Request& req, httplib::Response& res) {
     int64_t since = -1;
     if (req.has_param("since")) {
-      const std::string s = req.get_param_value("since");
-      const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), since);
-      if (ec != std::errc() || ptr != s.data() + s.size()) since = -1;
+      since = platform::ParseInt(req.get_param_value("since"), -1);
     }
     Poll me;
     {

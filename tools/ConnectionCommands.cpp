@@ -12,6 +12,7 @@
 #include "host/Host.h"
 #include "host/OpenDefaultSuite.h"
 #include "host/curl/CurlTransfer.h"
+#include "platform/Text.h"
 
 namespace vela::tools {
 
@@ -60,17 +61,13 @@ bool TakeFlag(Args& a, const std::string& name) {
 }
 
 int Number(const std::string& text, const char* what, int lo, int hi) {
-  size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(text, &used);
-  } catch (...) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size() || v < lo || v > hi)
+  // Blanks may lead, as they always could; nothing may follow the digits.
+  const std::optional<int64_t> n = platform::TryParseInt(platform::TrimLeft(text));
+  const int64_t v = n.value_or(0);
+  if (!n || v < lo || v > hi)
     throw Usage(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
                 std::to_string(hi));
-  return v;
+  return static_cast<int>(v);
 }
 
 void CheckText(const std::string& text, const char* what) {
@@ -130,10 +127,13 @@ int Add(Args a, std::istream& in, std::ostream& out, std::ostream& err, host::Ho
   if (a.size() != 1 || a[0].empty()) throw Usage("add needs exactly one connection name");
   c.name = a[0];
   if (c.host.empty() || c.user.empty()) throw Usage("--host and --user are required");
-  CheckText(c.name, "the name");
+  try {
+    host::CheckConnectionNames(c);
+  } catch (const host::InvalidInput& e) {
+    throw Usage(e.what());
+  }
   CheckText(c.user, "--user");
   CheckText(c.remote_dir, "--remote-dir");
-  CheckText(c.program_key, "--program-key");
   if (c.host.find_first_not_of(
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:") != std::string::npos)
     throw Usage("--host must be a host name or an IP address");
@@ -153,7 +153,7 @@ int Add(Args a, std::istream& in, std::ostream& out, std::ostream& err, host::Ho
   }
   if (auto old = suite.Connections().Find(c.name, c.program_key);
       old && old->program_key == c.program_key) {
-    err << "connection " << c.name << " exists already; remove it first\n";
+    err << "connection " << host::Printable(c.name) << " exists already; remove it first\n";
     return 1;
   }
 
@@ -196,14 +196,16 @@ int Add(Args a, std::istream& in, std::ostream& out, std::ostream& err, host::Ho
     if (!c.secret_ref.empty()) suite.Secrets().Remove(c.secret_ref);
     throw;
   }
-  out << "connection " << c.name << " stored (" << host::ProtocolName(c.protocol) << "://" << c.user
-      << "@" << c.host << ":" << (c.port > 0 ? c.port : host::DefaultPort(c.protocol)) << ")\n";
+  out << "connection " << host::Printable(c.name) << " stored (" << host::ProtocolName(c.protocol)
+      << "://" << host::Printable(c.user) << "@" << c.host << ":"
+      << (c.port > 0 ? c.port : host::DefaultPort(c.protocol)) << ")\n";
   return 0;
 }
 
 void Show(const host::Connection& c, host::Host& suite, std::ostream& out) {
+  // Every value comes from the suite: shown with its control characters escaped.
   auto row = [&](const char* k, const std::string& v) {
-    out << std::left << std::setw(13) << k << v << '\n';
+    out << std::left << std::setw(13) << k << host::Printable(v) << '\n';
   };
   row("name", c.name);
   row("program key", c.program_key.empty() ? "(general)" : c.program_key);
@@ -244,10 +246,11 @@ int Run(Args a, std::istream& in, std::ostream& out, std::ostream& err) {
     auto all = store.List();
     if (all.empty()) out << "no connections\n";
     for (const auto& c : all) {
-      out << std::left << std::setw(20) << c.name << std::setw(10)
-          << (c.program_key.empty() ? "-" : c.program_key) << std::setw(6)
-          << host::ProtocolName(c.protocol) << c.user << "@" << c.host << ":"
-          << (c.port > 0 ? c.port : host::DefaultPort(c.protocol)) << "  " << c.remote_dir << '\n';
+      out << std::left << std::setw(20) << host::Printable(c.name) << std::setw(10)
+          << (c.program_key.empty() ? "-" : host::Printable(c.program_key)) << std::setw(6)
+          << host::ProtocolName(c.protocol) << host::Printable(c.user) << "@"
+          << host::Printable(c.host) << ":" << (c.port > 0 ? c.port : host::DefaultPort(c.protocol))
+          << "  " << host::Printable(c.remote_dir) << '\n';
     }
     return 0;
   }
@@ -256,7 +259,8 @@ int Run(Args a, std::istream& in, std::ostream& out, std::ostream& err) {
     if (a.size() != 1) throw Usage(verb + " needs exactly one connection name");
     auto c = store.Find(a[0], key);
     if (!c || c->program_key != key) {
-      err << "no connection " << a[0] << (key.empty() ? "" : " for " + key) << '\n';
+      err << "no connection " << host::Quoted(a[0])
+          << (key.empty() ? "" : " for " + host::Quoted(key)) << '\n';
       return 1;
     }
     if (verb == "show") {
@@ -266,7 +270,7 @@ int Run(Args a, std::istream& in, std::ostream& out, std::ostream& err) {
     store.Remove(c->name, c->program_key);
     if (c->secret_ref == host::SecretStore::ReferenceFor(SecretKey(*c)))
       suite->Secrets().Remove(c->secret_ref);
-    out << "connection " << c->name << " removed\n";
+    out << "connection " << host::Printable(c->name) << " removed\n";
     return 0;
   }
   throw Usage("unknown subcommand \"" + verb + "\"");

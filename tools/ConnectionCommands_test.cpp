@@ -93,6 +93,16 @@ TEST(ConnectionCommands, BadInputIsRefusedAndNothingStored) {
       {with({"--ca-file", "/etc/hostname"}), "pw\n", 2, "for ftps"},
       {with({"--port", "70000"}), "pw\n", 2, "--port must be"},
       {{"connection", "add", "X", "--host", "h/x@y", "--user", "u"}, "pw\n", 2, "host name"},
+      {{"connection", "add", "a/b", "--host", "h", "--user", "u"},
+       "pw\n",
+       2,
+       "connection name \"a/b\" holds \"/\" (U+002F)"},
+      {{"connection", "add", "..", "--host", "h", "--user", "u"}, "pw\n", 1, "malformed"},
+      {{"connection", "add", "X\x1b[2J", "--host", "h", "--user", "u"},
+       "pw\n",
+       2,
+       "connection name \"X\\x1B[2J\" holds a control character"},
+      {with({"--program-key", "../x"}), "pw\n", 2, "program key \"../x\" holds \"/\""},
       {with({}), "", 1, "no password"},
       {with({"--secret-env", "VELA_TEST_UNSET_VARIABLE"}), "", 1, "not set"},
   };
@@ -105,6 +115,14 @@ TEST(ConnectionCommands, BadInputIsRefusedAndNothingStored) {
   }
   EXPECT_TRUE(suite.host().Connections().List().empty());
   EXPECT_FALSE(std::filesystem::exists(suite.home() / "secrets" / "connections" / "X"));
+  EXPECT_FALSE(std::filesystem::exists(suite.home() / "secrets" / "connections" / "a"));
+  EXPECT_FALSE(std::filesystem::exists(suite.home() / "secrets" / "x"));
+  // The store itself refuses such names, whoever calls it.
+  host::Connection c;
+  c.name = "a/b";
+  c.host = "h";
+  c.user = "u";
+  EXPECT_THROW(suite.host().Connections().Save(c), host::InvalidInput);
 
   auto ok = Cli(with({"--secret-env", "VELA_TEST_SECRET"}));
   EXPECT_EQ(ok.status, 0) << ok.err;

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/Text.h"
 
 namespace vela::tools {
 
@@ -156,45 +158,24 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "article_pictures",
                                          "sales_journal"};
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+// Days since 1970-01-01 of a date, and back.
+int64_t DayNumber(std::chrono::year_month_day date) {
+  return std::chrono::sys_days{date}.time_since_epoch().count();
 }
 
-std::string CivilFromDays(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(y), m, d);
-  return buf;
+std::string CivilFromDays(int64_t day) {
+  return platform::FormatDate(
+      std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{day}}}, "yyyy-mm-dd");
 }
 
 int64_t ParseDay(const std::string& text) {
-  int y = 0;
-  unsigned m = 0, d = 0;
-  if (std::sscanf(text.c_str(), "%d-%u-%u", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
-    throw std::invalid_argument("not a date YYYY-MM-DD: " + text);
-  return DaysFromCivil(y, m, d);
+  const std::optional<std::chrono::year_month_day> date = platform::ParseDate(text, "yyyy-m-d");
+  if (!date) throw std::invalid_argument("not a date YYYY-MM-DD: " + text);
+  return DayNumber(*date);
 }
 
 int64_t Today() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return DaysFromCivil(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1),
-                       static_cast<unsigned>(tm.tm_mday));
+  return DayNumber(platform::LocalDate(platform::Now()));
 }
 
 // A handful of distinct pictures, portrait and landscape, that the demo's articles share.
@@ -243,8 +224,7 @@ void BuildDemoExtras(SuiteWriter& w, const DemoOptions& opt, Rng& rng, int64_t t
   // Every tenth article has a price-number label.
   for (int64_t i = 0; i < total; i += 10) {
     const int64_t id = 100000 + i;
-    char number[32];
-    std::snprintf(number, sizeof number, "P%011lld", static_cast<long long>(i + 1));
+    const std::string number = "P" + platform::FormatInt(i + 1, 11);
     label.Write({id, 0, 1, number, "Preisetikett", rng.Range(1, 5)});
     n.labels++;
   }
@@ -252,8 +232,7 @@ void BuildDemoExtras(SuiteWriter& w, const DemoOptions& opt, Rng& rng, int64_t t
   const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
   const int64_t shipments = std::max<int64_t>(3, total / 500);
   for (int64_t s = 0; s < shipments; ++s) {
-    char no[32];
-    std::snprintf(no, sizeof no, "SE%08lld", static_cast<long long>(s + 1));
+    const std::string no = "SE" + platform::FormatInt(s + 1, 8);
     // The first two lie just outside the period, the others inside it.
     int64_t offset = s == 0 ? -65 : s == 1 ? 35 : rng.Range(-60, 30);
     ship.Write({no, CivilFromDays(today + offset), 70001});
@@ -326,8 +305,10 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
       for (int& sec : seconds) sec = static_cast<int>(rng.Range(9 * 3600, 20 * 3600 - 1));
       std::sort(seconds.begin(), seconds.end());
       for (int sec : seconds) {
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", sec / 3600, sec / 60 % 60, sec % 60);
+        std::string time = platform::FormatInt(sec / 3600, 2) + ":";
+        platform::AppendInt(time, sec / 60 % 60, 2);
+        time += ':';
+        platform::AppendInt(time, sec % 60, 2);
         const int till_index = static_cast<int>(rng.Range(0, tills - 1));
         const int till = b * 10 + till_index + 1;
         const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 3 + till_index)];
@@ -344,8 +325,7 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
           const double price = Price(rng.Range(g.min_price, g.max_price)) - (reduced ? 5 : 0);
           const int64_t flag = rng.Range(1, 100);
           const char* booking = flag <= 85 ? " " : flag <= 92 ? "F" : flag <= 97 ? "K" : "N";
-          char number[32];
-          std::snprintf(number, sizeof number, "1%08lld", static_cast<long long>(i + 1));
+          const std::string number = "1" + platform::FormatInt(i + 1, 8);
           const double value = cents(price * quantity);
           const bool is_return = quantity < 0;
           const int ref_receipt = std::max(1, receipt - static_cast<int>(rng.Range(1, 50)));
@@ -441,8 +421,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
                        (b > static_cast<int>(kTowns.size())
                             ? " " + std::to_string((b - 1) / static_cast<int>(kTowns.size()) + 1)
                             : std::string());
-    char gln[32];
-    std::snprintf(gln, sizeof gln, "439999%06d", b);
+    const std::string gln = "439999" + platform::FormatInt(b, 6);
     addr.Write({b, "Schuhhaus Demo", name, rng.Pick(kStreets), std::to_string(rng.Range(1, 120)),
                 town.postcode, town.city, "DE",
                 "+49 " + std::to_string(rng.Range(200, 999)) + " " +
@@ -468,8 +447,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
     const Town& town = kTowns[static_cast<size_t>(rng.Range(0, kTowns.size() - 1))];
     addr.Write({address_id, kSupplierNames[static_cast<size_t>(s)], std::nullopt, street, house_no,
                 town.postcode, town.city, "DE", std::nullopt, std::nullopt});
-    char iln[32];
-    std::snprintf(iln, sizeof iln, "400100%06d", s + 1);
+    const std::string iln = "400100" + platform::FormatInt(s + 1, 6);
     partner.Write({70001 + s, 1, 101 + s, kSupplierNames[static_cast<size_t>(s)], address_id,
                    WithCheckDigit(iln), "supplier"});
     ++n.suppliers;
@@ -529,8 +507,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
       const char* type = rng.Pick(kTypes);
       std::string colour = rng.Pick(kColours), material = rng.Pick(kMaterials);
       std::string text = std::string(g.text) + " " + material + " " + colour;
-      char number[32];
-      std::snprintf(number, sizeof number, "1%08lld", static_cast<long long>(i + 1));
+      const std::string number = "1" + platform::FormatInt(i + 1, 8);
       art.Write({id, 1, number, type, text, text.substr(0, std::min<size_t>(text.size(), 20)),
                  g.number, r.id, supplier,
                  "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)),
@@ -541,8 +518,8 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
 
       // EAN-13 per size: German prefix 40, then a running number unique per article and size.
       for (int p = 1; p <= positions; ++p) {
-        char digits[48];
-        std::snprintf(digits, sizeof digits, "40%07lld%03d", static_cast<long long>(i + 1), p);
+        std::string digits = "40" + platform::FormatInt(i + 1, 7);
+        platform::AppendInt(digits, p, 3);
         bar.Write({id, p, 1, "EAN", WithCheckDigit(digits)});
         n.barcodes++;
       }

@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iomanip>
 #include <iostream>
 #include <optional>
 
 #include "host/Host.h"
+#include "host/Names.h"
 #include "host/OpenDefaultSuite.h"
+#include "platform/Text.h"
 #include "tools/ConnectionCommands.h"
 #include "tools/DemoSuite.h"
 #include "tools/SuiteImport.h"
@@ -59,14 +62,10 @@ std::optional<std::string> TakeOption(Args& args, const std::string& name) {
 }
 
 int64_t ParseCount(const std::string& text, const std::string& what, int64_t lo, int64_t hi) {
-  size_t used = 0;
-  int64_t v = 0;
-  try {
-    v = std::stoll(text, &used);
-  } catch (...) {
-    used = 0;
-  }
-  if (used != text.size() || text.empty() || v < lo || v > hi) {
+  // Blanks may lead, as they always could; nothing may follow the digits.
+  const std::optional<int64_t> n = platform::TryParseInt(platform::TrimLeft(text));
+  const int64_t v = n.value_or(0);
+  if (!n || v < lo || v > hi) {
     throw UsageError(what + " must be a whole number from " + std::to_string(lo) + " to " +
                      std::to_string(hi) + ", not \"" + text + "\"");
   }
@@ -93,11 +92,17 @@ int CmdImport(const Args& a, Io& io) {
   try {
     ImportResult r = ImportSuiteFile(*suite, a[0]);
     io.out << "imported " << r.records << " records of " << r.families.size() << " families\n";
-    for (const auto& f : r.skipped_families)
-      io.err << "warning: family \"" << f << "\" is not kept by this version and was skipped\n";
+    for (const auto& f : r.skipped_families) {
+      io.err << "warning: family " << host::Quoted(f)
+             << " is not kept by this version and was skipped\n";
+    }
     return 0;
   } catch (const ImportError& e) {
     io.err << "import refused, nothing changed: " << e.what() << '\n';
+    return 1;
+  } catch (const host::Error& e) {
+    // A suite that stays locked or cannot be written: the file's one transaction is rolled back.
+    io.err << "import failed, nothing changed: " << e.what() << '\n';
     return 1;
   }
 }
@@ -154,17 +159,20 @@ int CmdParam(const Args& a, Io& io) {
   auto suite = host::OpenDefaultSuite(Home());
   auto& params = suite->Params();
   if (a[0] == "list" && a.size() == 1) {
-    for (const auto& p : params.All())
-      io.out << p.key << " (" << p.type << ") = " << p.value << '\n';
+    for (const auto& p : params.All()) {
+      io.out << host::Printable(p.key) << " (" << host::Printable(p.type)
+             << ") = " << host::Printable(p.value) << '\n';
+    }
     return 0;
   }
   if (a[0] == "get" && a.size() == 2) {
     auto p = params.Get(a[1]);
     if (!p) {
-      io.err << "no parameter " << host::ConfigName(a[1]) << " (reads as false, 0 or empty)\n";
+      io.err << "no parameter " << host::Quoted(host::ConfigName(a[1]))
+             << " (reads as false, 0 or empty)\n";
       return 1;
     }
-    io.out << p->value << '\n';
+    io.out << host::Printable(p->value) << '\n';
     return 0;
   }
   if (a[0] == "set" && a.size() == 4) {
@@ -181,7 +189,7 @@ int CmdParam(const Args& a, Io& io) {
 int CmdSetting(const Args& a, Io& io) {
   auto suite = host::OpenDefaultSuite(Home());
   if (a.size() == 4 && a[0] == "get") {
-    io.out << suite->Settings().Get(a[1], a[2], a[3]) << '\n';
+    io.out << host::Printable(suite->Settings().Get(a[1], a[2], a[3])) << '\n';
     return 0;
   }
   if (a.size() == 5 && a[0] == "set") {
@@ -201,11 +209,22 @@ host::StoreAddress AddressFor(host::Host& suite, const std::string& scheduler) {
       return {suite.Context().ContextText(), k.key_text, k.store_entry};
     }
   }
-  throw UsageError("no generator kind with the scheduler name \"" + scheduler + "\"");
+  throw UsageError("no generator kind with the scheduler name " + host::Quoted(scheduler));
 }
 
+// A configuration name as the suite keeps it, for the terminal (its control characters escaped).
 std::string ShownName(const std::string& n) {
-  return n.empty() ? "\"\" (default)" : n;
+  return n.empty() ? "\"\" (default)" : host::Printable(n);
+}
+
+// The name given on the command line, refused unless it keeps the rule of names.
+std::string CheckedConfigName(const std::string& name) {
+  try {
+    host::CheckConfigName(name);
+  } catch (const host::InvalidInput& e) {
+    throw UsageError(e.what());
+  }
+  return host::ConfigName(name);
 }
 
 int CmdConfig(const Args& a, Io& io) {
@@ -218,7 +237,7 @@ int CmdConfig(const Args& a, Io& io) {
       if (a.size() == 2 && host::ConfigName(k.scheduler_name) != host::ConfigName(a[1])) continue;
       auto names = store.List({suite->Context().ContextText(), k.key_text, k.store_entry});
       if (names.empty() && a.size() == 1) continue;
-      io.out << k.scheduler_name << ":";
+      io.out << host::Printable(k.scheduler_name) << ":";
       if (names.empty()) io.out << " (none)";
       io.out << '\n';
       for (const auto& n : names) io.out << "  " << ShownName(n) << '\n';
@@ -227,32 +246,36 @@ int CmdConfig(const Args& a, Io& io) {
     return 0;
   }
   if (verb == "show" && a.size() == 3) {
-    auto lines = store.Load(AddressFor(*suite, a[1]), a[2]);
+    const std::string name = CheckedConfigName(a[2]);
+    auto lines = store.Load(AddressFor(*suite, a[1]), name);
     if (!lines) {
-      io.err << "no configuration " << ShownName(host::ConfigName(a[2])) << " for " << a[1] << '\n';
+      io.err << "no configuration " << ShownName(name) << " for " << host::Printable(a[1]) << '\n';
       return 1;
     }
-    for (const auto& l : *lines) io.out << l << '\n';
+    for (const auto& l : *lines) io.out << host::Printable(l) << '\n';
     return 0;
   }
   if (verb == "set" && a.size() >= 3) {
+    const std::string name = CheckedConfigName(a[2]);
     std::vector<std::string> lines;
     for (size_t i = 3; i < a.size(); ++i) {
       auto eq = a[i].find('=');
       if (eq == std::string::npos || eq == 0)
-        throw UsageError("settings are KEY=VALUE, not \"" + a[i] + "\"");
+        throw UsageError("settings are KEY=VALUE, not " + host::Quoted(a[i]));
       if (a[i].find_first_of("\r\n") != std::string::npos)
         throw UsageError("a setting must not contain a line break");
       lines.push_back(a[i]);
     }
-    store.Save(AddressFor(*suite, a[1]), a[2], lines, "0");
-    io.out << "saved " << lines.size() << " settings as " << ShownName(host::ConfigName(a[2]))
-           << " for " << a[1] << '\n';
+    store.Save(AddressFor(*suite, a[1]), name, lines, "0");
+    io.out << "saved " << lines.size() << " settings as " << ShownName(name) << " for "
+           << host::Printable(a[1]) << '\n';
     return 0;
   }
   if (verb == "delete" && a.size() == 3) {
+    // Any name: a configuration stored under a name the rule refuses can still be removed.
     if (!store.Delete(AddressFor(*suite, a[1]), a[2])) {
-      io.err << "no configuration " << ShownName(host::ConfigName(a[2])) << " for " << a[1] << '\n';
+      io.err << "no configuration " << ShownName(host::ConfigName(a[2])) << " for "
+             << host::Printable(a[1]) << '\n';
       return 1;
     }
     return 0;
@@ -262,31 +285,77 @@ int CmdConfig(const Args& a, Io& io) {
       "config set SCHEDULERNAME NAME KEY=VALUE... | config delete SCHEDULERNAME NAME");
 }
 
+// The error log's levels by name, as the suite's log viewer shows them.
+std::string LevelName(int level) {
+  switch (level) {
+    case static_cast<int>(host::LogLevel::Trace):
+      return "Trace";
+    case static_cast<int>(host::LogLevel::Info):
+      return "Info";
+    case static_cast<int>(host::LogLevel::Warning):
+      return "Warnung";
+    case static_cast<int>(host::LogLevel::Error):
+      return "Fehler";
+  }
+  return "Stufe " + std::to_string(level);
+}
+
+constexpr const char* kLogUsage =
+    "usage: log errors [--level trace|info|warning|error] [--last N] | log menu|messages "
+    "[--last N]";
+
+// The least level "log errors" shows: warnings and errors unless --level says otherwise; trace
+// shows every entry.
+int MinimumLevel(const std::optional<std::string>& option) {
+  if (!option) return static_cast<int>(host::LogLevel::Warning);
+  const std::string v = platform::ToLowerAscii(*option);
+  if (v == "trace") return INT32_MIN;
+  if (v == "info") return static_cast<int>(host::LogLevel::Info);
+  if (v == "warning") return static_cast<int>(host::LogLevel::Warning);
+  if (v == "error") return static_cast<int>(host::LogLevel::Error);
+  throw UsageError("--level is trace, info, warning or error, not " + host::Quoted(*option));
+}
+
+// Every text of the logs comes from the suite and is printed with its control characters escaped.
 int CmdLog(const Args& args, Io& io) {
   Args a = args;
   size_t last = static_cast<size_t>(
       ParseCount(TakeOption(a, "--last").value_or("0"), "--last", 0, 1000000000));
-  if (a.size() != 1) throw UsageError("usage: log errors|menu|messages [--last N]");
+  const std::optional<std::string> level = TakeOption(a, "--level");
+  if (a.size() != 1) throw UsageError(kLogUsage);
+  if (level && a[0] != "errors")
+    throw UsageError("--level is for the error log; " + std::string(kLogUsage));
   auto suite = host::OpenDefaultSuite(Home());
+  using host::Printable;
   if (a[0] == "errors") {
-    for (const auto& e : suite->Errors().Entries(last)) {
-      io.out << e.logged_at << "  [" << e.level << "] " << e.operation;
-      if (!e.exception_class.empty()) io.out << " (" << e.exception_class << ")";
-      io.out << ": " << e.message << '\n';
+    const int min_level = MinimumLevel(level);
+    // The newest N entries of the levels shown: read all when a level is left out.
+    std::vector<host::ErrorLogEntry> shown;
+    for (auto& e : suite->Errors().Entries(min_level == INT32_MIN ? last : 0)) {
+      if (e.level >= min_level) shown.push_back(std::move(e));
+    }
+    const size_t from = last > 0 && shown.size() > last ? shown.size() - last : 0;
+    for (size_t i = from; i < shown.size(); ++i) {
+      const auto& e = shown[i];
+      io.out << Printable(e.logged_at) << "  " << std::left << std::setw(7) << LevelName(e.level)
+             << " " << Printable(e.operation);
+      if (!e.exception_class.empty()) io.out << " (" << Printable(e.exception_class) << ")";
+      io.out << ": " << Printable(e.message) << '\n';
     }
   } else if (a[0] == "menu") {
     for (const auto& e : suite->Menu().Entries(last))
-      io.out << e.logged_at << "  kind " << e.kind << "  " << ShownName(e.user) << "  " << e.text
-             << '\n';
+      io.out << Printable(e.logged_at) << "  kind " << e.kind << "  " << ShownName(e.user) << "  "
+             << Printable(e.text) << '\n';
   } else if (a[0] == "messages") {
     for (const auto& e : suite->Msgs().Entries(last)) {
-      io.out << e.logged_at << "  " << e.group << " " << e.number << " [" << e.level << "] "
-             << host::FormatCatalogueText(suite->Msgs().Text(e.group, e.number), e.text);
-      if (!e.operation.empty()) io.out << "  (" << e.operation << ")";
+      io.out << Printable(e.logged_at) << "  " << Printable(e.group) << " " << e.number << " ["
+             << Printable(e.level) << "] "
+             << Printable(host::FormatCatalogueText(suite->Msgs().Text(e.group, e.number), e.text));
+      if (!e.operation.empty()) io.out << "  (" << Printable(e.operation) << ")";
       io.out << '\n';
     }
   } else {
-    throw UsageError("usage: log errors|menu|messages [--last N]");
+    throw UsageError(kLogUsage);
   }
   return 0;
 }
@@ -298,8 +367,8 @@ int CmdGenerators(const Args& a, Io& io) {
   if (list.empty()) io.out << "no generators are registered in this build\n";
   for (const auto& g : list) {
     io.out << std::right << std::setw(3) << g.kind << "  " << std::left << std::setw(16)
-           << g.scheduler_name << std::setw(10) << (g.is_importer ? "importer" : "exporter")
-           << g.caption << '\n';
+           << host::Printable(g.scheduler_name) << std::setw(10)
+           << (g.is_importer ? "importer" : "exporter") << host::Printable(g.caption) << '\n';
   }
   return 0;
 }
@@ -321,8 +390,11 @@ const std::vector<Command>& Commands() {
       {"setting",
        "read and write the suite's program settings (e.g. STANDARD KLAUSER Lokalverzeichnis)",
        "setting get PROGRAM SECTION KEY | setting set PROGRAM SECTION KEY VALUE", CmdSetting},
-      {"log", "print the error, menu or message log, newest last",
-       "log errors|menu|messages [--last N]", CmdLog},
+      {"log",
+       "print the error, menu or message log, newest last (the error log: warnings and errors "
+       "unless --level says otherwise)",
+       "log errors [--level trace|info|warning|error] [--last N] | log menu|messages [--last N]",
+       CmdLog},
       {"generators", "list the registered generators", "generators", CmdGenerators},
       {"connection", "manage the suite's FTP, FTPS and SFTP connections", kConnectionUsage,
        [](const Args& a, Io& io) { return RunConnectionCommand(a, io.in, io.out, io.err); }},
@@ -373,7 +445,7 @@ int RunSuiteCli(const std::vector<std::string>& args, std::istream& in, std::ost
       size_t d = EditDistance(args[0], c.name);
       if (d < best_d) best_d = d, best = &c;
     }
-    err << "vela-suite: unknown command \"" << args[0] << "\"";
+    err << "vela-suite: unknown command " << host::Quoted(args[0]);
     if (best && best_d <= 3) err << ", did you mean \"" << best->name << "\"?";
     err << '\n';
     return 2;

@@ -1,11 +1,17 @@
 #include "tools/SuiteImport.h"
 
-#include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+
+#include "host/Names.h"
+#include "host/Secrets.h"
+#include "platform/Text.h"
+#include "tools/JsonReader.h"
 
 namespace vela::tools {
 
@@ -14,34 +20,24 @@ namespace {
 using host::FamilyShape;
 using host::FieldShape;
 using host::FieldValue;
-using nlohmann::ordered_json;
+using Token = JsonReader::Token;
 
-[[noreturn]] void Bad(const std::string& family, size_t index, const std::string& field,
-                      const std::string& what) {
-  std::ostringstream os;
-  os << family << "[" << index << "]";
-  if (!field.empty()) os << "." << field;
-  os << ": " << what;
-  throw ImportError(os.str());
-}
+constexpr size_t kMaxText = size_t{1} << 20;
+constexpr size_t kMaxName = 256;
+constexpr size_t kMaxFamilies = 1000;
+constexpr size_t kEcho = 80;
 
 bool ValidDate(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (s[static_cast<size_t>(i)] < '0' || s[static_cast<size_t>(i)] > '9') return false;
-  int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1) return false;
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  return platform::ParseDate(s, "yyyy-mm-dd").has_value();
 }
 
 bool ValidTime(const std::string& s) {
   if (s.size() != 8 || s[2] != ':' || s[5] != ':') return false;
   for (int i : {0, 1, 3, 4, 6, 7})
     if (s[static_cast<size_t>(i)] < '0' || s[static_cast<size_t>(i)] > '9') return false;
-  return std::stoi(s.substr(0, 2)) < 24 && std::stoi(s.substr(3, 2)) < 60 &&
-         std::stoi(s.substr(6, 2)) < 60;
+  const std::string_view t(s);
+  return platform::ParseInt(t.substr(0, 2), 99) < 24 &&
+         platform::ParseInt(t.substr(3, 2), 99) < 60 && platform::ParseInt(t.substr(6, 2), 99) < 60;
 }
 
 size_t Utf8Length(const std::string& s) {
@@ -51,156 +47,391 @@ size_t Utf8Length(const std::string& s) {
   return n;
 }
 
-// One JSON value as the field's value, after checking it against the field's type.
-FieldValue Checked(const FieldShape& col, const ordered_json& v, const std::string& family,
-                   size_t index) {
-  const std::string& t = col.type;
-  auto bad = [&](const std::string& what) { Bad(family, index, col.name, what); };
-  if (v.is_null()) {
-    if (col.required) bad("is required");
-    return {};
+// A field's value as the file gives it, before it is checked against the field's type.
+struct Raw {
+  enum class Kind { kAbsent, kNull, kBool, kNumber, kText, kTexts, kOther };
+  Kind kind = Kind::kAbsent;
+  bool flag = false;
+  std::string text;                // kNumber (its spelling), kText
+  std::vector<std::string> texts;  // kTexts
+  const char* other = "";          // kOther: "an object" or "a list of other values"
+  uint64_t line = 0, column = 0;
+};
+
+// The value for an error text, cut and escaped.
+std::string Got(const Raw& v) {
+  switch (v.kind) {
+    case Raw::Kind::kNull:
+      return "null";
+    case Raw::Kind::kBool:
+      return v.flag ? "true" : "false";
+    case Raw::Kind::kNumber:
+      return host::Printable(v.text, kEcho);
+    case Raw::Kind::kText:
+      return host::Quoted(v.text, kEcho);
+    case Raw::Kind::kTexts:
+      return "a list of texts";
+    case Raw::Kind::kOther:
+      return v.other;
+    case Raw::Kind::kAbsent:
+      break;
   }
-  if (t == "BLOB") {
-    bad("stored data cannot come from the interchange file");
-  } else if (t == "INTEGER" || t == "INT16") {
-    if (!v.is_number_integer()) bad("expected an integer");
-    int64_t x = v.get<int64_t>();
-    int64_t lo = t == "INT16" ? -32768 : INT32_MIN, hi = t == "INT16" ? 32767 : INT32_MAX;
-    if (x < lo || x > hi) bad("integer out of range");
-    return x;
-  } else if (t == "BOOL") {
-    if (!v.is_boolean()) bad("expected true or false");
-    return v.get<bool>();
-  } else if (t == "DECIMAL") {
-    if (!v.is_number()) bad("expected a number");
-    return v.get<double>();
-  } else if (t == "TEXTLIST") {
-    if (!v.is_array()) bad("expected a list of texts");
-    for (const auto& e : v)
-      if (!e.is_string()) bad("expected a list of texts");
-    return v.dump();
-  }
-  if (!v.is_string()) bad("expected a text");
-  std::string s = v.get<std::string>();
-  if (t == "CHAR1" && Utf8Length(s) != 1) bad("expected exactly one character");
-  if (t == "DATETEXT" && !ValidDate(s)) bad("expected a date YYYY-MM-DD");
-  if (t == "TIMETEXT" && !ValidTime(s)) bad("expected a time HH:MM:SS");
-  if (t == "DATETIMETEXT" &&
-      (s.size() != 19 || s[10] != 'T' || !ValidDate(s.substr(0, 10)) || !ValidTime(s.substr(11))))
-    bad("expected a date and time YYYY-MM-DDTHH:MM:SS");
-  return s;
+  return "nothing";
 }
 
-// A system parameter's value is typed by the record's own "type" field; it is stored as text.
-FieldValue ParameterValue(const ordered_json& rec, size_t index) {
-  const auto& v = rec.at("value");
-  std::string type = rec.value("type", "");
-  auto bad = [&](const std::string& what) { Bad("system_parameters", index, "value", what); };
-  if (type == "bool") {
-    if (!v.is_boolean()) bad("expected true or false for a bool parameter");
-    return v.get<bool>() ? "1" : "0";
-  }
-  if (type == "int") {
-    if (!v.is_number_integer()) bad("expected an integer for an int parameter");
-    return std::to_string(v.get<int64_t>());
-  }
-  if (type == "text") {
-    if (!v.is_string()) bad("expected a text for a text parameter");
-    return v.get<std::string>();
-  }
-  Bad("system_parameters", index, "type", "expected \"bool\", \"int\" or \"text\"");
+// An integer spelled as the file spells it; nullopt when it has a fraction or exponent, or does
+// not fit 64 bits.
+std::optional<int64_t> Integer(const std::string& spelling) {
+  if (spelling.find_first_of(".eE") != std::string::npos) return std::nullopt;
+  return platform::TryParseInt(spelling);
 }
 
-void ImportFamily(host::SuiteWriter& w, const FamilyShape& fam, const ordered_json& records,
-                  const std::filesystem::path& base_dir) {
-  if (!records.is_array()) Bad(fam.name, 0, "", "expected a list of records");
-  if (fam.name == "program_context") {
-    if (records.size() > 1) Bad(fam.name, 1, "", "the program context is exactly one record");
-    w.Clear("program_context");
-  }
-  std::map<std::string, const FieldShape*> by_name;
-  for (const auto& c : fam.fields) by_name[c.name] = &c;
+// One import: the file read token by token, each record checked and handed to the writer before
+// the next is read, so that memory holds one record, never the file.
+class Importer {
+ public:
+  Importer(host::Host& suite, std::istream& in, const std::filesystem::path& base_dir)
+      : suite_(suite), rd_(in, Limits()), base_dir_(base_dir) {}
 
-  std::vector<std::string> names;
-  std::vector<FieldValue> values;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const auto& rec = records[i];
-    if (!rec.is_object()) Bad(fam.name, i, "", "expected a record (JSON object)");
-    names.clear();
-    values.clear();
-    for (auto it = rec.begin(); it != rec.end(); ++it) {
-      auto c = by_name.find(it.key());
-      if (c == by_name.end()) Bad(fam.name, i, it.key(), "unknown field");
+  ImportResult Run() {
+    try {
+      return Document();
+    } catch (const JsonError& e) {
+      std::string what = e.syntax() ? std::string("not a valid JSON file: ") + e.what() : e.what();
+      throw ImportError(Place().empty() ? what : Place() + ": " + what);
     }
-    for (const auto& c : fam.fields) {
-      if (c.required && !rec.contains(c.name)) Bad(fam.name, i, c.name, "is required");
+  }
+
+ private:
+  static JsonReader::Limits Limits() {
+    JsonReader::Limits l;
+    l.max_text = kMaxText;
+    l.max_name = kMaxName;
+    return l;
+  }
+
+  // Where the reader is: "family", "family[index]" or "family[index].field".
+  std::string Place() const {
+    if (family_.empty()) return {};
+    std::string p = host::Printable(family_, kEcho);
+    if (!in_record_) return p;
+    p += "[" + std::to_string(index_) + "]";
+    if (!field_.empty()) p += "." + host::Printable(field_, kEcho);
+    return p;
+  }
+
+  [[noreturn]] void Bad(const std::string& field, const std::string& what, uint64_t line = 0,
+                        uint64_t column = 0) {
+    field_ = field;
+    std::string msg = Place() + ": " + what;
+    if (line > 0)
+      msg += " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    throw ImportError(msg);
+  }
+  [[noreturn]] void BadValue(const FieldShape& col, const Raw& v, const std::string& what) {
+    Bad(col.name, what + ", got " + Got(v), v.line, v.column);
+  }
+
+  ImportResult Document() {
+    if (rd_.Next() != Token::kBeginObject) {
+      throw ImportError("the file must hold one JSON object of families (line " +
+                        std::to_string(rd_.Line()) + ", column " + std::to_string(rd_.Column()) +
+                        ")");
     }
-    for (auto it = rec.begin(); it != rec.end(); ++it) {
-      const FieldShape& c = *by_name.at(it.key());
-      const auto& v = it.value();
-      names.push_back(c.name);
-      if (fam.name == "system_parameters" && c.name == "value") {
-        values.push_back(ParameterValue(rec, i));
-      } else if (fam.name == "system_parameters" && c.name == "key") {
-        Checked(c, v, fam.name, i);
-        std::string k = v.get<std::string>();
-        for (auto& ch : k) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        values.push_back(k);
-      } else if ((fam.name == "folders" && c.name == "path") || c.type == "IMAGEFILETEXT") {
-        Checked(c, v, fam.name, i);
-        std::filesystem::path p = v.get<std::string>();
-        if (p.empty()) Bad(fam.name, i, c.name, "is empty");
-        values.push_back((p.is_absolute() ? p : base_dir / p).lexically_normal().string());
-      } else {
-        values.push_back(Checked(c, v, fam.name, i));
+    host::SuiteAdmin& admin = suite_.Admin();
+    std::map<std::string, FamilyShape, std::less<>> families;
+    for (auto& f : admin.Families()) families.emplace(f.name, std::move(f));
+    ImportResult result;
+    std::set<std::string, std::less<>> seen;
+    auto w = admin.BeginWrite();
+    for (;;) {
+      family_.clear();
+      in_record_ = false;
+      if (rd_.Next() != Token::kName) break;
+      family_ = rd_.Text();
+      const uint64_t line = rd_.Line(), column = rd_.Column();
+      if (!seen.insert(family_).second) Bad("", "the family is given twice", line, column);
+      if (seen.size() > kMaxFamilies) {
+        Bad("", "more than " + std::to_string(kMaxFamilies) + " families in one file", line,
+            column);
       }
+      auto f = families.find(family_);
+      if (f == families.end()) {
+        rd_.Next();
+        rd_.Skip();
+        result.skipped_families.push_back(family_);
+        continue;
+      }
+      result.records += Family(*w, f->second);
+      result.families.push_back(family_);
+    }
+    rd_.Next();  // the end, or an error for data after the document
+    w->Commit();
+    return result;
+  }
+
+  size_t Family(host::SuiteWriter& w, const FamilyShape& fam) {
+    const uint64_t line = rd_.Line(), column = rd_.Column();
+    index_ = 0;
+    if (rd_.Next() != Token::kBeginArray) {
+      in_record_ = true;
+      Bad("", "expected a list of records", line, column);
+    }
+    if (fam.name == "program_context") w.Clear("program_context");
+    fields_.clear();
+    for (size_t i = 0; i < fam.fields.size(); ++i) fields_.emplace(fam.fields[i].name, i);
+    raw_.assign(fam.fields.size(), Raw{});
+    in_record_ = true;
+    for (Token t = rd_.Next(); t != Token::kEndArray; ++index_, t = rd_.Next()) {
+      field_.clear();
+      const uint64_t rec_line = rd_.Line(), rec_column = rd_.Column();
+      if (fam.name == "program_context" && index_ > 0) {
+        Bad("", "the program context is exactly one record", rec_line, rec_column);
+      }
+      if (t != Token::kBeginObject)
+        Bad("", "expected a record (JSON object)", rec_line, rec_column);
+      Record(w, fam, rec_line, rec_column);
+    }
+    in_record_ = false;
+    return index_;
+  }
+
+  void Record(host::SuiteWriter& w, const FamilyShape& fam, uint64_t line, uint64_t column) {
+    for (auto& r : raw_) r.kind = Raw::Kind::kAbsent;
+    for (;;) {
+      field_.clear();
+      if (rd_.Next() != Token::kName) break;
+      field_ = rd_.Text();
+      auto c = fields_.find(field_);
+      if (c == fields_.end()) Bad(field_, "unknown field", rd_.Line(), rd_.Column());
+      Raw& v = raw_[c->second];
+      if (v.kind != Raw::Kind::kAbsent)
+        Bad(field_, "the field is given twice in the record", rd_.Line(), rd_.Column());
+      Read(v);
+    }
+
+    names_.clear();
+    values_.clear();
+    for (size_t i = 0; i < fam.fields.size(); ++i) {
+      const FieldShape& c = fam.fields[i];
+      const Raw& v = raw_[i];
+      if (c.required && (v.kind == Raw::Kind::kAbsent || v.kind == Raw::Kind::kNull))
+        Bad(c.name, "is required", line, column);
+      if (v.kind == Raw::Kind::kAbsent) continue;
+      names_.push_back(c.name);
+      values_.push_back(Value(fam, c, v));
     }
     try {
-      w.Family(fam.name, names, host::OnExisting::kReplace).Write(values);
+      w.Family(fam.name, names_, host::OnExisting::kReplaceStored).Write(values_);
+    } catch (const host::DuplicateRecord& e) {
+      std::string key;
+      for (const auto& f : e.key_fields()) {
+        key += key.empty() ? "" : ", ";
+        key += f + " ";
+        auto c = fields_.find(f);
+        key += c != fields_.end() && raw_[c->second].kind != Raw::Kind::kAbsent
+                   ? Got(raw_[c->second])
+                   : "(default)";
+      }
+      Bad("", "the same key as an earlier record of this file (" + key + ")", line, column);
     } catch (const host::BusyError&) {
       throw;
     } catch (const host::WriteError& e) {
-      Bad(fam.name, i, "", std::string("rejected by the database: ") + e.what());
+      Bad("", "rejected by the database: " + host::Printable(e.what(), 200), line, column);
     }
   }
-}
+
+  // Reads the value of field_ into v. A list is kept only when it holds texts alone.
+  void Read(Raw& v) {
+    const Token t = rd_.Next();
+    v.line = rd_.Line();
+    v.column = rd_.Column();
+    v.text.clear();
+    v.texts.clear();
+    switch (t) {
+      case Token::kNull:
+        v.kind = Raw::Kind::kNull;
+        return;
+      case Token::kTrue:
+      case Token::kFalse:
+        v.kind = Raw::Kind::kBool;
+        v.flag = t == Token::kTrue;
+        return;
+      case Token::kNumber:
+      case Token::kString:
+        v.kind = t == Token::kNumber ? Raw::Kind::kNumber : Raw::Kind::kText;
+        v.text = rd_.Text();
+        return;
+      case Token::kBeginObject:
+        v.kind = Raw::Kind::kOther;
+        v.other = "an object";
+        rd_.Skip();
+        return;
+      case Token::kBeginArray:
+        break;
+      default:
+        return;  // the reader raised already for anything else
+    }
+    v.kind = Raw::Kind::kTexts;
+    size_t bytes = 0;
+    for (Token e = rd_.Next(); e != Token::kEndArray; e = rd_.Next()) {
+      if (e != Token::kString) {
+        v.kind = Raw::Kind::kOther;
+        v.other = "a list of other values";
+        v.texts.clear();
+        rd_.Skip();
+        continue;
+      }
+      if (v.kind != Raw::Kind::kTexts) continue;
+      bytes += rd_.Text().size() + 3;
+      if (bytes > kMaxText) Bad(field_, "a list of texts longer than 1 MiB", v.line, v.column);
+      v.texts.push_back(rd_.Text());
+    }
+  }
+
+  // The checked value of one field.
+  FieldValue Value(const FamilyShape& fam, const FieldShape& c, const Raw& v) {
+    if (fam.name == "system_parameters" && c.name == "value") return ParameterValue(fam, v);
+    FieldValue value = Checked(c, v);
+    if (v.kind == Raw::Kind::kNull) return value;
+    if (fam.name == "system_parameters" && c.name == "key") return host::ConfigName(v.text);
+    if ((fam.name == "folders" && c.name == "path") || c.type == "IMAGEFILETEXT") {
+      std::filesystem::path p = v.text;
+      if (p.empty()) Bad(c.name, "is empty", v.line, v.column);
+      return (p.is_absolute() ? p : base_dir_ / p).lexically_normal().string();
+    }
+    if (fam.name == "configurations" && c.name == "name") {
+      // Kept in upper case, as the configuration store keeps and finds names.
+      if (!v.text.empty()) NameRule(c, v, host::ConfigName(v.text));
+      return host::ConfigName(v.text);
+    }
+    if (fam.name == "connections" && (c.name == "name" || c.name == "program_key")) {
+      if (c.name == "name" || !v.text.empty()) NameRule(c, v, v.text);
+    }
+    if (c.name == "secret_ref" && !v.text.empty() &&
+        !host::SecretStore::IsWellFormedReference(v.text)) {
+      BadValue(c, v,
+               "expected a secret reference \"secret:KEY\" naming a file of the secret store");
+    }
+    return value;
+  }
+
+  void NameRule(const FieldShape& c, const Raw& v, const std::string& name) {
+    if (auto problem = host::NameProblem(name)) {
+      Bad(c.name,
+          "the name " + host::Quoted(v.text, kEcho) + " " + *problem +
+              "; a name is 1 to 64 letters, digits, blanks, \"_\", \"-\" or \".\"",
+          v.line, v.column);
+    }
+  }
+
+  // One value after checking it against the field's type.
+  FieldValue Checked(const FieldShape& col, const Raw& v) {
+    const std::string& t = col.type;
+    if (v.kind == Raw::Kind::kNull) {
+      if (col.required) Bad(col.name, "is required", v.line, v.column);
+      return {};
+    }
+    if (t == "BLOB") {
+      Bad(col.name, "stored data cannot come from the interchange file", v.line, v.column);
+    } else if (t == "INTEGER" || t == "INT16") {
+      if (v.kind != Raw::Kind::kNumber) BadValue(col, v, "expected an integer");
+      auto x = Integer(v.text);
+      if (!x && v.text.find_first_of(".eE") != std::string::npos)
+        BadValue(col, v, "expected an integer");
+      const int64_t lo = t == "INT16" ? -32768 : INT32_MIN, hi = t == "INT16" ? 32767 : INT32_MAX;
+      if (!x || *x < lo || *x > hi) BadValue(col, v, "integer out of range");
+      return *x;
+    } else if (t == "BOOL") {
+      if (v.kind != Raw::Kind::kBool) BadValue(col, v, "expected true or false");
+      return v.flag;
+    } else if (t == "DECIMAL") {
+      if (v.kind != Raw::Kind::kNumber) BadValue(col, v, "expected a number");
+      double d = 0;
+      auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
+      if (ec != std::errc() || end != v.text.data() + v.text.size())
+        BadValue(col, v, "number out of range");
+      return d;
+    } else if (t == "TEXTLIST") {
+      if (v.kind != Raw::Kind::kTexts) BadValue(col, v, "expected a list of texts");
+      return nlohmann::json(v.texts).dump();
+    }
+    if (v.kind != Raw::Kind::kText) BadValue(col, v, "expected a text");
+    const std::string& s = v.text;
+    if (t == "CHAR1" && Utf8Length(s) != 1) BadValue(col, v, "expected exactly one character");
+    if (t == "DATETEXT" && !ValidDate(s)) BadValue(col, v, "expected a date YYYY-MM-DD");
+    if (t == "TIMETEXT" && !ValidTime(s)) BadValue(col, v, "expected a time HH:MM:SS");
+    if (t == "DATETIMETEXT" &&
+        (s.size() != 19 || s[10] != 'T' || !ValidDate(s.substr(0, 10)) || !ValidTime(s.substr(11))))
+      BadValue(col, v, "expected a date and time YYYY-MM-DDTHH:MM:SS");
+    return s;
+  }
+
+  // A system parameter's value is typed by the record's own "type" field; it is stored as text.
+  FieldValue ParameterValue(const FamilyShape& fam, const Raw& v) {
+    const FieldShape* value_col = nullptr;
+    std::string type;
+    for (size_t i = 0; i < fam.fields.size(); ++i) {
+      if (fam.fields[i].name == "value") value_col = &fam.fields[i];
+      if (fam.fields[i].name == "type" && raw_[i].kind == Raw::Kind::kText) type = raw_[i].text;
+    }
+    const FieldShape& col = *value_col;
+    if (type == "bool") {
+      if (v.kind != Raw::Kind::kBool)
+        BadValue(col, v, "expected true or false for a bool parameter");
+      return v.flag ? "1" : "0";
+    }
+    if (type == "int") {
+      auto x = v.kind == Raw::Kind::kNumber ? Integer(v.text) : std::nullopt;
+      if (!x) BadValue(col, v, "expected an integer for an int parameter");
+      return std::to_string(*x);
+    }
+    if (type == "text") {
+      if (v.kind != Raw::Kind::kText) BadValue(col, v, "expected a text for a text parameter");
+      return v.text;
+    }
+    for (size_t i = 0; i < fam.fields.size(); ++i) {
+      if (fam.fields[i].name == "type") {
+        BadValue(fam.fields[i], raw_[i], "expected \"bool\", \"int\" or \"text\"");
+      }
+    }
+    Bad("type", "expected \"bool\", \"int\" or \"text\"");
+  }
+
+  host::Host& suite_;
+  JsonReader rd_;
+  std::filesystem::path base_dir_;
+
+  // Where the reader is, for error texts.
+  std::string family_;
+  bool in_record_ = false;
+  size_t index_ = 0;
+  std::string field_;
+
+  // The current family's fields by name, and the current record.
+  std::map<std::string, size_t, std::less<>> fields_;
+  std::vector<Raw> raw_;
+  std::vector<std::string> names_;
+  std::vector<FieldValue> values_;
+};
 
 }  // namespace
 
+ImportResult ImportSuiteStream(host::Host& suite, std::istream& in,
+                               const std::filesystem::path& base_dir) {
+  return Importer(suite, in, base_dir).Run();
+}
+
 ImportResult ImportSuiteJson(host::Host& suite, const std::string& json_text,
                              const std::filesystem::path& base_dir) {
-  ordered_json doc;
-  try {
-    doc = ordered_json::parse(json_text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw ImportError(std::string("not a valid JSON file: ") + e.what());
-  }
-  if (!doc.is_object()) throw ImportError("the file must hold one JSON object of families");
-  host::SuiteAdmin& admin = suite.Admin();
-  std::map<std::string, FamilyShape> families;
-  for (auto& f : admin.Families()) families.emplace(f.name, std::move(f));
-  ImportResult result;
-  auto w = admin.BeginWrite();
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    auto f = families.find(it.key());
-    if (f == families.end()) {
-      result.skipped_families.push_back(it.key());
-      continue;
-    }
-    ImportFamily(*w, f->second, it.value(), base_dir);
-    result.families.push_back(it.key());
-    result.records += it.value().size();
-  }
-  w->Commit();
-  return result;
+  std::istringstream in(json_text);
+  return ImportSuiteStream(suite, in, base_dir);
 }
 
 ImportResult ImportSuiteFile(host::Host& suite, const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw ImportError("cannot read " + file.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ImportSuiteJson(suite, ss.str(), std::filesystem::absolute(file).parent_path());
+  if (!in) throw ImportError("cannot read " + host::Printable(file.string(), 200));
+  return ImportSuiteStream(suite, in, std::filesystem::absolute(file).parent_path());
 }
 
 }  // namespace vela::tools

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
+#include <streambuf>
 #include <tuple>
 
 #include "host/testing/TempSuite.h"
@@ -28,6 +31,33 @@ std::vector<std::string> FieldOf(host::Host& suite, const std::string& family,
     const auto& v = rec[col].Get();
     out.push_back(std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "?");
   });
+  return out;
+}
+
+// Every family's records, as one text per family: equal snapshots, equal suites.
+std::map<std::string, std::string> Snapshot(host::Host& suite) {
+  std::map<std::string, std::string> out;
+  for (const auto& f : suite.Admin().Families()) {
+    std::string& text = out[f.name];
+    suite.Admin().ReadFamily(f.name, [&](std::span<const host::FieldValue> rec) {
+      for (const auto& v : rec) {
+        std::visit(
+            [&](const auto& x) {
+              using T = std::decay_t<decltype(x)>;
+              if constexpr (std::is_same_v<T, std::monostate>) {
+                text += "null";
+              } else if constexpr (std::is_same_v<T, std::string>) {
+                text += x;
+              } else {
+                text += std::to_string(x);
+              }
+            },
+            v.Get());
+        text += '|';
+      }
+      text += '\n';
+    });
+  }
   return out;
 }
 
@@ -170,6 +200,172 @@ TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {
   auto clients = suite.host().Data().Clients();
   clients->Open();
   EXPECT_FALSE(clients->Find({int64_t{2}}));
+}
+
+// Hostile files: each is refused with the place and a short, escaped text, and the suite stays
+// exactly as it was.
+TEST(SuiteImport, HostileFilesAreRefusedAndChangeNothing) {
+  const std::string branch = R"({"branch_no":3,"name":"Ost","client_no":1})";
+  const std::string branches = R"({"branches":[)" + branch + "]}";
+  auto with_name = [](const std::string& name) {
+    return R"({"branches":[{"branch_no":3,"name":")" + name + R"(","client_no":1}]})";
+  };
+  const std::string picture =
+      R"({"id":%,"article_id":1001,"seq":1,"file_name":"a.jpg","image_file":"a.jpg"})";
+  auto pic = [&](const char* id) {
+    std::string p = picture;
+    p.replace(p.find('%'), 1, id);
+    return p;
+  };
+  const std::string line =
+      R"("client_code":"01","time":"10:00:00","till_no":1,"receipt_no":7,"position":1,)"
+      R"("branch_no":1,"record_kind":"A9","booking_flag":" ","size_position":0,)"
+      R"("cost_value":1.5,"sales_value":2.5,"quantity":1)";
+  std::string many_families = "{";
+  for (int i = 0; i <= 1000; ++i) many_families += "\"f" + std::to_string(i) + "\":[],";
+  many_families.back() = '}';
+  const std::string config =
+      R"({"configurations":[{"context":"VELA","section":"MDEDAUDE","entry":"VODOVE","name":)";
+  const std::string connection = R"({"connections":[{"host":"h","user":"u",)";
+  const std::string context =
+      R"({"context_text":"X","client_no":1,"client_code":"01","customer_name":"X",)"
+      R"("default_currency_code":"EUR","home_currency_code":"EUR","default_tax_country":"DE",)"
+      R"("session_suffix":"S","booking_stamp":"B"})";
+
+  struct Case {
+    const char* kind;
+    std::string json;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"data after the document", branches + std::string(" \0garbage", 9),
+       "data after the end of the document: a NUL byte"},
+      {"a second document", branches + "\n" + branches,
+       "not a valid JSON file: data after the end of the document: '{' (line 2, column 1)"},
+      {"NUL escaped in a text", with_name("O\\u0000st"),
+       "branches[0].name: NUL (\\u0000) in a text"},
+      {"NUL byte in a text", with_name(std::string("O\0st", 4)),
+       "branches[0].name: a NUL byte in a text"},
+      {"a family twice", R"({"branches":[],"staff":[],"branches":[]})",
+       "branches: the family is given twice (line 1, column 27)"},
+      {"a field twice",
+       R"({"branches":[{"branch_no":3,"name":"Ost","name":"West","client_no":1}]})",
+       "branches[0].name: the field is given twice in the record"},
+      {"a primary key twice", R"({"branches":[)" + branch + "," + branch + "]}",
+       "branches[1]: the same key as an earlier record of this file (branch_no 3)"},
+      {"unique fields twice", R"({"article_pictures":[)" + pic("1") + "," + pic("2") + "]}",
+       "article_pictures[1]: the same key as an earlier record of this file (article_id 1001, "
+       "seq 1)"},
+      {"a journal id on two days",
+       R"({"sales_journal":[{"id":5,"date":"2026-03-01",)" + line +
+           R"(},{"id":5,"date":"2026-03-02",)" + line + "}]}",
+       "sales_journal[1]: the same key as an earlier record of this file (id 5)"},
+      {"a program context twice", R"({"program_context":[)" + context + "," + context + "]}",
+       "program_context[1]: the program context is exactly one record"},
+      {"a text over 1 MiB", with_name(std::string((1 << 20) + 1, 'x')),
+       "branches[0].name: a text longer than 1 MiB"},
+      {"texts over 1 MiB in a list",
+       config + R"("A","owner":"0","lines":[")" + std::string(600000, 'a') + R"(",")" +
+           std::string(600000, 'b') + R"("]}]})",
+       "configurations[0].lines: a list of texts longer than 1 MiB"},
+      {"a field name of 10 MB",
+       R"({"branches":[{"branch_no":3,")" + std::string(10 << 20, 'f') + R"(":1}]})",
+       "branches[0]: a name longer than 256 bytes (line 1, column 29)"},
+      {"a family name of 300 bytes", "{\"" + std::string(300, 'F') + "\":[]}",
+       "a name longer than 256 bytes (line 1, column 2)"},
+      {"a number of 100 000 digits",
+       R"({"branches":[{"branch_no":)" + std::string(100000, '9') + "}]}",
+       "branches[0].branch_no: a number of more than 100 characters (line 1, column 27)"},
+      {"an integer beyond 64 bits",
+       R"({"clients":[{"client_no":2,"partner_no":18446744073709551615,"code":"02","name":"Z"}]})",
+       "clients[0].partner_no: integer out of range, got 18446744073709551615"},
+      {"a decimal beyond double",
+       R"({"prices":[{"article_id":1001,"branch_no":0,"price_kind":"retail","first_position":1,"last_position":1,"amount":1e400}]})",
+       "prices[0].amount: number out of range, got 1e400"},
+      {"text that is not UTF-8",
+       with_name("O\xff"
+                 "st"),
+       "branches[0].name: not a valid JSON file: text that is not UTF-8"},
+      {"a lone surrogate", with_name("O\\ud800st"),
+       "branches[0].name: not a valid JSON file: a high surrogate without its low half"},
+      {"nesting 100 000 deep",
+       "{\"unknown\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "unknown: nested deeper than 64 levels"},
+      {"more than 1000 families", many_families, "f1000: more than 1000 families in one file"},
+      {"control characters in a field name",
+       R"({"branches":[{"branch_no":3,"\u001b[2J\r\nevil":1}]})",
+       "branches[0].\\x1B[2J\\r\\nevil: unknown field"},
+      {"a long value echoed",
+       R"({"vat_rates":[{"country":"DE","vat_code":1,"valid_from":")" + std::string(5000, '2') +
+           R"(","rate":19}]})",
+       "vat_rates[0].valid_from: expected a date YYYY-MM-DD, got \"" + std::string(80, '2') +
+           "…\""},
+      {"a configuration name outside the rule",
+       config + R"("a/b\u001b[31m","owner":"0","lines":[]}]})",
+       "configurations[0].name: the name \"a/b\\x1B[31m\" holds \"/\" (U+002F)"},
+      {"a connection name with a slash",
+       connection + R"("name":"a/b","secret_ref":"secret:connections/x"}]})",
+       "connections[0].name: the name \"a/b\" holds \"/\""},
+      {"a program key leaving its folder",
+       connection + R"("name":"X","program_key":"..\/x","secret_ref":"secret:connections/x"}]})",
+       "connections[0].program_key: the name \"../x\" holds \"/\""},
+      {"a secret reference leaving the store",
+       connection + R"("name":"X","secret_ref":"secret:../../etc/passwd"}]})",
+       "connections[0].secret_ref: expected a secret reference"},
+      {"an empty file", "", "not a valid JSON file: expected a value, not the end of the file"},
+      {"a list instead of families", "[]", "the file must hold one JSON object of families"},
+  };
+  testing::TempSuite suite;
+  ImportSuiteFile(suite.host(), ExampleFile());
+  const auto before = Snapshot(suite.host());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    try {
+      ImportSuiteJson(suite.host(), c.json, suite.dir());
+      ADD_FAILURE() << "accepted";
+    } catch (const ImportError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+      EXPECT_LT(what.size(), 400u) << what;
+      EXPECT_EQ(what.find_first_of(std::string("\r\n\x1b\0", 4)), std::string::npos);
+    }
+    EXPECT_TRUE(Snapshot(suite.host()) == before);
+  }
+}
+
+// A stream that holds the start of a document and then one text without end: the import stops
+// reading soon after the text passed 1 MiB, so a text of any size costs no more memory.
+class EndlessText : public std::streambuf {
+ public:
+  explicit EndlessText(std::string head) : head_(std::move(head)), chunk_(4096, 'x') {}
+  size_t served() const { return served_; }
+
+ protected:
+  int_type underflow() override {
+    std::string& next = served_ == 0 ? head_ : chunk_;
+    setg(next.data(), next.data(), next.data() + next.size());
+    served_ += next.size();
+    return traits_type::to_int_type(next[0]);
+  }
+
+ private:
+  std::string head_, chunk_;
+  size_t served_ = 0;
+};
+
+TEST(SuiteImport, AnEndlessTextIsRefusedAfterReadingLittleMoreThanTheLimit) {
+  testing::TempSuite suite;
+  EndlessText text(R"({"branches":[{"branch_no":3,"name":")");
+  std::istream in(&text);
+  try {
+    ImportSuiteStream(suite.host(), in, suite.dir());
+    ADD_FAILURE() << "accepted";
+  } catch (const ImportError& e) {
+    EXPECT_NE(std::string(e.what()).find("branches[0].name: a text longer than 1 MiB"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_LT(text.served(), (size_t{1} << 20) + 128 * 1024);
 }
 
 TEST(SuiteImport, SameKeyReplacesAndUnknownFamiliesAreReported) {

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Times the Daude export (batch mode, as a scheduler starts it) on demo suites of 20,000 and
-# 200,000 articles beside the sqlite3 shell reading the same article, size and EAN rows into a
-# file, and reports wall times, their ratio and the peak memory of both.
+# Times the Daude export (batch mode, as a scheduler starts it) on demo suites of 20,000, 200,000
+# and 1,000,000 articles beside the sqlite3 shell reading what the export needs for the
+# benchmark's configuration into a file (baseline.sql: articles with sizes and EANs, physical
+# stock per article, the retail prices in effect), and reports wall times, their ratio and the
+# peak memory of both; then the runner's start-up: a batch call of an unknown generator, which
+# opens the suite, logs the error and ends.
 #
 #   bench/daude/run.sh                 # builds the release binaries first (scripts/build.sh)
 #   bench/daude/run.sh build-rel       # or takes the binaries of a build folder
 #   DAUDE_BENCH_SCALES="2000" bench/daude/run.sh build-rel
 #
-# Goals: the export takes at most twice the baseline's wall time, and its memory grows with the
-# article count by no more than a small record per exported article.
+# Goals: at 200,000 and 1,000,000 articles the export takes at most 1.2 times the baseline's wall
+# time; its peak memory stays under 35 MB at every scale (nothing is kept per article); the
+# start-up takes under 5 ms.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../.."
@@ -16,7 +20,7 @@ build="${1:-}"
 [ -n "$build" ] || build=$(scripts/build.sh release)
 suite_cli="$(cd "$build" && pwd)/tools/vela-suite"
 runner="$(cd "$build" && pwd)/shell/datenexport"
-scales="${DAUDE_BENCH_SCALES:-20000 200000}"
+scales="${DAUDE_BENCH_SCALES:-20000 200000 1000000}"
 runs="${DAUDE_BENCH_RUNS:-3}"
 
 work=$(mktemp -d /tmp/daude-bench.XXXXXX)
@@ -63,3 +67,16 @@ for n in $scales; do
     "$(sort -g "$work/export.rss" | tail -1)" "$(sort -g "$work/base.rss" | tail -1)"
   ls -l "$mde" | awk 'NR > 1 {printf "    %-14s %12d bytes\n", $9, $5}'
 done
+
+# Start-up: the best of 20 calls that end right after the suite was opened (microseconds from
+# bash's clock; /usr/bin/time counts in hundredths), then the peak memory of one more.
+: > "$work/start.wall"
+for _ in $(seq 20); do
+  t0=$EPOCHREALTIME
+  "$runner" -N:KEINGENERATOR -L:BENCH -SI > /dev/null 2>&1 || true
+  t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f\n", b - a}' >> "$work/start.wall"
+done
+/usr/bin/time -v -o "$work/start.time" "$runner" -N:KEINGENERATOR -L:BENCH -SI \
+  > /dev/null 2>&1 || true
+printf 'start-up %s s, peak %s kB\n' "$(best < "$work/start.wall")" "$(rss "$work/start.time")"

@@ -1,7 +1,7 @@
 // Reads a table keyed by article id once, in key order, beside a loop over ascending article
 // keys: each call hands over the rows of one article without a query of its own, so a run over
 // all articles costs one pass over the table instead of one look-up per article. A key below the
-// previous one repositions the reader.
+// previous one (or the same one again) repositions the reader.
 //
 //   TArtikelFolge<host::StockRow> bestand(*stock_reader);
 //   for (each article a, by ascending id)
@@ -22,7 +22,7 @@ class TArtikelFolge {
   // Calls fn for every row of the article, in the reader's key order.
   template <class Fn>
   void Zeilen(int64_t key, Fn&& fn) {
-    if (!started_ || key < last_) {
+    if (!started_ || key <= last_) {
       reader_.ClearRange();
       reader_.Find({key});
       started_ = true;

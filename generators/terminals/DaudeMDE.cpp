@@ -49,10 +49,6 @@ std::string Verbinde(std::string_view a, std::string_view b) {
   return std::string(Trim(s));
 }
 
-bool IstExportTyp(std::string_view type_code) {
-  return type_code == "1" || type_code == "5" || type_code == "6" || type_code == "9";
-}
-
 }  // namespace
 
 const framework::TVODOveeratorClass& TDaudeMDE::Class() {
@@ -60,6 +56,7 @@ const framework::TVODOveeratorClass& TDaudeMDE::Class() {
       .name = "TDaudeMDE",
       .create = [] { return std::make_unique<TDaudeMDE>(Class()); },
       .kind = 0,
+      .settings_binding = &Einstellungen(),
   };
   return cls;
 }
@@ -74,16 +71,24 @@ const std::vector<std::string>& TDaudeMDE::Dateien() {
   return files;
 }
 
-bool TDaudeMDE::ConvStrToBool(std::string_view value, bool default_value) {
-  return terminal::ConvStrToBool(value, default_value);
-}
-
-int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
+namespace {
+// The digits of a memory size text: without "M", "B", blanks and commas ("2,0 MB" gives "20").
+std::string SpeicherZiffern(std::string_view mde_mem) {
   std::string digits;
   for (char c : mde_mem) {
     if (c != 'M' && c != 'B' && c != ' ' && c != ',') digits += c;
   }
-  const int64_t tenths = platform::ParseInt(digits, 0);
+  return digits;
+}
+}  // namespace
+
+bool TDaudeMDE::IstSpeicherText(std::string_view mde_mem) {
+  const std::string digits = SpeicherZiffern(mde_mem);
+  return digits.empty() || platform::TryParseInt(digits).has_value();
+}
+
+int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
+  const int64_t tenths = platform::ParseInt(SpeicherZiffern(mde_mem), 0);
   // The text carries one decimal: tenths of a mebibyte.
   const double bytes = std::round(static_cast<double>(tenths) * 1048576.0 / 10.0);
   if (bytes >= 9.2e18) return std::numeric_limits<int64_t>::max();
@@ -93,23 +98,28 @@ int64_t TDaudeMDE::SpeicherAusText(std::string_view mde_mem) {
 
 // ---- settings ----
 
+const framework::SettingsBinding<TDaudeMDE>& TDaudeMDE::Einstellungen() {
+  using namespace framework::settings;
+  using D = TDaudeMDE;
+  static const auto b = framework::SettingsBinding<D>()
+                            .Row("KVKSTATTSVK", &D::FKVKstattSVK, Bool01(), false)
+                            .Row("LIEFART", &D::FLiefArt, Bool01(), true)
+                            .Row("BESTELLNR", &D::FBestellNr, Bool01(), false)
+                            .Row("MERKMAL", &D::FMerkmal, Bool01(), false)
+                            // Out of 1 to 6 reads as 0, which Config_Load corrects to 1.
+                            .Row("MERKMALNR", &D::FMerkmalNr, Integer<int>(1, 6), 0)
+                            .Row("NULLBESTAND", &D::FNullBestand, Bool01(), true)
+                            .Row("MEMINFO", &D::FMemInfo, Bool01(), true)
+                            .Row("MDEMEM", &D::FMDEMem, Text(IstSpeicherText), std::string())
+                            .Row("EANEXPORT", &D::FEANExport, Bool01(), false)
+                            .List("WGN", &D::FWGN, PrefixList());
+  return b;
+}
+
 void TDaudeMDE::Config_Load(std::string_view config_name) {
   TVODOveerator::Config_Load(config_name);
   Guarded("TDaudeMDE.Config_Load", [&] {
-    const framework::SettingsList& s = strConfig;
-    FKVKstattSVK = ConvStrToBool(s.Value("KVKSTATTSVK"), false);
-    FLiefArt = ConvStrToBool(s.Value("LIEFART"), true);
-    FBestellNr = ConvStrToBool(s.Value("BESTELLNR"), false);
-    FMerkmal = ConvStrToBool(s.Value("MERKMAL"), false);
-    FNullBestand = ConvStrToBool(s.Value("NULLBESTAND"), true);
-    FMemInfo = ConvStrToBool(s.Value("MEMINFO"), true);
-    FEANExport = ConvStrToBool(s.Value("EANEXPORT"), false);
-    FMDEMem = s.Value("MDEMEM");
-
-    // Out of 1 to 6 (or no number) is corrected below.
-    FMerkmalNr = static_cast<int>(
-        std::clamp<int64_t>(platform::ParseInt(s.Value("MERKMALNR"), 0), INT32_MIN, INT32_MAX));
-
+    Einstellungen().Read(*this, strConfig);
     // MERKMAL carries exactly one of the three.
     if (int(FLiefArt) + int(FBestellNr) + int(FMerkmal) != 1) {
       FLiefArt = true;
@@ -117,25 +127,12 @@ void TDaudeMDE::Config_Load(std::string_view config_name) {
       FMerkmal = false;
     }
     if (FMerkmalNr < 1 || FMerkmalNr > 6) FMerkmalNr = 1;
-
-    FWGN = terminal::ListeMitPraefix(s, "WGN");
   });
 }
 
 void TDaudeMDE::Config_Save(std::string_view config_name) {
   Guarded("TDaudeMDE.Config_Save", [&] {
-    auto b = [](bool v) { return v ? "1" : "0"; };
-    strConfig.Clear();
-    strConfig.Add("KVKSTATTSVK", b(FKVKstattSVK));
-    strConfig.Add("LIEFART", b(FLiefArt));
-    strConfig.Add("BESTELLNR", b(FBestellNr));
-    strConfig.Add("MERKMAL", b(FMerkmal));
-    strConfig.Add("MERKMALNR", std::to_string(FMerkmalNr));
-    strConfig.Add("NULLBESTAND", b(FNullBestand));
-    strConfig.Add("MEMINFO", b(FMemInfo));
-    strConfig.Add("MDEMEM", FMDEMem);
-    strConfig.Add("EANEXPORT", b(FEANExport));
-    for (size_t i = 0; i < FWGN.size(); ++i) strConfig.Add("WGN" + std::to_string(i), FWGN[i]);
+    Einstellungen().Write(*this, strConfig);
     TVODOveerator::Config_Save(config_name);
   });
 }
@@ -149,31 +146,25 @@ void TDaudeMDE::Resources_Create() {
     FFiliaTab = t.Branches();
     FMandanten = t.Clients();
     FGPData = t.StaffMembers();
-    FAAFile = t.Articles();
-    FBestand = t.Stock();
-    FPreise = t.Prices();
-    FBarcodes = t.Barcodes();
+    FBarcodes = t.BarcodesOfKinds({"EAN"});
     FLieferanten = t.BusinessPartners();
     FPS56File = t.GoodsGroupPrices();
+    FAuswahl = std::make_unique<terminal::TArtikelAuswahl>(terminal::AuswahlRegeln{});
   });
 }
 
 void TDaudeMDE::Resources_Destroy() {
   Guarded("TDaudeMDE.Resources_Destroy", [&] {
     frWriter.Discard();
+    frWriterEAN.Discard();
+    FEANDatei.reset();
     FFiliaTab.reset();
     FMandanten.reset();
     FGPData.reset();
-    FAAFile.reset();
-    FArtlesSimple.reset();
-    FBestand.reset();
-    FPreise.reset();
     FBarcodes.reset();
     FLieferanten.reset();
     FPS56File.reset();
-    FArtKernDaten.Clear();
-    FGroessenlaeufe.clear();
-    FGroessenlaufIndex.Clear();
+    FAuswahl.reset();
     FLieferantenTexte.Clear();
   });
   TVODOveerator::Resources_Destroy();
@@ -189,12 +180,10 @@ void TDaudeMDE::Resources_InitF(std::string_view user_name) {
   terminal::Oeffne(FFiliaTab, op);
   terminal::Oeffne(FMandanten, op);
   terminal::Oeffne(FGPData, op);
-  terminal::Oeffne(FAAFile, op);
-  terminal::Oeffne(FBestand, op);
-  terminal::Oeffne(FPreise, op);
   terminal::Oeffne(FBarcodes, op);
   terminal::Oeffne(FLieferanten, op);
   terminal::Oeffne(FPS56File, op);
+  if (FAuswahl) FAuswahl->Oeffnen(op);
 }
 
 void TDaudeMDE::Resources_DoneF(std::string_view user_name) {
@@ -202,22 +191,34 @@ void TDaudeMDE::Resources_DoneF(std::string_view user_name) {
   terminal::Schliesse(FFiliaTab, op);
   terminal::Schliesse(FMandanten, op);
   terminal::Schliesse(FGPData, op);
-  terminal::Schliesse(FAAFile, op);
-  terminal::Schliesse(FArtlesSimple, op);
-  terminal::Schliesse(FBestand, op);
-  terminal::Schliesse(FPreise, op);
   terminal::Schliesse(FBarcodes, op);
   terminal::Schliesse(FLieferanten, op);
   terminal::Schliesse(FPS56File, op);
+  if (FAuswahl) FAuswahl->Schliessen(op);
   TVODOveerator::Resources_DoneF(user_name);
   Guarded(op, [&] { host::Current().Errors().Add(host::LogLevel::Trace, op, "", op); });
 }
 
+// The selection reads single articles through a reader of its own, made on first use.
 void TDaudeMDE::AlocArtsimple() {
   Guarded("TDaudeMDE.AlocArtsimple", [&] {
-    if (!FArtlesSimple) FArtlesSimple = host::Current().Data().Articles();
-    if (!FArtlesSimple->IsOpen()) FArtlesSimple->Open();
+    if (!FAuswahl) throw std::logic_error("no article selection");
   });
+}
+
+terminal::TArtikelAuswahl& TDaudeMDE::Auswahl() {
+  if (!FAuswahl) throw std::logic_error("no article selection");
+  // Only the column MERKMAL is made of is read (as ErzeugeArtFelderFuellen chooses it).
+  host::ArticleColumns spalten;
+  if (FBestellNr) {
+    spalten.order_no = true;
+  } else if (FMerkmal) {
+    spalten.features = 1u << ((FMerkmalNr >= 1 && FMerkmalNr <= 6 ? FMerkmalNr : 1) - 1);
+  } else {
+    spalten.partners = true;
+  }
+  FAuswahl->SetzeRegeln({FNullBestand, FWGN, terminal::DaudeTypen(), spalten});
+  return *FAuswahl;
 }
 
 // ---- the run ----
@@ -225,6 +226,7 @@ void TDaudeMDE::AlocArtsimple() {
 void TDaudeMDE::FilesClear() {
   Guarded("TDaudeMDE.FilesClear", [&] {
     frWriter.Discard();
+    frWriterEAN.Discard();
     const std::filesystem::path folder = host::Current().FileSys().Folder("MDEData");
     framework::DeleteFilesInDirectory(folder, Dateien());
     // What a crashed run left of the files under their temporary names.
@@ -243,6 +245,7 @@ void TDaudeMDE::Verarbeiten_Start() {
 
 void TDaudeMDE::Verarbeiten() {
   Guarded("TDaudeMDE.Verarbeiten", [&] {
+    if (FHeute.empty()) FHeute = HeuteText();
     using Schritt = void (TDaudeMDE::*)();
     for (Schritt s : {&TDaudeMDE::ErzeugeFil, &TDaudeMDE::ErzeugeMit, &TDaudeMDE::ErzeugeArt,
                       &TDaudeMDE::ErzeugeEAN, &TDaudeMDE::ErzeugeWGN}) {
@@ -286,55 +289,66 @@ std::filesystem::path TDaudeMDE::Pfad(const std::string& name) {
 
 // ---- common steps of every file ----
 
-void TDaudeMDE::DateiBeginnen(const std::string& name, const std::vector<std::string>& fields) {
-  frWriter.Discard();
-  frWriter.Reset();
-  frWriter.SetFields(fields);
-  frWriter.SetFileName(Pfad(name));
-  frWriter.SetRecordEnd("[CrLf]");
-  FDateiDefekt = false;
-  FFehlerGemeldet = false;
-  SetFileName(name);
+void TDaudeMDE::DateiBeginnen(Datei& d, const std::string& name,
+                              const std::vector<std::string>& fields) {
+  d.writer.Discard();
+  d.writer.Reset();
+  d.writer.SetFields(fields);
+  d.writer.SetFileName(Pfad(name));
+  d.writer.SetRecordEnd("[CrLf]");
+  d.defekt = false;
+  d.gemeldet = false;
 }
 
-void TDaudeMDE::MeldeFehler(int code, std::string_view operation, std::string_view text) {
-  host::Current().Msgs().Log("VODOVE", code, text, operation, "error");
-  // The run's outcome (a scheduler's exit status) is read from the error log: a file that could
-  // not be written is an error of the run, not only a message. Once per file is enough there.
-  if (FFehlerGemeldet) return;
-  FFehlerGemeldet = true;
-  host::Current().Errors().Add(host::LogLevel::Error, operation, "",
-                               "VODOVE " + std::to_string(code) + ": " + std::string(text));
+void TDaudeMDE::MeldeFehler(Datei& d, std::string_view text) {
+  host::Current().Msgs().Log("VODOVE", d.code, text, d.operation, "error");
+  // A file that could not be written is an error of the run, not only a message; once per file
+  // is enough there.
+  if (d.gemeldet) return;
+  d.gemeldet = true;
+  host::Current().Errors().Add(host::LogLevel::Error, d.operation, "",
+                               "VODOVE " + std::to_string(d.code) + ": " + std::string(text));
 }
 
-bool TDaudeMDE::SchreibeSatz(int code, std::string_view operation) {
-  if (FDateiDefekt) return false;
-  if (!frWriter.IsOpen() && !frWriter.Open()) {
-    FDateiDefekt = true;
-    MeldeFehler(code, operation, frWriter.LastError());
+bool TDaudeMDE::SchreibeSatz(Datei& d, const std::vector<std::string>& values) {
+  if (d.defekt) return false;
+  if (!d.writer.IsOpen() && !d.writer.Open()) {
+    d.defekt = true;
+    MeldeFehler(d, d.writer.LastError());
     return false;
   }
-  if (!frWriter.WriteRecord(scWriteFields)) MeldeFehler(code, operation, frWriter.LastError());
-  return true;
+  if (d.writer.WriteRecord(values)) return true;
+  MeldeFehler(d, d.writer.LastError());
+  if (!d.writer.Broken()) return true;  // only this record was refused
+  // The file lost data and can never be completed: it is given up at this first failure, and
+  // the run goes on with the next file.
+  d.defekt = true;
+  d.writer.Discard();
+  return false;
 }
 
-void TDaudeMDE::DateiBeenden(int code, std::string_view operation) {
-  if (!frWriter.IsOpen()) return;
-  if (!frWriter.Close()) MeldeFehler(code, operation, frWriter.LastError());
-  if (frWriter.ReplacedCharacters() > 0) {
+void TDaudeMDE::DateiBeenden(Datei& d) {
+  if (!d.writer.IsOpen()) return;
+  if (!d.writer.Close()) MeldeFehler(d, d.writer.LastError());
+  if (d.writer.ReplacedCharacters() > 0) {
     host::Current().Errors().Add(
-        host::LogLevel::Info, operation, "",
-        terminal::ErsetzteZeichenText(frWriter.ReplacedCharacters(),
-                                      frWriter.FileName().filename().string()));
+        host::LogLevel::Info, d.operation, "",
+        terminal::ErsetzteZeichenText(d.writer.ReplacedCharacters(),
+                                      d.writer.FileName().filename().string()));
   }
 }
 
 void TDaudeMDE::WriteEmptyFile() {
+  WriteEmptyFile(frWriter);
+}
+
+void TDaudeMDE::WriteEmptyFile(platform::RecordWriter& writer) {
   Guarded("TDaudeMDE.WriteEmptyFile", [&] {
-    const bool ok = frWriter.Open() && frWriter.WriteRaw("\r\n") && frWriter.Close();
+    const bool ok = writer.Open() && writer.WriteRaw("\r\n") && writer.Close();
     if (!ok) {
-      MeldeFehler(kFehlerLeereDatei, "TDaudeMDE.WriteEmptyFile", frWriter.LastError());
-      frWriter.Discard();
+      Datei d{writer, kFehlerLeereDatei, "TDaudeMDE.WriteEmptyFile"};
+      MeldeFehler(d, writer.LastError());
+      writer.Discard();
     }
   });
 }
@@ -344,16 +358,18 @@ void TDaudeMDE::WriteEmptyFile() {
 void TDaudeMDE::ErzeugeFil() {
   constexpr std::string_view op = "TDaudeMDE.ErzeugeFil";
   Guarded(op, [&] {
-    DateiBeginnen(kFilstamm, {"FIL=4", "ORT=40", "STRASSE=40"});
+    Datei d{frWriter, kFehlerFilMit, op};
+    DateiBeginnen(d, kFilstamm, {"FIL=4", "ORT=40", "STRASSE=40"});
+    SetFileName(kFilstamm);
     FFiliaTab->ClearRange();
     for (bool ok = FFiliaTab->First(); ok; ok = FFiliaTab->Next()) {
       if (!Progress()) break;
       const host::Branch& b = FFiliaTab->Current();
       scWriteFields = {Zahl(b.branch_no, 4), Verbinde(b.address.postcode, b.address.city),
                        Verbinde(b.address.street, b.address.house_no)};
-      if (!SchreibeSatz(kFehlerFilMit, op)) break;
+      if (!SchreibeSatz(d, scWriteFields)) break;
     }
-    DateiBeenden(kFehlerFilMit, op);
+    DateiBeenden(d);
   });
   // Only a failed file is still open here; it is not published.
   frWriter.Discard();
@@ -362,7 +378,9 @@ void TDaudeMDE::ErzeugeFil() {
 void TDaudeMDE::ErzeugeMit() {
   constexpr std::string_view op = "TDaudeMDE.ErzeugeMit";
   Guarded(op, [&] {
-    DateiBeginnen(kMabstamm, {"MITA=4", "NAME=40", "VORNAME=40"});
+    Datei d{frWriter, kFehlerFilMit, op};
+    DateiBeginnen(d, kMabstamm, {"MITA=4", "NAME=40", "VORNAME=40"});
+    SetFileName(kMabstamm);
     FMandanten->ClearRange();
     bool weiter = true;
     for (bool ok = FMandanten->First(); ok && weiter; ok = FMandanten->Next()) {
@@ -375,13 +393,13 @@ void TDaudeMDE::ErzeugeMit() {
         }
         const host::Staff& s = FGPData->Current();
         scWriteFields = {Zahl(s.staff_no, 4), s.surname, s.first_name};
-        if (!SchreibeSatz(kFehlerFilMit, op)) {
+        if (!SchreibeSatz(d, scWriteFields)) {
           weiter = false;
           break;
         }
       }
     }
-    DateiBeenden(kFehlerFilMit, op);
+    DateiBeenden(d);
   });
   frWriter.Discard();
 }
@@ -389,46 +407,73 @@ void TDaudeMDE::ErzeugeMit() {
 void TDaudeMDE::ErzeugeArt() {
   constexpr std::string_view op = "TDaudeMDE.ErzeugeArt";
   Guarded(op, [&] {
-    FArtKernDaten.Clear();
-    DateiBeginnen(kArtstamm, {"ARTNU=9", "GROESSE=3", "MERKMAL=20", "SVK=7"});
-    // Stock and prices are read in article order beside the article master.
-    TArtikelFolge<host::StockRow> bestand(*FBestand);
-    TArtikelFolge<host::PriceRow> preise(*FPreise);
-    FAAFile->ClearRange();
-    bool weiter = true;
-    for (bool ok = FAAFile->First(); ok && weiter; ok = FAAFile->Next()) {
-      if (!Progress()) break;
-      const host::Article& a = FAAFile->Current();
-      if (!IstExportTyp(a.type_code) || !WGNPasst(a.goods_group_no)) continue;
-      if (FNullBestand) {
-        int64_t summe = 0;
-        bestand.Zeilen(a.id, [&](const host::StockRow& r) { summe += PhysischerBestand(r); });
-        if (summe <= 0) continue;
-      }
+    Datei art{frWriter, kFehlerArt, op};
+    DateiBeginnen(art, kArtstamm, {"ARTNU=9", "GROESSE=3", "MERKMAL=20", "SVK=7"});
+    // The EAN file is filled in the same pass; ErzeugeEAN completes it.
+    FEANDatei.emplace(Datei{frWriterEAN, kFehlerEAN, "TDaudeMDE.ErzeugeEAN"});
+    DateiBeginnen(*FEANDatei, kEanstamm, {"EAN=13", "ARTNU=9", "GROESSE=3"});
+    SetFileName(kArtstamm);
 
-      const int32_t gg = GroessenlaufIndex(a.size_run_id);
-      FArtKernDaten.Add(TORB_ArtKernDaten{a.id, gg, a.article_number});
-      FGeladenePreise.clear();
-      preise.Zeilen(a.id, [&](const host::PriceRow& r) { PreisMerken(r); });
-      const std::optional<host::SizeRun>& run = FGroessenlaeufe[static_cast<size_t>(gg)].run;
+    terminal::TArtikelAuswahl& auswahl = Auswahl();
+    terminal::TPreisAuswahl preise(FKVKstattSVK ? "calc" : "retail", 0, FHeute);
+    std::optional<TArtikelFolge<host::Barcode>> barcodes;
+    if (FEANExport) {
+      if (!FBarcodes) FBarcodes = host::Current().Data().BarcodesOfKinds({"EAN"});
+      if (!FBarcodes->IsOpen()) FBarcodes->Open();
+      barcodes.emplace(*FBarcodes);
+    }
+    // The pass goes on while one of the two files can still take records.
+    auto weiter = [&] { return !art.defekt || (FEANExport && !FEANDatei->defekt); };
+
+    for (auswahl.Beginnen(); auswahl.Weiter() && weiter();) {
+      if (!Progress()) break;
+      if (!auswahl.Gewaehlt()) continue;
+      const host::ArticleCore& a = auswahl.Artikel();
+      const host::SizeRun* run = auswahl.Groessenlauf(auswahl.GroessenlaufIndex(a.size_run_id));
+      const std::vector<terminal::Preis>& p = preise.Lesen(a.id);
       if (!run || run->positions.size() < 2) {
-        ErzeugeArtFelderFuellen(a, "XXX", run ? run->FirstPosition() : 0);
-        weiter = SchreibeSatz(kFehlerArt, op);
+        ErzeugeArtFelderFuellen(a, "XXX", run ? run->FirstPosition() : 0, p);
+        SchreibeSatz(art, scWriteFields);
+      } else {
+        for (int pos = run->FirstPosition(); pos <= run->LastPosition() && !art.defekt; ++pos) {
+          const host::SizePosition* size = run->At(pos);
+          ErzeugeArtFelderFuellen(a, Zahl(size ? size->size_number : 0, 3), pos, p);
+          SchreibeSatz(art, scWriteFields);
+        }
+      }
+      if (!FEANExport || FEANDatei->defekt) continue;
+      if (!run) {
+        host::Current().Errors().Add(host::LogLevel::Warning, FEANDatei->operation, "",
+                                     "GGFILE:" + a.size_run_id);
         continue;
       }
-      for (int p = run->FirstPosition(); p <= run->LastPosition() && weiter; ++p) {
-        const host::SizePosition* size = run->At(p);
-        ErzeugeArtFelderFuellen(a, Zahl(size ? size->size_number : 0, 3), p);
-        weiter = SchreibeSatz(kFehlerArt, op);
-      }
+      FEANs.clear();
+      barcodes->Zeilen(a.id, [&](const host::Barcode& b) { FEANs.push_back(b); });
+      SchreibeEANs(*FEANDatei, *run, a.article_number);
     }
-    DateiBeenden(kFehlerArt, op);
+    DateiBeenden(art);
   });
   frWriter.Discard();
 }
 
-void TDaudeMDE::ErzeugeArtFelderFuellen(const host::Article& art, std::string groesse,
-                                        int position) {
+bool TDaudeMDE::SchreibeEANs(Datei& d, const host::SizeRun& run,
+                             const std::string& article_number) {
+  for (int p = run.FirstPosition(); p <= run.LastPosition(); ++p) {
+    const host::SizePosition* size = run.At(p);
+    if (!size) continue;
+    for (const host::Barcode& bc : FEANs) {
+      if (bc.size_position != p) continue;
+      const std::string_view ean = Trim(bc.code);
+      if (ean.empty() || !host::EanCheck(ean)) continue;
+      FEANFelder = {std::string(ean), article_number, Zahl(size->size_number, 3)};
+      if (!SchreibeSatz(d, FEANFelder)) return false;
+    }
+  }
+  return true;
+}
+
+void TDaudeMDE::ErzeugeArtFelderFuellen(const host::ArticleCore& art, std::string groesse,
+                                        int position, const std::vector<terminal::Preis>& preise) {
   std::string merkmal;
   if (FBestellNr) {
     merkmal = art.order_no;
@@ -439,76 +484,60 @@ void TDaudeMDE::ErzeugeArtFelderFuellen(const host::Article& art, std::string gr
     merkmal = LieferantenText(art.supplier_partner_no) + " " + art.supplier_article_no;
   }
   scWriteFields = {art.article_number, std::move(groesse), std::move(merkmal),
-                   Zahl(PreisFuerPosition(position), 7)};
+                   Zahl(terminal::TPreisAuswahl::FuerPosition(preise, position), 7)};
 }
 
 void TDaudeMDE::ErzeugeEAN() {
   constexpr std::string_view op = "TDaudeMDE.ErzeugeEAN";
   Guarded(op, [&] {
-    DateiBeginnen(kEanstamm, {"EAN=13", "ARTNU=9", "GROESSE=3"});
-    TArtikelFolge<host::Barcode> barcodes(*FBarcodes);
-    bool weiter = FEANExport;
-    for (int i = 0; weiter && i < FArtKernDaten.Count(); ++i) {
-      if (!Progress()) break;
-      const TORB_ArtKernDaten& k = FArtKernDaten[i];
-      const Groessenlauf& gl = FGroessenlaeufe[static_cast<size_t>(k.GGIndex)];
-      if (!gl.run) {
-        host::Current().Errors().Add(host::LogLevel::Warning, op, "", "GGFILE:" + gl.id);
-        continue;
-      }
-      FEANs.clear();
-      barcodes.Zeilen(k.ArtikelKey, [&](const host::Barcode& b) {
-        if (b.kind == "EAN") FEANs.push_back(b);
-      });
-      for (int p = gl.run->FirstPosition(); p <= gl.run->LastPosition() && weiter; ++p) {
-        const host::SizePosition* size = gl.run->At(p);
-        if (!size) continue;
-        for (const host::Barcode& bc : FEANs) {
-          if (bc.size_position != p) continue;
-          const std::string_view ean = Trim(bc.code);
-          if (ean.empty() || !host::EanCheck(ean)) continue;
-          scWriteFields = {std::string(ean), k.ArtNu, Zahl(size->size_number, 3)};
-          if (!(weiter = SchreibeSatz(kFehlerEAN, op))) break;
-        }
-      }
+    SetFileName(kEanstamm);
+    // Its records were written in the article pass; it is started here when that pass did not.
+    if (!FEANDatei) {
+      FEANDatei.emplace(Datei{frWriterEAN, kFehlerEAN, op});
+      DateiBeginnen(*FEANDatei, kEanstamm, {"EAN=13", "ARTNU=9", "GROESSE=3"});
     }
     // A file that could not be opened is not tried again as an empty one.
-    if (Abort() || frWriter.IsOpen() || FDateiDefekt) {
-      DateiBeenden(kFehlerEAN, op);
+    if (Abort() || frWriterEAN.IsOpen() || FEANDatei->defekt) {
+      DateiBeenden(*FEANDatei);
     } else {
-      WriteEmptyFile();
+      WriteEmptyFile(frWriterEAN);
     }
   });
-  frWriter.Discard();
+  frWriterEAN.Discard();
+  FEANDatei.reset();
 }
 
 void TDaudeMDE::ErzeugeWGN() {
   constexpr std::string_view op = "TDaudeMDE.ErzeugeWGN";
   Guarded(op, [&] {
-    DateiBeginnen(kWgrstamm, {"WGN=6", "SVK=7", "ARTNU=9"});
+    Datei d{frWriter, kFehlerWGN, op};
+    DateiBeginnen(d, kWgrstamm, {"WGN=6", "SVK=7", "ARTNU=9"});
+    SetFileName(kWgrstamm);
+    terminal::TArtikelAuswahl& auswahl = Auswahl();
+    std::optional<terminal::TPreisAuswahl> preise;
     FPS56File->ClearRange();
     for (bool ok = FPS56File->First(); ok; ok = FPS56File->Next()) {
       if (!Progress()) break;
       const host::GoodsGroupPrice& e = FPS56File->Current();
       if (!BestandTest(e.article_id) || !WGNTest(e.article_id)) continue;
       AlocArtsimple();
-      const host::Article* art =
-          FArtlesSimple->Find({e.article_id}) ? &FArtlesSimple->Current() : nullptr;
+      const host::ArticleCore* art = auswahl.Finde(e.article_id);
       int64_t svk = platform::Cents(e.retail_price);
       if (FKVKstattSVK) {
         svk = 0;
         if (art) {
-          const auto& run =
-              FGroessenlaeufe[static_cast<size_t>(GroessenlaufIndex(art->size_run_id))].run;
-          LadePreise(e.article_id);
-          svk = PreisFuerPosition(run ? run->FirstPosition() : 0);
+          const host::SizeRun* run =
+              auswahl.Groessenlauf(auswahl.GroessenlaufIndex(art->size_run_id));
+          if (!preise) preise.emplace("calc", 0, FHeute);
+          svk = terminal::TPreisAuswahl::FuerPosition(preise->LesenEinzeln(e.article_id),
+                                                      run ? run->FirstPosition() : 0);
         }
       }
       scWriteFields = {e.goods_group_no, Zahl(svk, 7), art ? art->article_number : std::string()};
-      if (!SchreibeSatz(kFehlerWGN, op)) break;
+      if (!SchreibeSatz(d, scWriteFields)) break;
     }
-    if (Abort() || frWriter.IsOpen() || FDateiDefekt) {
-      DateiBeenden(kFehlerWGN, op);
+    if (Abort() || frWriter.IsOpen() || d.defekt) {
+      DateiBeenden(d);
     } else {
       WriteEmptyFile();
     }
@@ -520,70 +549,12 @@ void TDaudeMDE::ErzeugeWGN() {
 
 bool TDaudeMDE::BestandTest(int64_t key) {
   return Guarded(
-      "TDaudeMDE.BestandTest",
-      [&] {
-        if (!FNullBestand) return true;
-        AlocArtsimple();
-        if (!FArtlesSimple->Find({key})) return false;
-        return HatBestand(key);
-      },
-      false);
+      "TDaudeMDE.BestandTest", [&] { return Auswahl().BestandTest(key); }, false);
 }
 
 bool TDaudeMDE::WGNTest(int64_t key) {
   return Guarded(
-      "TDaudeMDE.WGNTest",
-      [&] {
-        if (FWGN.empty()) return true;
-        AlocArtsimple();
-        const std::string goods_group =
-            FArtlesSimple->Find({key}) ? FArtlesSimple->Current().goods_group_no : std::string();
-        return WGNPasst(goods_group);
-      },
-      false);
-}
-
-bool TDaudeMDE::WGNPasst(std::string_view goods_group) const {
-  return terminal::WGNPasst(FWGN, goods_group);
-}
-
-// Physical stock (kinds 1 and 8) over all branches and sizes; advised stock does not count.
-int64_t TDaudeMDE::PhysischerBestand(const host::StockRow& r) {
-  return terminal::PhysischerBestand(r);
-}
-
-bool TDaudeMDE::HatBestand(int64_t key) {
-  FBestand->SetRange({key}, {key});
-  int64_t summe = 0;
-  for (bool ok = FBestand->First(); ok; ok = FBestand->Next()) {
-    summe += PhysischerBestand(FBestand->Current());
-  }
-  return summe > 0;
-}
-
-int32_t TDaudeMDE::GroessenlaufIndex(const std::string& id) {
-  int32_t index = -1;
-  if (FGroessenlaufIndex.TryGetValue(id, index)) return index;
-  FGroessenlaeufe.push_back({id, host::Current().Data().LoadSizeRun(id)});
-  index = static_cast<int32_t>(FGroessenlaeufe.size() - 1);
-  FGroessenlaufIndex.Add(id, index);
-  return index;
-}
-
-void TDaudeMDE::LadePreise(int64_t key) {
-  FGeladenePreise.clear();
-  FPreise->SetRange({key, int64_t{0}}, {key, int64_t{0}});
-  for (bool ok = FPreise->First(); ok; ok = FPreise->Next()) PreisMerken(FPreise->Current());
-}
-
-// Keeps a company-wide price of the kind in use that is valid today.
-void TDaudeMDE::PreisMerken(const host::PriceRow& r) {
-  if (!terminal::PreisGilt(r, FKVKstattSVK, FHeute)) return;
-  FGeladenePreise.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
-}
-
-int64_t TDaudeMDE::PreisFuerPosition(int position) const {
-  return terminal::PreisFuerPosition(FGeladenePreise, position);
+      "TDaudeMDE.WGNTest", [&] { return Auswahl().WGNTest(key); }, false);
 }
 
 // The supplier's short number, or its business-partner number when it has none.

@@ -9,7 +9,9 @@
 //
 // "qazstamm.mde" is not written, only removed at the start of a run and counted by the memory
 // check. Articles are exported when their type code is 1, 5, 6 or 9, their goods group is not
-// excluded (WGN prefixes) and, with NullBestand, they have physical stock.
+// excluded (WGN prefixes) and, with NullBestand, they have physical stock (the article selection
+// of ArtikelAuswahl.h). The EAN file is written in the same pass as the article file, so nothing
+// per article is kept in memory.
 //
 //   TDaudeMDE g;
 //   g.Init("");            // the default configuration
@@ -27,22 +29,12 @@
 #include <vector>
 
 #include "collections/ORB_Dictionary.h"
-#include "collections/ORB_List.h"
 #include "framework/VODOveerator.h"
-#include "generators/terminals/TerminalRules.h"
+#include "generators/terminals/ArtikelAuswahl.h"
 #include "host/Tables.h"
 #include "platform/RecordWriter.h"
 
 namespace vela::generators {
-
-// What the EAN file needs of an exported article; one per article, so kept small: the size run
-// is shared by index into the run's table entry.
-struct TORB_ArtKernDaten {
-  int64_t ArtikelKey = 0;
-  int32_t GGIndex = -1;  // index into TDaudeMDE's size-run table
-  std::string ArtNu;
-  auto operator<=>(const TORB_ArtKernDaten&) const = default;
-};
 
 class TDaudeMDE : public framework::TVODOveerator {
  public:
@@ -79,10 +71,13 @@ class TDaudeMDE : public framework::TVODOveerator {
   void Verarbeiten() override;
   void Verarbeiten_Ende() override;
 
-  // "1" is true, "0" false, anything else the default.
-  static bool ConvStrToBool(std::string_view value, bool default_value);
+  // The settings keys in the order they are written, with their rules and defaults.
+  static const framework::SettingsBinding<TDaudeMDE>& Einstellungen();
   // Bytes of terminal memory a size text such as "2,0 MB" stands for (0 when it has no number).
   static int64_t SpeicherAusText(std::string_view mde_mem);
+  // Whether the text spells a memory size (a number once "M", "B", blanks and commas are gone,
+  // or nothing).
+  static bool IstSpeicherText(std::string_view mde_mem);
 
  protected:
   void Config_Load(std::string_view config_name) override;
@@ -99,7 +94,8 @@ class TDaudeMDE : public framework::TVODOveerator {
   void ErzeugeEAN();
   void ErzeugeWGN();
   // Fills scWriteFields for one article record at a size position (GROESSE given).
-  void ErzeugeArtFelderFuellen(const host::Article& art, std::string groesse, int position);
+  void ErzeugeArtFelderFuellen(const host::ArticleCore& art, std::string groesse, int position,
+                               const std::vector<terminal::Preis>& preise);
   void WriteEmptyFile();
   // Whether the article passes the stock test (always without NullBestand).
   bool BestandTest(int64_t key);
@@ -112,29 +108,27 @@ class TDaudeMDE : public framework::TVODOveerator {
   std::vector<std::string> scWriteFields;
 
  private:
-  struct Groessenlauf {
-    std::string id;
-    std::optional<host::SizeRun> run;  // nothing when the suite has no run of that id
+  // A file being written: its writer, the catalogue code of its failures and its state.
+  struct Datei {
+    platform::RecordWriter& writer;
+    int code;
+    std::string_view operation;
+    bool defekt = false;    // could not be opened or lost data: no record can be written
+    bool gemeldet = false;  // its failure is in the error log
   };
-  using Preis = terminal::Preis;
 
   // The common start and end of every file, and one record.
-  void DateiBeginnen(const std::string& name, const std::vector<std::string>& fields);
-  void DateiBeenden(int code, std::string_view operation);
-  // Opens the file on the first record and writes scWriteFields; a failure is logged with the
-  // code. False when the file cannot be opened (no further record can be written).
-  bool SchreibeSatz(int code, std::string_view operation);
-  void MeldeFehler(int code, std::string_view operation, std::string_view text);
-
-  static int64_t PhysischerBestand(const host::StockRow& r);
-  bool HatBestand(int64_t key);
-  bool WGNPasst(std::string_view goods_group) const;
-  int32_t GroessenlaufIndex(const std::string& id);
-  // The company-wide prices of the kind in use for the article, valid today.
-  void LadePreise(int64_t key);
-  void PreisMerken(const host::PriceRow& r);
-  // The loaded price whose size range holds the position, times 100 and rounded; 0 without one.
-  int64_t PreisFuerPosition(int position) const;
+  void DateiBeginnen(Datei& d, const std::string& name, const std::vector<std::string>& fields);
+  void DateiBeenden(Datei& d);
+  // Opens the file on the first record and writes the values; a failure is logged with the
+  // file's code. False when the file cannot be opened (no further record can be written).
+  bool SchreibeSatz(Datei& d, const std::vector<std::string>& values);
+  void MeldeFehler(Datei& d, std::string_view text);
+  // The EAN records of an exported article, written beside its article records.
+  bool SchreibeEANs(Datei& d, const host::SizeRun& run, const std::string& article_number);
+  void WriteEmptyFile(platform::RecordWriter& writer);
+  // The selection with the settings of the moment.
+  terminal::TArtikelAuswahl& Auswahl();
   std::string LieferantenText(int64_t partner_no);
   std::filesystem::path Pfad(const std::string& name);
 
@@ -154,22 +148,18 @@ class TDaudeMDE : public framework::TVODOveerator {
   std::unique_ptr<host::Reader<host::Branch>> FFiliaTab;
   std::unique_ptr<host::Reader<host::Client>> FMandanten;
   std::unique_ptr<host::Reader<host::Staff>> FGPData;
-  std::unique_ptr<host::Reader<host::Article>> FAAFile;
-  std::unique_ptr<host::Reader<host::Article>> FArtlesSimple;
-  std::unique_ptr<host::Reader<host::StockRow>> FBestand;
-  std::unique_ptr<host::Reader<host::PriceRow>> FPreise;
   std::unique_ptr<host::Reader<host::Barcode>> FBarcodes;
   std::unique_ptr<host::Reader<host::BusinessPartner>> FLieferanten;
   std::unique_ptr<host::Reader<host::GoodsGroupPrice>> FPS56File;
-  TORB_List<TORB_ArtKernDaten> FArtKernDaten;
-  std::vector<Groessenlauf> FGroessenlaeufe;
-  TORB_Dictionary<std::string, int32_t> FGroessenlaufIndex;
+  // The articles, their stock, size runs and prices (ArtikelAuswahl.h).
+  std::unique_ptr<terminal::TArtikelAuswahl> FAuswahl;
+  // The EAN file, written beside the article file in the article pass.
+  platform::RecordWriter frWriterEAN;
+  std::optional<Datei> FEANDatei;
   TORB_Dictionary<int64_t, std::string> FLieferantenTexte;
-  std::vector<Preis> FGeladenePreise;
   std::vector<host::Barcode> FEANs;
-  std::string FHeute;            // today as "YYYY-MM-DD", for the prices' valid_from
-  bool FDateiDefekt = false;     // the current file could not be opened
-  bool FFehlerGemeldet = false;  // the current file's failure is in the error log
+  std::vector<std::string> FEANFelder;
+  std::string FHeute;  // today as "YYYY-MM-DD", for the prices' valid_from
 };
 
 }  // namespace vela::generators

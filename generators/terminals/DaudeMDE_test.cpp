@@ -194,6 +194,35 @@ TEST_F(DaudeMDETest, SavesEverySettingInItsOrder) {
                    "NULLBESTAND=1", "MEMINFO=1", "MDEMEM=4,0 MB", "EANEXPORT=0", "WGN0=110"}));
 }
 
+// What vela-suite asks before it stores a value: every key the generator reads is declared, in
+// the order it is written, and values the generator would not take as given are refused.
+TEST(DaudeMDESettingsTest, BindingDeclaresEveryKeyAndRefusesUnreadableValues) {
+  const framework::SettingsBindingBase* b = TDaudeMDE::Class().settings_binding;
+  ASSERT_NE(b, nullptr);
+  Lines keys;
+  for (const auto& d : b->Declarations()) keys.push_back(d.key);
+  EXPECT_EQ(keys, (Lines{"KVKSTATTSVK", "LIEFART", "BESTELLNR", "MERKMAL", "MERKMALNR",
+                         "NULLBESTAND", "MEMINFO", "MDEMEM", "EANEXPORT", "WGN"}));
+  struct Case {
+    const char* name;
+    const char* value;
+    bool declared, readable;
+  };
+  const Case cases[] = {
+      {"LIEFART", "1", true, true},     {"LIEFART", "J", true, false},
+      {"MERKMALNR", "6", true, true},   {"MERKMALNR", "7", true, false},
+      {"MDEMEM", "2,0 MB", true, true}, {"MDEMEM", "", true, true},
+      {"MDEMEM", "lots", true, false},  {"MDEMEM", "1.5 GB", true, false},
+      {"WGN3", "12", true, true},       {"FTPUPLOAD", "1", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    const framework::SettingCheck r = b->Check(c.name, c.value);
+    EXPECT_EQ(r.declared, c.declared);
+    EXPECT_EQ(r.readable, c.readable);
+  }
+}
+
 TEST_F(DaudeMDETest, MemoryCheckAllowsAThirdOfTheTerminal) {
   EXPECT_EQ(TDaudeMDE::SpeicherAusText("0,5 MB"), 524288);
   EXPECT_EQ(TDaudeMDE::SpeicherAusText("128,0 MB"), 134217728);
@@ -249,13 +278,14 @@ TEST_F(DaudeMDETest, ReportsProgressFileByFile) {
   g.Verarbeiten_Start();
   EXPECT_FALSE(fs::exists(data / "qazstamm.mde"));
   g.Verarbeiten();
-  // 4 branches, 4 members of staff, 7 articles, 5 exported articles with EANs (1004 has the
-  // wrong type, 1003 no stock), 5 goods-group prices.
+  // 4 branches, 4 members of staff, 7 articles (1004 has the wrong type, 1003 no stock), 5
+  // goods-group prices. The EAN records are written in the article pass, which counts every
+  // article read once; the EAN file's own step only completes it.
   EXPECT_THAT(announced, ElementsAre("filstamm.mde 0/6 nach 0", "mabstamm.mde 1/6 nach 4",
                                      "artstamm.mde 2/6 nach 8", "eanstamm.mde 3/6 nach 15",
-                                     "wgrstamm.mde 4/6 nach 20"));
+                                     "wgrstamm.mde 4/6 nach 15"));
   EXPECT_EQ(g.CurFileCount(), 5);
-  EXPECT_EQ(g.SetCount(), 25);
+  EXPECT_EQ(g.SetCount(), 20);
   EXPECT_EQ(g.FileSetCount(), 5);
   g.Verarbeiten_Ende();
   g.Done("");

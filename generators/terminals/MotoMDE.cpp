@@ -27,6 +27,7 @@ const framework::TVODOveeratorClass& TMotoMDE::Class() {
       .name = "TMotoMDE",
       .create = [] { return std::make_unique<TMotoMDE>(Class()); },
       .kind = 1,
+      .settings_binding = &Einstellungen(),
   };
   return cls;
 }
@@ -50,43 +51,39 @@ std::string TMotoMDE::ModusName() const {
 
 // ---- settings ----
 
+const framework::SettingsBinding<TMotoMDE>& TMotoMDE::Einstellungen() {
+  using namespace framework::settings;
+  using M = TMotoMDE;
+  // The notebook stocktaking exports no article data, so it keeps the article defaults.
+  auto artikel = [](const M& g) { return g.ExportModus() != kModusNBInv; };
+  static const auto b = framework::SettingsBinding<M>()
+                            .Row("EANEXPORT", &M::FEANExport, Bool01(), true)
+                            .ReadWhen(artikel)
+                            .Row("FRETEXPORT", &M::FFRETExport, Bool01(), false)
+                            .ReadWhen(artikel)
+                            .Row("BILDEXPORT", &M::FBildExport, Bool01(), false)
+                            .ReadWhen(artikel)
+                            .Row("NULLBESTAND", &M::FNullBestand, Bool01(), true)
+                            .ReadWhen(artikel)
+                            .Row("KVKEXPORT", &M::FKVKExport, Bool01(), false)
+                            .ReadWhen(artikel)
+                            .Row("FTPUPLOAD", &M::FFTPUpload, Bool01(), false)
+                            .Row("FTPVERBINDUNG", &M::FFTPVerbindung, Text(), std::string())
+                            .Row("FTPSECUREUPLOAD", &M::FFTPSecureUpload, Bool01(), true)
+                            .Row("EXPORTVERZEICHNIS", &M::FExportVerzeichnis, Text(), std::string())
+                            .List("WGN", &M::FWGN, PrefixList())
+                            .List("Fil", &M::FFil, NumberedList());
+  return b;
+}
+
 void TMotoMDE::Config_Load(std::string_view config_name) {
   TVODOveerator::Config_Load(config_name);
-  Guarded("TMotoMDE.Config_Load", [&] {
-    using terminal::ConvStrToBool;
-    const framework::SettingsList& s = strConfig;
-    // The notebook stocktaking exports no article data, so it keeps the article defaults.
-    if (ExportModus() != kModusNBInv) {
-      FEANExport = ConvStrToBool(s.Value("EANEXPORT"), true);
-      FFRETExport = ConvStrToBool(s.Value("FRETEXPORT"), false);
-      FBildExport = ConvStrToBool(s.Value("BILDEXPORT"), false);
-      FNullBestand = ConvStrToBool(s.Value("NULLBESTAND"), true);
-      FKVKExport = ConvStrToBool(s.Value("KVKEXPORT"), false);
-    }
-    FFTPUpload = ConvStrToBool(s.Value("FTPUPLOAD"), false);
-    FFTPVerbindung = s.Value("FTPVERBINDUNG");
-    FFTPSecureUpload = ConvStrToBool(s.Value("FTPSECUREUPLOAD"), true);
-    FExportVerzeichnis = s.Value("EXPORTVERZEICHNIS");
-    FWGN = terminal::ListeMitPraefix(s, "WGN");
-    FFil = s.ReadList("Fil");
-  });
+  Guarded("TMotoMDE.Config_Load", [&] { Einstellungen().Read(*this, strConfig); });
 }
 
 void TMotoMDE::Config_Save(std::string_view config_name) {
   Guarded("TMotoMDE.Config_Save", [&] {
-    auto b = [](bool v) { return v ? "1" : "0"; };
-    strConfig.Clear();
-    strConfig.Add("EANEXPORT", b(FEANExport));
-    strConfig.Add("FRETEXPORT", b(FFRETExport));
-    strConfig.Add("BILDEXPORT", b(FBildExport));
-    strConfig.Add("NULLBESTAND", b(FNullBestand));
-    strConfig.Add("KVKEXPORT", b(FKVKExport));
-    strConfig.Add("FTPUPLOAD", b(FFTPUpload));
-    strConfig.Add("FTPVERBINDUNG", FFTPVerbindung);
-    strConfig.Add("FTPSECUREUPLOAD", b(FFTPSecureUpload));
-    strConfig.Add("EXPORTVERZEICHNIS", FExportVerzeichnis);
-    for (size_t i = 0; i < FWGN.size(); ++i) strConfig.Add("WGN" + std::to_string(i), FWGN[i]);
-    for (size_t i = 0; i < FFil.size(); ++i) strConfig.Add("Fil" + std::to_string(i), FFil[i]);
+    Einstellungen().Write(*this, strConfig);
     TVODOveerator::Config_Save(config_name);
   });
 }
@@ -100,9 +97,6 @@ void TMotoMDE::Resources_Create() {
     FFiliaTab = t.Branches();
     FMandanten = t.Clients();
     FGPData = t.StaffMembers();
-    FAAFile = t.Articles();
-    FBestand = t.Stock();
-    FPreise = t.Prices();
     FGPFile = t.BusinessPartners();
     FWGFile = t.GoodsGroups();
     FPS56File = t.GoodsGroupPrices();
@@ -111,6 +105,7 @@ void TMotoMDE::Resources_Create() {
     FEtiketten = t.Labels();
     FSendungen = t.Shipments();
     FSendungsZeilen = t.ShipmentLines();
+    FAuswahl = std::make_unique<terminal::TArtikelAuswahl>(terminal::AuswahlRegeln{});
   });
 }
 
@@ -120,10 +115,6 @@ void TMotoMDE::Resources_Destroy() {
     FFiliaTab.reset();
     FMandanten.reset();
     FGPData.reset();
-    FAAFile.reset();
-    FArtlesSimple.reset();
-    FBestand.reset();
-    FPreise.reset();
     FGPFile.reset();
     FWGFile.reset();
     FPS56File.reset();
@@ -139,8 +130,8 @@ void TMotoMDE::Resources_Destroy() {
     FArtKernDaten.Clear();
     FLieferanten.Clear();
     FGroessengaenge.Clear();
-    FGroessenlaeufe.clear();
-    FGroessenlaufIndex.Clear();
+    FAuswahl.reset();
+    FGGGemerkt.clear();
     FPartner.Clear();
     FLieferantenNamen.Clear();
     FWGTexte.Clear();
@@ -155,9 +146,6 @@ void TMotoMDE::Resources_InitF(std::string_view user_name) {
   terminal::Oeffne(FFiliaTab, op);
   terminal::Oeffne(FMandanten, op);
   terminal::Oeffne(FGPData, op);
-  terminal::Oeffne(FAAFile, op);
-  terminal::Oeffne(FBestand, op);
-  terminal::Oeffne(FPreise, op);
   terminal::Oeffne(FGPFile, op);
   terminal::Oeffne(FWGFile, op);
   terminal::Oeffne(FPS56File, op);
@@ -166,6 +154,7 @@ void TMotoMDE::Resources_InitF(std::string_view user_name) {
   terminal::Oeffne(FEtiketten, op);
   terminal::Oeffne(FSendungen, op);
   terminal::Oeffne(FSendungsZeilen, op);
+  if (FAuswahl) FAuswahl->Oeffnen(op);
 }
 
 void TMotoMDE::Resources_DoneF(std::string_view user_name) {
@@ -173,10 +162,6 @@ void TMotoMDE::Resources_DoneF(std::string_view user_name) {
   terminal::Schliesse(FFiliaTab, op);
   terminal::Schliesse(FMandanten, op);
   terminal::Schliesse(FGPData, op);
-  terminal::Schliesse(FAAFile, op);
-  terminal::Schliesse(FArtlesSimple, op);
-  terminal::Schliesse(FBestand, op);
-  terminal::Schliesse(FPreise, op);
   terminal::Schliesse(FGPFile, op);
   terminal::Schliesse(FWGFile, op);
   terminal::Schliesse(FPS56File, op);
@@ -185,15 +170,33 @@ void TMotoMDE::Resources_DoneF(std::string_view user_name) {
   terminal::Schliesse(FEtiketten, op);
   terminal::Schliesse(FSendungen, op);
   terminal::Schliesse(FSendungsZeilen, op);
+  if (FAuswahl) FAuswahl->Schliessen(op);
+  // The bar-code look-ups read as they are asked; closed now, they hold no read transaction open
+  // while the configuration is saved.
+  Guarded(op, [&] {
+    FArtBarCodeManiGTIN.reset();
+    FArtBarCodeManiQAZ.reset();
+    FArtBarCodeManiFRET.reset();
+  });
   BilderDoneResources();
   TVODOveerator::Resources_DoneF(user_name);
 }
 
+// The selection reads single articles through a reader of its own, made on first use.
 void TMotoMDE::AlocArtsimple() {
   Guarded("TMotoMDE.AlocArtsimple", [&] {
-    if (!FArtlesSimple) FArtlesSimple = host::Current().Data().Articles();
-    if (!FArtlesSimple->IsOpen()) FArtlesSimple->Open();
+    if (!FAuswahl) throw std::logic_error("no article selection");
   });
+}
+
+terminal::TArtikelAuswahl& TMotoMDE::Auswahl() {
+  if (!FAuswahl) throw std::logic_error("no article selection");
+  // The tagged file takes articles of every type, with their texts and all six features.
+  FAuswahl->SetzeRegeln({FNullBestand,
+                         FWGN,
+                         {},
+                         {.partners = true, .order_no = true, .texts = true, .features = 0x3f}});
+  return *FAuswahl;
 }
 
 // ---- run log and pre-check ----
@@ -280,6 +283,7 @@ void TMotoMDE::Verarbeiten_Start() {
 
 void TMotoMDE::Verarbeiten() {
   Guarded("TMotoMDE.Verarbeiten", [&] {
+    FDateiErzeugt = false;
     if (FHeute.empty()) FHeute = terminal::HeuteText();
     FSchreiber.Zuruecksetzen();
     LogFile_Init();
@@ -317,8 +321,15 @@ void TMotoMDE::Verarbeiten() {
         {"  Erzeuge/Schreibe Sendungsnummern", &TMotoMDE::ErzeugeOffeneSendungen, true},
         {"  Erzeuge/Schreibe Bilder", &TMotoMDE::ErzeugeBilder, true},
     };
+    const int64_t fehler_vorher = host::ErrorState::Count();
+    auto defekt = [&] {
+      return FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft() || !FSchreiber.IsOpen();
+    };
     for (const Schritt& s : schritte) {
       if (Abort()) break;
+      // A file that could not be written (a full disk) is given up at its first failure, which
+      // is in the error log: the remaining sections would only fail again.
+      if (s.erzeuge != &TMotoMDE::ErzeugeEmptyFile && defekt()) break;
       if (!s.text.empty()) LogZeile(s.text);
       (this->*s.erzeuge)();
       if (s.zaehlt) ++FCurFileCount;
@@ -329,21 +340,25 @@ void TMotoMDE::Verarbeiten() {
       const std::string tmp = FSchreiber.TempPfad().empty()
                                   ? "für " + FExportfilename
                                   : FSchreiber.TempPfad().filename().string();
-      if (FSchreiber.Fehlerhaft() || FEtikettenInfoListe.Fehlerhaft() || !FSchreiber.IsOpen()) {
+      if (defekt()) {
         // A section could not be written completely: the terminal keeps whatever it has
         // rather than receiving a file that lacks data.
         FSchreiber.Verwerfen();
         LogZeile("  Datei " + tmp + " unvollständig geschrieben");
         if (FLogFile) FLogFile->ErrorLine("Umbenennen NICHT erfolgreich");
-        host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
-                                     "Die temporäre Datei " + tmp +
-                                         " wurde nicht vollständig geschrieben und nicht in " +
-                                         FExportfilename + " umbenannt");
+        // One entry per failed file: the section that failed logged the cause already.
+        if (host::ErrorState::Count() == fehler_vorher) {
+          host::Current().Errors().Add(host::LogLevel::Error, "TMotoMDE.Verarbeiten", "",
+                                       "Die temporäre Datei " + tmp +
+                                           " wurde nicht vollständig geschrieben und nicht in " +
+                                           FExportfilename + " umbenannt");
+        }
       } else {
         LogZeile("  Benenne Datei um von " + tmp + " zu " + FExportfilename);
         std::string fehler;
         try {
           FSchreiber.Uebernehmen();
+          FDateiErzeugt = true;
         } catch (const std::exception& e) {
           fehler = e.what();
         }
@@ -359,8 +374,11 @@ void TMotoMDE::Verarbeiten() {
     } else {
       DoProgress();
     }
-    if (FLogFile) FLogFile->Separator();
   });
+  // The delivery of the variants, inside the run's block of the run log; only a file this run
+  // wrote goes out (a failure to write it is in the error log already).
+  if (FDateiErzeugt && !Abort()) Ausliefern();
+  if (FLogFile) FLogFile->Separator();
 }
 
 }  // namespace vela::generators

@@ -31,6 +31,7 @@
 #include "collections/ORB_Dictionary.h"
 #include "collections/ORB_List.h"
 #include "framework/VODOveerator.h"
+#include "generators/terminals/ArtikelAuswahl.h"
 #include "generators/terminals/ArtikelFolge.h"
 #include "generators/terminals/MotoMDEZeilen.h"
 #include "generators/terminals/TerminalRules.h"
@@ -108,6 +109,10 @@ class TMotoMDE : public framework::TVODOveerator {
   explicit TMotoMDE(const framework::TVODOveeratorClass& cls = Class());
   ~TMotoMDE() override;
 
+  // The settings keys in the order they are written, with their rules and defaults (the
+  // variants share them).
+  static const framework::SettingsBinding<TMotoMDE>& Einstellungen();
+
   // The mode of the variant: 0 this class, 1 Android, 2 Klauser, 3 notebook stocktaking.
   virtual int ExportModus() const { return 0; }
   // The mode's name, for the run log and its file name.
@@ -178,6 +183,9 @@ class TMotoMDE : public framework::TVODOveerator {
   // Hooks of the variants.
   virtual void ErzeugePreise();
   virtual void ErzeugeParam();
+  // Delivers the export file this run wrote (packing, upload, copy); its lines go into the
+  // run's block of the run log. Nothing in this class.
+  virtual void Ausliefern() {}
 
   // Sections.
   void ErzeugeEmptyFile();
@@ -231,9 +239,10 @@ class TMotoMDE : public framework::TVODOveerator {
   bool BildVerkleinern(host::TLeadGraphic& bild);
   std::string BildToStr(const host::TLeadGraphic& bild);
 
-  // The price reader and the day of the run, for the variants' own price records.
-  host::Reader<host::PriceRow>& PreisLeser() { return *FPreise; }
+  // The day of the run, for the variants' own price records.
   const std::string& Heute() const { return FHeute; }
+  // The article selection with the settings of the moment.
+  terminal::TArtikelAuswahl& Auswahl();
 
   std::filesystem::path Pfad(const std::string& name);
   // Writes a line to the run log, when there is one.
@@ -245,7 +254,8 @@ class TMotoMDE : public framework::TVODOveerator {
   std::string FExportfilename = "motomde.mde";
   // The temporary name of earlier versions; FilesClear still removes a file of that name.
   std::string FExportfilename_Tmp = "motomde.tmp";
-  std::string FZipFilename;  // set by the variants that pack the file
+  std::string FZipFilename;    // set by the variants that pack the file
+  bool FDateiErzeugt = false;  // this run put the export file in place
   std::unique_ptr<host::TransferClient> FFTPClient;
 
   TAnhaengeDatei FSchreiber;
@@ -262,11 +272,6 @@ class TMotoMDE : public framework::TVODOveerator {
   struct Partner {
     int64_t short_no = 0;
     std::string name;
-  };
-  struct Groessenlauf_ {
-    std::string id;
-    std::optional<host::SizeRun> run;
-    bool gemerkt = false;  // listed in FGroessengaenge
   };
 
   // Settings.
@@ -286,10 +291,6 @@ class TMotoMDE : public framework::TVODOveerator {
   std::unique_ptr<host::Reader<host::Branch>> FFiliaTab;
   std::unique_ptr<host::Reader<host::Client>> FMandanten;
   std::unique_ptr<host::Reader<host::Staff>> FGPData;
-  std::unique_ptr<host::Reader<host::Article>> FAAFile;
-  std::unique_ptr<host::Reader<host::Article>> FArtlesSimple;
-  std::unique_ptr<host::Reader<host::StockRow>> FBestand;
-  std::unique_ptr<host::Reader<host::PriceRow>> FPreise;
   std::unique_ptr<host::Reader<host::BusinessPartner>> FGPFile;
   std::unique_ptr<host::Reader<host::GoodsGroup>> FWGFile;
   std::unique_ptr<host::Reader<host::GoodsGroupPrice>> FPS56File;
@@ -303,13 +304,13 @@ class TMotoMDE : public framework::TVODOveerator {
   std::unique_ptr<TArtBarCodeMani> FArtBarCodeManiQAZ;
   std::unique_ptr<TArtBarCodeMani> FArtBarCodeManiFRET;
 
-  std::vector<Groessenlauf_> FGroessenlaeufe;
-  TORB_Dictionary<std::string, int32_t> FGroessenlaufIndex;
+  // The articles, their stock, size runs and prices (ArtikelAuswahl.h).
+  std::unique_ptr<terminal::TArtikelAuswahl> FAuswahl;
+  std::vector<bool> FGGGemerkt;  // by size-run index: listed in FGroessengaenge
   TORB_Dictionary<int64_t, Partner> FPartner;
   TORB_Dictionary<int64_t, std::string> FLieferantenNamen;  // by short number
   TORB_Dictionary<std::string, std::string> FWGTexte;
   std::string FWGSystem;
-  std::vector<terminal::Preis> FGeladenePreise;
   std::string FHeute;   // "YYYY-MM-DD"
   size_t FErsetzt = 0;  // replaced characters of the current section
 };

@@ -75,7 +75,8 @@ bool TMotoMDE::FTPUpload(const fs::path& file) {
     bool bereit = false;
     if (!Abort()) {
       bereit = FTP_SFTP_Init();
-      LogZeile("Beginn FTP-Upload Datei " + name + " auf FTP-Verbindung " + FFTPVerbindung);
+      LogZeile("Beginn FTP-Upload Datei " + file.string() + " auf FTP-Verbindung " +
+               FFTPVerbindung);
     }
     std::string fehler = "FTP-Verbindung " + FFTPVerbindung + " unbekannt";
     if (!Abort() && bereit) {
@@ -94,7 +95,7 @@ bool TMotoMDE::FTPUpload(const fs::path& file) {
       FFTPClient->Disconnect();
     }
     if (ok) {
-      LogZeile("Lösche Datei " + name);
+      LogZeile("Lösche Datei " + file.string());
       LoescheDatei(file, "TMotoMDE.FTPUpload");
     } else if (!Abort() || bereit) {
       if (FLogFile) FLogFile->ErrorLine("FTP-Upload NICHT erfolgreich: " + fehler);

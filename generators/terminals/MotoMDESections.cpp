@@ -35,21 +35,20 @@ const char* JN(bool v) {
 // ---- bar-code look-ups ----
 
 namespace {
-std::unique_ptr<host::Reader<host::Barcode>> OffenerBarcodeLeser() {
-  auto r = host::Current().Data().Barcodes();
+std::unique_ptr<host::Reader<host::Barcode>> OffenerBarcodeLeser(
+    const std::vector<std::string>& kinds) {
+  auto r = host::Current().Data().BarcodesOfKinds(kinds);
   r->Open();
   return r;
 }
 }  // namespace
 
 TArtBarCodeMani::TArtBarCodeMani(std::vector<std::string> kinds)
-    : kinds_(std::move(kinds)), reader_(OffenerBarcodeLeser()), zeilen_(*reader_) {}
+    : kinds_(std::move(kinds)), reader_(OffenerBarcodeLeser(kinds_)), zeilen_(*reader_) {}
 
 const std::vector<host::Barcode>& TArtBarCodeMani::Codes(int64_t article_id) {
   codes_.clear();
-  zeilen_.Zeilen(article_id, [&](const host::Barcode& b) {
-    if (std::find(kinds_.begin(), kinds_.end(), b.kind) != kinds_.end()) codes_.push_back(b);
-  });
+  zeilen_.Zeilen(article_id, [&](const host::Barcode& b) { codes_.push_back(b); });
   return codes_;
 }
 
@@ -188,7 +187,7 @@ void TMotoMDE::ErzeugeAA() {
     FLieferanten.Clear();
     FGroessengaenge.Clear();
     FLieferantenNamen.Clear();
-    for (Groessenlauf_& g : FGroessenlaeufe) g.gemerkt = false;
+    FGGGemerkt.clear();
 
     // Each business partner (by short number) and size run once, in order of first use.
     auto MerkeLieferant = [&](int64_t partner_no) -> int64_t {
@@ -203,29 +202,23 @@ void TMotoMDE::ErzeugeAA() {
     };
     auto MerkeGG = [&](const std::string& id) -> int32_t {
       const int32_t index = GroessenlaufIndex(id);
-      Groessenlauf_& g = FGroessenlaeufe[static_cast<size_t>(index)];
-      if (!g.gemerkt) {
-        g.gemerkt = true;
+      if (FGGGemerkt.size() <= static_cast<size_t>(index)) {
+        FGGGemerkt.resize(static_cast<size_t>(index) + 1, false);
+      }
+      if (!FGGGemerkt[static_cast<size_t>(index)]) {
+        FGGGemerkt[static_cast<size_t>(index)] = true;
         FGroessengaenge.Add(id);
       }
       return index;
     };
 
     AbschnittBeginnen("Artikelstamm");
-    TArtikelFolge<host::StockRow> bestand(*FBestand);
-    auto HatBestand = [&](int64_t key) {
-      int64_t summe = 0;
-      bestand.Zeilen(key,
-                     [&](const host::StockRow& r) { summe += terminal::PhysischerBestand(r); });
-      return summe > 0;
-    };
-    FAAFile->ClearRange();
-    for (bool ok = FAAFile->First(); ok; ok = FAAFile->Next()) {
+    terminal::TArtikelAuswahl& auswahl = Auswahl();
+    for (auswahl.Beginnen(); auswahl.Weiter();) {
       // Every article read counts, so that a cancel is seen while articles are left out.
       if (!Progress()) break;
-      const host::Article& a = FAAFile->Current();
-      if (!terminal::WGNPasst(FWGN, a.goods_group_no)) continue;
-      if (FNullBestand && !HatBestand(a.id)) continue;
+      if (!auswahl.Gewaehlt()) continue;
+      const host::ArticleCore& a = auswahl.Artikel();
 
       const int64_t lieferant = MerkeLieferant(a.supplier_partner_no);
       const int64_t zweiter = MerkeLieferant(a.wholesaler_partner_no);
@@ -266,17 +259,12 @@ void TMotoMDE::ErzeugePreise() {
   Abschnitt(op, [&] {
     AbschnittBeginnen("Preise");
     const char* art = FKVKExport ? "K" : "S";
-    TArtikelFolge<host::PriceRow> preise(*FPreise);
+    terminal::TPreisAuswahl preise(FKVKExport ? "calc" : "retail", 0, FHeute);
     bool weiter = true;
     for (int i = 0; weiter && i < FArtKernDaten.Count(); ++i) {
       const TMotoArtKernDaten& k = FArtKernDaten[i];
-      FGeladenePreise.clear();
-      preise.Zeilen(k.ArtikelKey, [&](const host::PriceRow& r) {
-        if (terminal::PreisGilt(r, FKVKExport, FHeute)) {
-          FGeladenePreise.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
-        }
-      });
-      const std::vector<terminal::Preis> bereiche = terminal::PreisBereiche(FGeladenePreise);
+      const std::vector<terminal::Preis> bereiche =
+          terminal::TPreisAuswahl::Bereiche(preise.Lesen(k.ArtikelKey));
       if (bereiche.empty()) continue;
       // The ranges follow one another: each begins behind the one before, the first at the
       // first size of the article's size run.
@@ -461,7 +449,7 @@ void TMotoMDE::BarCodeEtiketten(TArtBarCodeMani& mani, bool gtin, std::string_vi
     const host::SizeRun* run = Groessenlauf(k.GGIndex);
     if (!run) {
       host::Current().Errors().Add(host::LogLevel::Warning, operation, "",
-                                   "GGFILE:" + FGroessenlaeufe[static_cast<size_t>(k.GGIndex)].id);
+                                   "GGFILE:" + FAuswahl->GroessenlaufId(k.GGIndex));
       continue;
     }
     for (const host::Barcode& b : mani.Codes(k.ArtikelKey)) {
@@ -575,8 +563,8 @@ void TMotoMDE::ErzeugeOffeneSendungen() {
         if (l.state == 3) continue;
         std::string artnr;
         int groesse = 0;
-        if (FArtlesSimple->Find({l.article_id})) {
-          const host::Article& a = FArtlesSimple->Current();
+        if (const host::ArticleCore* gefunden = Auswahl().Finde(l.article_id)) {
+          const host::ArticleCore& a = *gefunden;
           artnr = a.article_number;
           const host::SizeRun* run = Groessenlauf(GroessenlaufIndex(a.size_run_id));
           const host::SizePosition* p = run ? run->At(l.size_position) : nullptr;
@@ -686,27 +674,12 @@ void TMotoMDE::ErzeugeBilder() {
 
 bool TMotoMDE::BestandTest(int64_t key) {
   return Guarded(
-      "TMotoMDE.BestandTest",
-      [&] {
-        if (!FNullBestand) return true;
-        AlocArtsimple();
-        if (!FArtlesSimple->Find({key})) return false;
-        return terminal::HatBestand(*FBestand, key);
-      },
-      false);
+      "TMotoMDE.BestandTest", [&] { return Auswahl().BestandTest(key); }, false);
 }
 
 bool TMotoMDE::WGNTest(int64_t key) {
   return Guarded(
-      "TMotoMDE.WGNTest",
-      [&] {
-        if (FWGN.empty()) return true;
-        AlocArtsimple();
-        const std::string goods_group =
-            FArtlesSimple->Find({key}) ? FArtlesSimple->Current().goods_group_no : std::string();
-        return terminal::WGNPasst(FWGN, goods_group);
-      },
-      false);
+      "TMotoMDE.WGNTest", [&] { return Auswahl().WGNTest(key); }, false);
 }
 
 std::string TMotoMDE::LeseWG(const std::string& goods_group_no) {
@@ -741,18 +714,12 @@ int64_t TMotoMDE::GepNr_Nach_KuLi_Nummer_Wandeln(int64_t partner_no) {
 }
 
 const host::SizeRun* TMotoMDE::Groessenlauf(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= FGroessenlaeufe.size()) return nullptr;
-  const auto& run = FGroessenlaeufe[static_cast<size_t>(index)].run;
-  return run ? &*run : nullptr;
+  return FAuswahl ? FAuswahl->Groessenlauf(index) : nullptr;
 }
 
 int32_t TMotoMDE::GroessenlaufIndex(const std::string& id) {
-  int32_t index = -1;
-  if (FGroessenlaufIndex.TryGetValue(id, index)) return index;
-  FGroessenlaeufe.push_back({id, host::Current().Data().LoadSizeRun(id), false});
-  index = static_cast<int32_t>(FGroessenlaeufe.size() - 1);
-  FGroessenlaufIndex.Add(id, index);
-  return index;
+  if (!FAuswahl) throw std::logic_error("no article selection");
+  return FAuswahl->GroessenlaufIndex(id);
 }
 
 }  // namespace vela::generators

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "generators/terminals/MotoVariants.h"
 #include "host/Pictures.h"
 #include "host/SafeFile.h"
 #include "shell/testing/GeneratorFixture.h"
@@ -15,9 +16,11 @@ namespace vela::generators {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using vela::testing::CrLfLines;
 using vela::testing::FileNames;
 using vela::testing::LocalDate;
@@ -173,6 +176,13 @@ TEST_F(MotoMDETest, PicturesAreReducedKeepingTheirAspectAndWrittenAsText) {
   }
   EXPECT_THAT(ErrorLines(host::LogLevel::Info, before),
               ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeBilder.LoadBild")));
+
+  // The runner links no picture library; it loads it for this section and writes the same file.
+  const std::string in_process = ReadFile(data / "motomde.mde");
+  SetConfig(TMotoMDE::Class(), "BILD", {"FRETEXPORT=1", "WGN0=91", "BILDEXPORT=1"});
+  const vela::testing::ProcessResult run = RunProcess({"-N:MDEMOTOROLA", "-L:bild"});
+  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("picture library"))) << run.err;
+  EXPECT_EQ(ReadFile(data / "motomde.mde"), in_process);
 }
 
 TEST_F(MotoMDETest, ACancelledRunLeavesNeitherTheTemporaryNorTheFinalFile) {
@@ -331,6 +341,24 @@ TEST_F(MotoMDETest, SettingsLoadAndSaveByTheirKeys) {
   }
 }
 
+TEST(MotoMDESettingsTest, TheVariantsShareOneBindingThatDeclaresEveryKey) {
+  const framework::SettingsBindingBase* b = TMotoMDE::Class().settings_binding;
+  ASSERT_NE(b, nullptr);
+  Lines keys;
+  for (const auto& d : b->Declarations()) keys.push_back(d.key);
+  EXPECT_EQ(keys,
+            (Lines{"EANEXPORT", "FRETEXPORT", "BILDEXPORT", "NULLBESTAND", "KVKEXPORT", "FTPUPLOAD",
+                   "FTPVERBINDUNG", "FTPSECUREUPLOAD", "EXPORTVERZEICHNIS", "WGN", "Fil"}));
+  EXPECT_TRUE(b->Check("fil2", "12").declared);
+  EXPECT_FALSE(b->Check("FTPSECUREUPLOAD", "ja").readable);
+  EXPECT_TRUE(b->Check("EXPORTVERZEICHNIS", "/srv/mde").readable);
+  EXPECT_FALSE(b->Check("MDEMEM", "2,0 MB").declared);
+  for (const framework::TVODOveeratorClass* v :
+       {&TAndroidMDE::Class(), &TKlauserMDE::Class(), &TNBInvAuf::Class()}) {
+    EXPECT_EQ(v->settings_binding, b) << v->name;
+  }
+}
+
 // A small file system of its own for the folder "MDEData" (needs root).
 class FullFolder {
  public:
@@ -362,15 +390,15 @@ TEST_F(MotoMDETest, AFileThatCouldNotBeWrittenCompletelyIsNotPublished) {
   data = H().FileSys().Folder("MDEData");
   ASSERT_EQ(data, dir);
   const vela::testing::LogMark before = Mark();
-  TMotoMDE g;
-  Run(g, {});
+  SetConfig(TMotoMDE::Class(), "VOLL", {});
+  EXPECT_EQ(RunBatch(TMotoMDE::Class(), "voll"), 1);
   EXPECT_THAT(FileNames(data), ElementsAre("voll"));
-  const Lines logged = ErrorLines(host::LogLevel::Info, before);
-  EXPECT_THAT(logged, ::testing::Contains(LoggedUnder("TMotoMDE.ErzeugeVersion")));
-  EXPECT_THAT(logged, ::testing::Contains(
-                          HasSubstr("wurde nicht vollständig geschrieben und nicht in motomde.mde "
-                                    "umbenannt")));
+  // The file is given up at its first failure: one entry, not one per section or line.
+  const Lines logged = ErrorLines(host::LogLevel::Error, before);
+  EXPECT_THAT(logged, ElementsAre(AllOf(LoggedUnder("TMotoMDE.ErzeugeVersion"),
+                                        HasSubstr("No space left on device"))));
   EXPECT_THAT(RunLog(), HasSubstr("Umbenennen NICHT erfolgreich"));
+  EXPECT_THAT(RunLog(), Not(HasSubstr("Erzeuge/Schreibe Parameter")));
 }
 
 TEST_F(MotoMDETest, RunsUnattendedAsTheSchedulerStartsIt) {

@@ -1,5 +1,7 @@
 #include "generators/terminals/MotoVariants.h"
 
+#include <algorithm>
+
 #include "framework/Guarded.h"
 #include "host/Host.h"
 #include "platform/Text.h"
@@ -16,6 +18,7 @@ const framework::TVODOveeratorClass& TAndroidMDE::Class() {
       .name = "TAndroidMDE",
       .create = [] { return std::make_unique<TAndroidMDE>(Class()); },
       .kind = 2,
+      .settings_binding = &TMotoMDE::Einstellungen(),
   };
   return cls;
 }
@@ -27,6 +30,7 @@ const framework::TVODOveeratorClass& TKlauserMDE::Class() {
       .name = "TKlauserMDE",
       .create = [] { return std::make_unique<TKlauserMDE>(Class()); },
       .kind = 3,
+      .settings_binding = &TMotoMDE::Einstellungen(),
   };
   return cls;
 }
@@ -47,17 +51,18 @@ void TKlauserMDE::ErzeugeParam() {
 
 bool TKlauserMDE::PreiseLesen(int64_t article_id, int branch_no, bool kvk,
                               std::vector<terminal::Preis>& out) {
-  const std::string kind = kvk ? "calc" : "retail";
-  std::vector<terminal::Preis> zeilen;
-  host::Reader<host::PriceRow>& preise = PreisLeser();
-  preise.SetRange({article_id, int64_t{branch_no}, kind}, {article_id, int64_t{branch_no}, kind});
-  for (bool ok = preise.First(); ok; ok = preise.Next()) {
-    const host::PriceRow& r = preise.Current();
-    if (r.valid_from.empty() || r.valid_from <= Heute()) {
-      zeilen.push_back({r.first_position, r.last_position, r.valid_from, r.amount});
-    }
+  // One look-up per branch and kind, each read beside the ascending article list.
+  const auto at = std::find(FPreisFilialen.begin(), FPreisFilialen.end(), branch_no);
+  const size_t index = 2 * static_cast<size_t>(at - FPreisFilialen.begin()) + (kvk ? 1 : 0);
+  if (at == FPreisFilialen.end()) {
+    FPreisFilialen.push_back(branch_no);
+    FPreisAuswahl.push_back(
+        std::make_unique<terminal::TPreisAuswahl>("retail", branch_no, Heute()));
+    FPreisAuswahl.push_back(std::make_unique<terminal::TPreisAuswahl>("calc", branch_no, Heute()));
   }
-  out = terminal::PreisBereiche(zeilen);
+  out = terminal::TPreisAuswahl::Bereiche(FPreisAuswahl[index]->Lesen(article_id));
+  // A branch without a price of its own of that kind sells at the company's (branch 0).
+  if (out.empty() && branch_no != 0) return PreiseLesen(article_id, 0, kvk, out);
   return !out.empty();
 }
 
@@ -103,6 +108,8 @@ void TKlauserMDE::ErzeugePreise() {
       if (n && *n >= INT32_MIN && *n <= INT32_MAX) filialen.push_back(static_cast<int>(*n));
     }
     if (filialen.empty()) filialen.push_back(0);
+    FPreisAuswahl.clear();
+    FPreisFilialen.clear();
     std::vector<terminal::Preis> svk, kvk;
     bool weiter = true;
     for (int i = 0; weiter && i < FArtKernDaten.Count(); ++i) {
@@ -116,18 +123,18 @@ void TKlauserMDE::ErzeugePreise() {
     }
     AbschnittBeenden(op);
   });
+  FPreisAuswahl.clear();
   Guarded(op, [&] { CloseAndCutWhenActive(); });
 }
 
-void TKlauserMDE::Verarbeiten() {
-  TMotoMDE::Verarbeiten();
+void TKlauserMDE::Ausliefern() {
   Guarded("TKlauserMDE.Verarbeiten", [&] {
     LogFile_Init();
     const std::string ziel =
         host::Current().Settings().Get("STANDARD", "KLAUSER", "Lokalverzeichnis");
     if (ziel.empty() || IstMDEData(ziel) || Abort()) return;
     const fs::path quelle = Pfad(FExportfilename);
-    LogZeile("Kopiere Datei " + FExportfilename + " nach " + ziel);
+    LogZeile("Kopiere Datei " + quelle.string() + " nach " + ziel);
     std::string fehler;
     if (!KopiereInVerzeichnis(quelle, ziel, &fehler)) {
       if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");
@@ -148,6 +155,7 @@ const framework::TVODOveeratorClass& TNBInvAuf::Class() {
       .name = "TNBInvAuf",
       .create = [] { return std::make_unique<TNBInvAuf>(Class()); },
       .kind = 4,
+      .settings_binding = &TMotoMDE::Einstellungen(),
   };
   return cls;
 }
@@ -167,19 +175,18 @@ void TNBInvAuf::ErzeugeParam() {
   });
 }
 
-void TNBInvAuf::Verarbeiten() {
-  TMotoMDE::Verarbeiten();
+void TNBInvAuf::Ausliefern() {
   Guarded("TNBInvAuf.Verarbeiten", [&] {
     LogFile_Init();
     std::string datei = FExportfilename;
     if (!FZipFilename.empty() && !Abort()) {
-      LogZeile("Packe Datei " + datei + " nach " + FZipFilename);
+      LogZeile("Packe Datei " + Pfad(datei).string() + " nach " + Pfad(FZipFilename).string());
       if (!Datei_Zippen()) {
         // Nothing half-packed goes out; the export file stays for the next attempt.
         if (FLogFile) FLogFile->ErrorLine("Packen NICHT erfolgreich");
         return;
       }
-      LogZeile("Lösche Datei " + datei);
+      LogZeile("Lösche Datei " + Pfad(datei).string());
       LoescheDatei(Pfad(datei), "TNBInvAuf.Verarbeiten");
       datei = FZipFilename;
     }
@@ -188,10 +195,10 @@ void TNBInvAuf::Verarbeiten() {
         if (FLogFile) FLogFile->ErrorLine("Fehler bei Upload Datei auf FTP");
       }
     } else if (!ExportVerzeichnis().empty() && !IstMDEData(ExportVerzeichnis()) && !Abort()) {
-      LogZeile("Kopiere Datei " + datei + " nach " + ExportVerzeichnis());
+      LogZeile("Kopiere Datei " + Pfad(datei).string() + " nach " + ExportVerzeichnis());
       std::string fehler;
       if (KopiereInVerzeichnis(Pfad(datei), ExportVerzeichnis(), &fehler)) {
-        LogZeile("Lösche Datei " + datei);
+        LogZeile("Lösche Datei " + Pfad(datei).string());
         LoescheDatei(Pfad(datei), "TNBInvAuf.Verarbeiten");
       } else {
         if (FLogFile) FLogFile->ErrorLine("Kopieren NICHT erfolgreich");

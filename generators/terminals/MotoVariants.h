@@ -25,15 +25,20 @@ class TKlauserMDE : public TMotoMDE {
   static const framework::TVODOveeratorClass& Class();
   explicit TKlauserMDE(const framework::TVODOveeratorClass& cls = Class());
   int ExportModus() const override { return 2; }
-  void Verarbeiten() override;
 
  protected:
   void ErzeugeParam() override;
   void ErzeugePreise() override;
+  // The copy into the local folder of the suite's settings file.
+  void Ausliefern() override;
 
  private:
-  // The article's valid prices of the branch and kind, as ranges; false when there are none.
+  // The article's valid prices of the branch and kind, as ranges, or the company's (branch 0)
+  // when the branch has none of its own; false when there are none.
   bool PreiseLesen(int64_t article_id, int branch_no, bool kvk, std::vector<terminal::Preis>& out);
+  // The price look-ups of the run, per branch and kind (retail, calculation).
+  std::vector<std::unique_ptr<terminal::TPreisAuswahl>> FPreisAuswahl;
+  std::vector<int> FPreisFilialen;
   bool ErzeugeSVK(const TMotoArtKernDaten& k, int branch_no,
                   const std::vector<terminal::Preis>& preise);
   bool ErzeugeKVK(const TMotoArtKernDaten& k, int branch_no,
@@ -47,10 +52,11 @@ class TNBInvAuf : public TMotoMDE {
   static const framework::TVODOveeratorClass& Class();
   explicit TNBInvAuf(const framework::TVODOveeratorClass& cls = Class());
   int ExportModus() const override { return 3; }
-  void Verarbeiten() override;
 
  protected:
   void ErzeugeParam() override;
+  // Packing, then the upload or the copy into the export folder.
+  void Ausliefern() override;
 };
 
 }  // namespace vela::generators

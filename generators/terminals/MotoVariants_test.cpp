@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
+#include <sstream>
+
 #include "host/testing/FtpServer.h"
 #include "host/testing/SftpServer.h"
 #include "shell/testing/GeneratorFixture.h"
@@ -27,6 +31,33 @@ using vela::testing::ReadFile;
 using vela::testing::SftpServer;
 
 const fs::path kTestData = MOTO_TESTDATA;
+// The line that closes a block of the run log.
+const std::string kTrenner(80, '-');
+
+// The lines of a run log's last block after its header, up to and with its closing separator.
+Lines LetzterBlock(const std::string& log) {
+  Lines lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // The header is separator, stamp and name, separator; the block's lines follow it.
+  size_t start = 0;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i] == kTrenner && lines[i - 2] == kTrenner && lines[i - 1] != kTrenner) start = i + 1;
+  }
+  return Lines(lines.begin() + static_cast<std::ptrdiff_t>(std::min(start, lines.size())),
+               lines.end());
+}
+
+// The permission bits of a file.
+mode_t Mode(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The last n lines.
+Lines Schluss(const Lines& lines, size_t n) {
+  return Lines(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
+}
 
 Lines WithTag(const Lines& lines, std::string_view tag) {
   Lines out;
@@ -99,26 +130,38 @@ TEST_F(MotoVariantsTest, KlauserWritesCurrencyAndPricesPerBranchAndCopiesTheFile
   H().Settings().Set("STANDARD", "KLAUSER", "Lokalverzeichnis", lokal.path().string());
   TKlauserMDE g;
   EXPECT_EQ(g.ClassType().VODOveerator(), 3);
+  const mode_t umask_vorher = ::umask(022);
   Run(g, {"Fil0=0", "Fil1=1"});
+  ::umask(umask_vorher);
   EXPECT_THAT(FileNames(data), IsEmpty());
   ASSERT_THAT(FileNames(lokal.path()), ElementsAre("klausmde.mde"));
+  // A delivered file has the usual mode of new files.
+  EXPECT_EQ(Mode(lokal.path() / "klausmde.mde"), 0644);
   const Lines lines = CrLfLines(ReadFile(lokal.path() / "klausmde.mde"));
   EXPECT_THAT(WithTag(lines, "#PARA#WAEHRUNG"),
               ElementsAre("#PARA#WAEHRUNGCHF                                     "));
-  // Retail "S" and calculation "R" prices of the company (branch 0) and the branch's own
-  // retail price (branch 1 has no calculation price).
+  // Retail "S" and calculation "R" prices of the company (branch 0), and for branch 1 its own
+  // retail price of the second article; where branch 1 has no price of its own of a kind, it
+  // sells at the company's.
   EXPECT_THAT(WithTag(lines, "#PREI#"),
               ElementsAre("#PREI#100100001                          0000S010100000995",
                           "#PREI#100100001                          0000R010100000950",
+                          "#PREI#100100001                          0001S010100000995",
+                          "#PREI#100100001                          0001R010100000950",
                           "#PREI#100100002                          0000S010200008995",
                           "#PREI#100100002                          0000S030300009495",
                           "#PREI#100100002                          0000R010300008000",
                           "#PREI#100100002                          0001S010300007000",
+                          "#PREI#100100002                          0001R010300008000",
                           "#PREI#100100003000000000000000000000000000000S030400011950",
-                          "#PREI#100100003000000000000000000000000000000S050500123456"));
-  const std::string log = RunLog("Klauser");
-  EXPECT_THAT(log, HasSubstr("Kopiere Datei klausmde.mde nach " + lokal.path().string()));
-  EXPECT_THAT(log, HasSubstr("Lösche Datei " + (data / "klausmde.mde").string()));
+                          "#PREI#100100003000000000000000000000000000000S050500123456",
+                          "#PREI#100100003000000000000000000000000000001S030400011950",
+                          "#PREI#100100003000000000000000000000000000001S050500123456"));
+  // The delivery belongs to the run's block, with full paths.
+  const std::string quelle = (data / "klausmde.mde").string();
+  EXPECT_EQ(Schluss(LetzterBlock(RunLog("Klauser")), 3),
+            (Lines{"Kopiere Datei " + quelle + " nach " + lokal.path().string(),
+                   "Lösche Datei " + quelle, kTrenner}));
 }
 
 TEST_F(MotoVariantsTest, KlauserKeepsTheFileWhenTheCopyFailsOrTheTargetIsMDEData) {
@@ -177,13 +220,19 @@ TEST_F(MotoVariantsTest, NotebookInventoryNeedsATargetAndSkipsTheCopyIntoMDEData
     SCOPED_TRACE("directory");
     vela::testing::TempDir ziel;
     TNBInvAuf g;
+    const mode_t umask_vorher = ::umask(022);
     Run(g, {"EXPORTVERZEICHNIS=" + ziel.path().string()});
+    ::umask(umask_vorher);
     EXPECT_THAT(FileNames(data), IsEmpty());
     ASSERT_THAT(FileNames(ziel.path()), ElementsAre("nbinvsta.zip"));
+    EXPECT_EQ(Mode(ziel.path() / "nbinvsta.zip"), 0644);
     EXPECT_EQ(Unzip(ziel.path() / "nbinvsta.zip").first, "nbinvsta.inv");
-    const std::string log = RunLog("NBInventur");
-    EXPECT_THAT(log, HasSubstr("Packe Datei nbinvsta.inv nach nbinvsta.zip"));
-    EXPECT_THAT(log, HasSubstr("Kopiere Datei nbinvsta.zip nach " + ziel.path().string()));
+    const std::string inv = (data / "nbinvsta.inv").string();
+    const std::string zip = (data / "nbinvsta.zip").string();
+    EXPECT_EQ(Schluss(LetzterBlock(RunLog("NBInventur")), 5),
+              (Lines{"Packe Datei " + inv + " nach " + zip, "Lösche Datei " + inv,
+                     "Kopiere Datei " + zip + " nach " + ziel.path().string(),
+                     "Lösche Datei " + zip, kTrenner}));
   }
 }
 
@@ -228,11 +277,12 @@ TEST_F(MotoVariantsTest, NotebookInventoryUploadArrivesWholeAndTheLocalFilesGo) 
     EXPECT_EQ(inv, erwartet);
     EXPECT_THAT(FileNames(c.home), Not(Contains(HasSubstr(".tmp"))));
     EXPECT_THAT(FileNames(data), IsEmpty());
-    const std::string log = RunLog("NBInventur");
-    EXPECT_THAT(
-        log, HasSubstr("Beginn FTP-Upload Datei nbinvsta.zip auf FTP-Verbindung " + c.verbindung));
-    EXPECT_THAT(log, HasSubstr("Lösche Datei nbinvsta.zip"));
-    EXPECT_THAT(log, HasSubstr("Ende FTP-Upload"));
+    const Lines block = LetzterBlock(RunLog("NBInventur"));
+    const std::string zip = (data / "nbinvsta.zip").string();
+    EXPECT_THAT(block,
+                Contains("Beginn FTP-Upload Datei " + zip + " auf FTP-Verbindung " + c.verbindung));
+    EXPECT_THAT(block, Contains("Lösche Datei " + zip));
+    EXPECT_EQ(Schluss(block, 2), (Lines{"Ende FTP-Upload", kTrenner}));
     fs::remove(c.home / "nbinvsta.zip");
   }
   // One log file for the month, holding every run.
@@ -303,7 +353,7 @@ TEST_F(MotoVariantsTest, AFailedUploadKeepsTheExportAndLogsTheError) {
     EXPECT_THAT(log, HasSubstr(c.text));
     EXPECT_THAT(log, HasSubstr("FEHLER: Fehler bei Upload Datei auf FTP"));
     EXPECT_THAT(log, HasSubstr("Ende FTP-Upload"));
-    EXPECT_THAT(log, Not(HasSubstr("Lösche Datei nbinvsta.zip")));
+    EXPECT_THAT(log, Not(HasSubstr("Lösche Datei " + (data / "nbinvsta.zip").string())));
   }
   for (const auto& line : Visible("NBInventur")) {
     EXPECT_THAT(line, AllOf(Not(HasSubstr(ftp.password())), Not(HasSubstr("Falsch-Geheim"))));

@@ -13,6 +13,7 @@
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/MotoVariants.h"
 #include "host/SafeFile.h"
+#include "host/testing/EndedProcess.h"
 #include "host/testing/FaultyHost.h"
 #include "platform/Text.h"
 #include "shell/testing/GeneratorFixture.h"
@@ -137,10 +138,12 @@ TEST_P(TerminalFaultsTest, EveryFailingFileOperationIsReportedAndLeavesNoPartial
   }
 
   // What a crash left under temporary names goes with the next run.
+  const long crashed = vela::testing::EndedProcessId();
   for (const std::string& name : GetParam().own)
-    WriteFile(data / host::SafeFile::TemporaryName(name, "0badf00d"), "halb");
+    WriteFile(data / host::SafeFile::TemporaryName(name, crashed, "0badf00d"), "halb");
   if (GetParam().delivery)
-    WriteFile(export_dir / host::SafeFile::TemporaryName("nbinvsta.zip", "0badf00d"), "halb");
+    WriteFile(export_dir / host::SafeFile::TemporaryName("nbinvsta.zip", crashed, "0badf00d"),
+              "halb");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Contents(), complete);
 

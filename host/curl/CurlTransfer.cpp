@@ -15,6 +15,7 @@
 
 #include "host/SafeFile.h"
 #include "host/Secrets.h"
+#include "host/SharedLibrary.h"
 
 namespace vela::host::curl {
 
@@ -23,9 +24,52 @@ namespace {
 constexpr int kDefaultTimeoutS = 60;
 constexpr size_t kMaxListing = 64 * 1024 * 1024;
 
+// The functions of libcurl this file calls. The program does not link libcurl (it and the
+// libraries it brings cost every start of the runner): it is loaded by its soname when the first
+// transfer client is made.
+struct CurlApi {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_reset) easy_reset;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_perform) easy_perform;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_easy_escape) easy_escape;
+  decltype(&::curl_free) free;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+const CurlApi& Curl() {
+  static const CurlApi api = [] {
+    static const SharedLibrary lib(VELA_CURL_LIBRARY);
+    CurlApi a{};
+    lib.Find("curl_global_init", a.global_init);
+    lib.Find("curl_easy_init", a.easy_init);
+    lib.Find("curl_easy_cleanup", a.easy_cleanup);
+    lib.Find("curl_easy_reset", a.easy_reset);
+    lib.Find("curl_easy_setopt", a.easy_setopt);
+    lib.Find("curl_easy_getinfo", a.easy_getinfo);
+    lib.Find("curl_easy_perform", a.easy_perform);
+    lib.Find("curl_easy_strerror", a.easy_strerror);
+    lib.Find("curl_easy_escape", a.easy_escape);
+    lib.Find("curl_free", a.free);
+    lib.Find("curl_slist_append", a.slist_append);
+    lib.Find("curl_slist_free_all", a.slist_free_all);
+    return a;
+  }();
+  return api;
+}
+
 void GlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    if (Curl().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      throw Error("cannot initialise the transfer library " VELA_CURL_LIBRARY);
+    }
+  });
 }
 
 class Fd {
@@ -213,9 +257,9 @@ std::string CurlClient::Scrub(std::string text) const {
 
 std::string CurlClient::Detail(CURLcode rc) {
   if (cancelled_) return "abgebrochen";
-  std::string d = errbuf_[0] ? errbuf_ : curl_easy_strerror(rc);
+  std::string d = errbuf_[0] ? errbuf_ : Curl().easy_strerror(rc);
   long code = 0;
-  if (handle_ && curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
+  if (handle_ && Curl().easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
       code > 0 && !Sftp())
     d += " (Serverantwort " + std::to_string(code) + ")";
   return d;
@@ -230,11 +274,11 @@ std::string CurlClient::Url(const std::string& dir, std::string_view name) const
     std::string part =
         dir.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (!part.empty()) {
-      char* esc = curl_easy_escape(handle_, part.data(), static_cast<int>(part.size()));
+      char* esc = Curl().easy_escape(handle_, part.data(), static_cast<int>(part.size()));
       if (!Sftp() && first) path += "%2F";
       path += esc ? esc : "";
       path += '/';
-      curl_free(esc);
+      Curl().free(esc);
       first = false;
     }
     if (slash == std::string::npos) break;
@@ -244,67 +288,67 @@ std::string CurlClient::Url(const std::string& dir, std::string_view name) const
   if (!Sftp() && first) path = "%2F/";
   std::string url = base_ + "/" + path;
   if (!name.empty()) {
-    char* esc = curl_easy_escape(handle_, name.data(), static_cast<int>(name.size()));
+    char* esc = Curl().easy_escape(handle_, name.data(), static_cast<int>(name.size()));
     url += esc ? esc : "";
-    curl_free(esc);
+    Curl().free(esc);
   }
   return url;
 }
 
 void CurlClient::Prepare() {
-  curl_easy_reset(handle_);
+  Curl().easy_reset(handle_);
   errbuf_[0] = '\0';
   cancelled_ = false;
   transferring_ = false;
   uploading_ = false;
   upload_total_ = -1;
   CURL* h = handle_;
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf_);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, Sftp() ? "sftp" : "ftp");
-  curl_easy_setopt(h, CURLOPT_USERNAME, conn_.user.c_str());
+  Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf_);
+  Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, Sftp() ? "sftp" : "ftp");
+  Curl().easy_setopt(h, CURLOPT_USERNAME, conn_.user.c_str());
   long timeout = conn_.timeout_s > 0 ? conn_.timeout_s : kDefaultTimeoutS;
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
+  Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
   // A transfer that moves nothing for the time-out is given up; a long one is not.
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
+  Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
   if (Sftp()) {
     std::string pin = conn_.host_key.substr(conn_.host_key.rfind(':') + 1);
-    curl_easy_setopt(h, CURLOPT_SSH_HOST_PUBLIC_KEY_SHA256, pin.c_str());
+    Curl().easy_setopt(h, CURLOPT_SSH_HOST_PUBLIC_KEY_SHA256, pin.c_str());
     if (!conn_.key_file.empty()) {
-      curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
-      curl_easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE, conn_.key_file.c_str());
-      if (!secret_.empty()) curl_easy_setopt(h, CURLOPT_KEYPASSWD, secret_.c_str());
+      Curl().easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
+      Curl().easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE, conn_.key_file.c_str());
+      if (!secret_.empty()) Curl().easy_setopt(h, CURLOPT_KEYPASSWD, secret_.c_str());
     } else {
-      curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
-                       static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-      curl_easy_setopt(h, CURLOPT_PASSWORD, secret_.c_str());
+      Curl().easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
+                         static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+      Curl().easy_setopt(h, CURLOPT_PASSWORD, secret_.c_str());
     }
   } else {
-    curl_easy_setopt(h, CURLOPT_PASSWORD, secret_.c_str());
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    if (!conn_.passive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+    Curl().easy_setopt(h, CURLOPT_PASSWORD, secret_.c_str());
+    Curl().easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    Curl().easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    if (!conn_.passive) Curl().easy_setopt(h, CURLOPT_FTPPORT, "-");
     if (conn_.protocol == Protocol::Ftps) {
-      curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-      curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-      curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-      if (!conn_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, conn_.ca_file.c_str());
+      Curl().easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+      Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+      Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+      if (!conn_.ca_file.empty()) Curl().easy_setopt(h, CURLOPT_CAINFO, conn_.ca_file.c_str());
     }
   }
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlClient::OnProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+  Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlClient::OnProgress);
+  Curl().easy_setopt(h, CURLOPT_XFERINFODATA, this);
   if (debug_) {
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &CurlClient::OnDebug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    Curl().easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    Curl().easy_setopt(h, CURLOPT_DEBUGFUNCTION, &CurlClient::OnDebug);
+    Curl().easy_setopt(h, CURLOPT_DEBUGDATA, this);
   }
 }
 
 CURLcode CurlClient::Perform(const std::string& url) {
-  curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-  return curl_easy_perform(handle_);
+  Curl().easy_setopt(handle_, CURLOPT_URL, url.c_str());
+  return Curl().easy_perform(handle_);
 }
 
 int CurlClient::OnProgress(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
@@ -359,15 +403,15 @@ bool CurlClient::Connect() {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
-  handle_ = curl_easy_init();
+  handle_ = Curl().easy_init();
   if (!handle_) return fail("libcurl konnte nicht initialisiert werden");
   base_ = std::string(Sftp() ? "sftp://" : "ftp://") + *host + ":" + std::to_string(port);
   Prepare();
-  curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
+  Curl().easy_setopt(handle_, CURLOPT_NOBODY, 1L);
   CURLcode rc = Perform(base_ + (Sftp() ? "/~/" : "/"));
   if (rc != CURLE_OK) return fail(Detail(rc));
   char* entry = nullptr;
-  curl_easy_getinfo(handle_, CURLINFO_FTP_ENTRY_PATH, &entry);
+  Curl().easy_getinfo(handle_, CURLINFO_FTP_ENTRY_PATH, &entry);
   cwd_ = entry && entry[0] == '/' ? entry : "/";
   while (cwd_.size() > 1 && cwd_.back() == '/') cwd_.pop_back();
   if (events_.connected) events_.connected();
@@ -376,7 +420,7 @@ bool CurlClient::Connect() {
 }
 
 void CurlClient::Disconnect() {
-  if (handle_) curl_easy_cleanup(handle_);
+  if (handle_) Curl().easy_cleanup(handle_);
   handle_ = nullptr;
   std::fill(secret_.begin(), secret_.end(), '\0');
   secret_.clear();
@@ -417,14 +461,14 @@ std::optional<std::string> CurlClient::Resolve(std::string_view dir, std::string
 
 CURLcode CurlClient::FetchListing(const std::string& dir, std::string* text) {
   Prepare();
-  curl_easy_setopt(
+  Curl().easy_setopt(
       handle_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* p) -> size_t {
         auto* s = static_cast<std::string*>(p);
         if (s->size() + n > kMaxListing) return 0;
         s->append(data, n);
         return n;
       });
-  curl_easy_setopt(handle_, CURLOPT_WRITEDATA, text);
+  Curl().easy_setopt(handle_, CURLOPT_WRITEDATA, text);
   return Perform(Url(dir));
 }
 
@@ -440,7 +484,7 @@ bool CurlClient::ChangeDir(std::string_view dir) {
     rc = FetchListing(*target, &discard);
   } else {
     Prepare();
-    curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(handle_, CURLOPT_NOBODY, 1L);
     rc = Perform(Url(*target));
   }
   if (rc != CURLE_OK) return Fail(kChangeDirFailed, *target + ": " + Detail(rc));
@@ -492,12 +536,12 @@ std::string CurlClient::Command(Cmd cmd, const std::string& a, const std::string
 CURLcode CurlClient::Quote(const std::vector<std::string>& commands) {
   Prepare();
   curl_slist* list = nullptr;
-  for (const auto& c : commands) list = curl_slist_append(list, c.c_str());
-  curl_easy_setopt(handle_, CURLOPT_QUOTE, list);
-  curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
+  for (const auto& c : commands) list = Curl().slist_append(list, c.c_str());
+  Curl().easy_setopt(handle_, CURLOPT_QUOTE, list);
+  Curl().easy_setopt(handle_, CURLOPT_NOBODY, 1L);
   CURLcode rc = Perform(Url(cwd_));
-  curl_easy_setopt(handle_, CURLOPT_QUOTE, nullptr);
-  curl_slist_free_all(list);
+  Curl().easy_setopt(handle_, CURLOPT_QUOTE, nullptr);
+  Curl().slist_free_all(list);
   return rc;
 }
 
@@ -593,9 +637,9 @@ bool CurlClient::Upload(const std::filesystem::path& local, std::string_view rem
   Prepare();
   transferring_ = uploading_ = true;
   upload_total_ = st.st_size;
-  curl_easy_setopt(handle_, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(handle_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
-  curl_easy_setopt(
+  Curl().easy_setopt(handle_, CURLOPT_UPLOAD, 1L);
+  Curl().easy_setopt(handle_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+  Curl().easy_setopt(
       handle_, CURLOPT_READFUNCTION, +[](char* buf, size_t sz, size_t n, void* p) -> size_t {
         int fd = *static_cast<int*>(p);
         while (true) {
@@ -605,7 +649,7 @@ bool CurlClient::Upload(const std::filesystem::path& local, std::string_view rem
         }
       });
   int fd = in.get();
-  curl_easy_setopt(handle_, CURLOPT_READDATA, &fd);
+  Curl().easy_setopt(handle_, CURLOPT_READDATA, &fd);
   CURLcode rc = Perform(Url(cwd_, tmp));
   if (rc != CURLE_OK) {
     std::string detail = name + ": " + Detail(rc);
@@ -641,8 +685,8 @@ bool CurlClient::Download(std::string_view remote_name, const std::filesystem::p
   } sink{&*out, 0, {}};
   Prepare();
   transferring_ = true;
-  curl_easy_setopt(handle_, CURLOPT_FILETIME, 1L);
-  curl_easy_setopt(
+  Curl().easy_setopt(handle_, CURLOPT_FILETIME, 1L);
+  Curl().easy_setopt(
       handle_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* p) -> size_t {
         auto* s = static_cast<Sink*>(p);
         try {
@@ -654,7 +698,7 @@ bool CurlClient::Download(std::string_view remote_name, const std::filesystem::p
         s->written += static_cast<int64_t>(n);
         return n;
       });
-  curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &sink);
+  Curl().easy_setopt(handle_, CURLOPT_WRITEDATA, &sink);
   CURLcode rc = Perform(Url(cwd_, remote_name));
   std::string detail;
   if (!sink.error.empty()) {
@@ -663,14 +707,14 @@ bool CurlClient::Download(std::string_view remote_name, const std::filesystem::p
     detail = std::string(remote_name) + ": " + Detail(rc);
   } else {
     curl_off_t expected = -1;
-    curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    Curl().easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
     if (expected >= 0 && expected != sink.written)
       detail = std::string(remote_name) + ": " + std::to_string(sink.written) + " von " +
                std::to_string(expected) + " Byte empfangen";
   }
   if (detail.empty()) {
     curl_off_t mtime = -1;
-    curl_easy_getinfo(handle_, CURLINFO_FILETIME_T, &mtime);
+    Curl().easy_getinfo(handle_, CURLINFO_FILETIME_T, &mtime);
     try {
       // The server's time is a courtesy; a file system that refuses it keeps the file.
       if (mtime >= 0) out->SetModified(static_cast<int64_t>(mtime));
@@ -697,7 +741,7 @@ std::string FetchSshHostKey(const std::string& host, int port, int timeout_s) {
   GlobalInit();
   auto url_host = UrlHost(host);
   if (!url_host) throw InvalidInput("invalid host name \"" + Printable(host) + "\"");
-  CURL* h = curl_easy_init();
+  CURL* h = Curl().easy_init();
   if (!h) throw Error("libcurl could not be initialised");
   struct Seen {
     std::string fingerprint;
@@ -705,15 +749,15 @@ std::string FetchSshHostKey(const std::string& host, int port, int timeout_s) {
   } seen;
   char errbuf[CURL_ERROR_SIZE] = {};
   std::string url = "sftp://" + *url_host + ":" + std::to_string(port > 0 ? port : 22) + "/";
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "sftp");
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout_s > 0 ? timeout_s : 30));
-  curl_easy_setopt(h, CURLOPT_USERNAME, "hostkey-probe");
-  curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, &seen);
+  Curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "sftp");
+  Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout_s > 0 ? timeout_s : 30));
+  Curl().easy_setopt(h, CURLOPT_USERNAME, "hostkey-probe");
+  Curl().easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, &seen);
   // Records the key and ends the session before any login.
-  curl_easy_setopt(
+  Curl().easy_setopt(
       h, CURLOPT_SSH_HOSTKEYFUNCTION, +[](void* p, int, const char* key, size_t len) -> int {
         auto* s = static_cast<Seen*>(p);
         try {
@@ -723,13 +767,13 @@ std::string FetchSshHostKey(const std::string& host, int port, int timeout_s) {
         }
         return CURLKHMATCH_MISMATCH;
       });
-  CURLcode rc = curl_easy_perform(h);
-  curl_easy_cleanup(h);
+  CURLcode rc = Curl().easy_perform(h);
+  Curl().easy_cleanup(h);
   if (!seen.fingerprint.empty()) return seen.fingerprint;
   throw Error("no host key read from " + host + ": " +
               (!seen.error.empty() ? seen.error
                : errbuf[0]         ? std::string(errbuf)
-                                   : std::string(curl_easy_strerror(rc))));
+                                   : std::string(Curl().easy_strerror(rc))));
 }
 
 }  // namespace vela::host::curl

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Text.h"
+
 namespace vela::host::sqlite {
 
 namespace {
@@ -34,11 +36,11 @@ enum class Access { kRead, kWrite };
 
 // A statement that failed to prepare has no handle to ask; its first word tells what it does.
 Access AccessOfText(std::string_view sql) {
+  sql = platform::TrimLeft(sql);
   size_t i = 0;
-  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
   std::string word;
   while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
-    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    word += platform::AsciiUpper(sql[i++]);
   const bool reads = word == "SELECT" || word == "WITH" || word == "VALUES" || word == "EXPLAIN" ||
                      (word == "PRAGMA" && sql.find('=') == sql.npos);
   return reads ? Access::kRead : Access::kWrite;
@@ -160,6 +162,12 @@ std::string Statement::Text(int col) const {
                      static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
+std::string_view Statement::View(int col) const {
+  const unsigned char* p = sqlite3_column_text(stmt_, col);
+  if (!p) return {};
+  return {reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, col))};
+}
+
 std::string Statement::Blob(int col) const {
   const void* p = sqlite3_column_blob(stmt_, col);
   if (!p) return {};
@@ -191,8 +199,10 @@ const char* Statement::Sql() const {
 
 Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
   if (mode == Mode::kCreate) CreateOwnerOnly(path);
+  // One thread uses a connection (the program's user-interface thread), so SQLite's own mutex
+  // around every call is not needed.
   const int flags = (mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    SQLITE_OPEN_NOFOLLOW;
+                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = "cannot open suite database " + path.string() + ": " +

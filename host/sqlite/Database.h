@@ -68,6 +68,8 @@ class Statement {
   int64_t Int(int col) const;
   double Real(int col) const;
   std::string Text(int col) const;  // NULL reads as ""
+  // The text without a copy; valid until the statement steps, resets or is read as another type.
+  std::string_view View(int col) const;
   std::string Blob(int col) const;  // NULL reads as empty
   Value Get(int col) const;
   std::string ColumnName(int col) const;
@@ -91,7 +93,8 @@ class Database {
   };
   // Opens the database file. A new file is created with owner-only permissions. Foreign keys on,
   // WAL journal, a busy timeout for a concurrent administration run. A missing file raises
-  // DatabaseError unless the mode creates it.
+  // DatabaseError unless the mode creates it. The connection serves one thread at a time (it is
+  // opened without SQLite's own mutex).
   explicit Database(const std::filesystem::path& path, Mode mode = Mode::kCreate);
   // An in-memory database, for tests.
   static Database InMemory();

@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "host/sqlite/Database.h"
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
 #include "host/testing/TempSuite.h"
+
+namespace vela::testing {
+inline std::string ReadFileText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace vela::testing
 
 namespace vela::host {
 namespace {
@@ -38,13 +49,116 @@ TEST(Logs, LoggingNeverRaisesWhenTheLogIsGone) {
   sqlite::Migrate(db);
   db.Exec("DROP TABLE error_log; DROP TABLE menu_log; DROP TABLE message_log;");
   ProgramContext ctx;
-  sqlite::SqliteErrorLog errors(db);
-  sqlite::SqliteMenuLog menu(db);
-  sqlite::SqliteMessages messages(db, ctx);
+  sqlite::LogWriter writer(db, {});
+  sqlite::SqliteErrorLog errors(db, writer);
+  sqlite::SqliteMenuLog menu(db, writer);
+  sqlite::SqliteMessages messages(db, writer, ctx);
   EXPECT_NO_THROW(errors.Add(LogLevel::Error, "X.Y", "", "lost"));
   EXPECT_NO_THROW(menu.Append(1, "", 0, 0, "lost"));
   Messages& shown = messages;
   EXPECT_NO_THROW(shown.Show("VODOVE", 1006));
+}
+
+// The logs' writer beside a run's connection on one suite database, with a third connection as
+// another process.
+class LogWriterTest : public ::testing::Test {
+ protected:
+  LogWriterTest() {
+    sqlite::Database db(path);
+    sqlite::Migrate(db);
+  }
+  // The error log's messages, read on a connection of their own.
+  std::vector<std::string> Messages() {
+    sqlite::Database reader(path);
+    std::vector<std::string> out;
+    auto st = reader.Prepare("SELECT message FROM error_log ORDER BY seq");
+    while (st.Step()) out.push_back(st.Text(0));
+    return out;
+  }
+  std::vector<std::string> SpoolFiles() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(spool, ec))
+      out.push_back(e.path().filename().string());
+    return out;
+  }
+
+  testing::TempDir dir;
+  std::filesystem::path path = dir.path() / "suite.db";
+  std::filesystem::path spool = dir.path() / "spool";
+};
+
+TEST_F(LogWriterTest, AnEntryNeverTurnsTheRunsReadIntoAWrite) {
+  sqlite::Database run(path), own(path), other(path);
+  sqlite::LogWriter writer(own, spool);
+  sqlite::SqliteErrorLog errors(run, writer);
+  errors.Add(LogLevel::Info, "X", "", "vorher");
+  // An export streams a table: its connection holds a read transaction.
+  auto reading = run.Prepare("SELECT seq FROM error_log");
+  ASSERT_TRUE(reading.Step());
+  // Another process writes meanwhile; the reader's snapshot is old now.
+  other.Exec(
+      "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text) "
+      "VALUES ('2025-01-01T00:00:00', 0, '', 0, 0, 'anderer Prozess')");
+  // The run's connection could not write any more, whatever its busy timeout.
+  EXPECT_THROW(run.Exec("INSERT INTO error_log (logged_at, level, operation, message) "
+                        "VALUES ('2025-01-01T00:00:00', 4, 'X', 'verloren')"),
+               BusyError);
+  errors.Add(LogLevel::Error, "X", "", "waehrend");
+  EXPECT_EQ(writer.Unwritten(), 0u);
+  reading.Reset();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"vorher", "waehrend"}));
+}
+
+TEST_F(LogWriterTest, ALockedSuiteKeepsTheEntriesInOrderUntilItIsFree) {
+  sqlite::Database own(path), other(path);
+  {
+    sqlite::LogWriter writer(own, spool);
+    sqlite::SqliteErrorLog errors(own, writer);
+    {
+      sqlite::Transaction lock(other);  // another process's long booking
+      for (int i = 0; i < 5; ++i) errors.Add(LogLevel::Error, "X", "", std::to_string(i));
+      EXPECT_EQ(writer.Unwritten(), 5u);
+      EXPECT_FALSE(writer.Flush(std::chrono::milliseconds(100)));
+      // Kept in a spool file of this process as well, one line each.
+      ASSERT_EQ(SpoolFiles().size(), 1u);
+      const std::string lines = testing::ReadFileText(spool / SpoolFiles()[0]);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 5);
+    }
+    errors.Add(LogLevel::Error, "X", "", "5");
+    EXPECT_TRUE(writer.Flush(std::chrono::milliseconds(1000)));
+    EXPECT_EQ(writer.Unwritten(), 0u);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+  }
+  EXPECT_TRUE(SpoolFiles().empty()) << "a writer that wrote everything leaves no spool file";
+}
+
+TEST_F(LogWriterTest, WhatAProgramCouldNotWriteIsWrittenByTheNextOnce) {
+  sqlite::Database own(path), other(path);
+  {
+    sqlite::Transaction lock(other);
+    {
+      sqlite::LogWriter writer(own, spool);
+      sqlite::SqliteErrorLog errors(own, writer);
+      errors.Add(LogLevel::Error, "X", "", "a");
+      errors.Add(LogLevel::Error, "X", "", "b\nmit Zeilenende");
+      // A second program running meanwhile leaves the spool of the first alone.
+      EXPECT_EQ(sqlite::LogWriter::ReplaySpool(own, spool, std::chrono::milliseconds(0)), 0u);
+    }  // the program ends while the suite is still locked
+    ASSERT_EQ(SpoolFiles().size(), 1u);
+    // The next program starts while the lock holds: the file stays for a later one.
+    EXPECT_EQ(sqlite::LogWriter::ReplaySpool(own, spool, std::chrono::milliseconds(100)), 0u);
+    ASSERT_EQ(SpoolFiles().size(), 1u);
+  }
+  // A line a kill cut short is left out; the whole ones are written.
+  {
+    std::ofstream cut(spool / SpoolFiles()[0], std::ios::app);
+    cut << R"({"table":"error_log","values":["2025-01-01T00:00:00",4,"X")";
+  }
+  EXPECT_EQ(sqlite::LogWriter::ReplaySpool(own, spool, std::chrono::milliseconds(100)), 2u);
+  EXPECT_TRUE(SpoolFiles().empty());
+  EXPECT_EQ(sqlite::LogWriter::ReplaySpool(own, spool, std::chrono::milliseconds(100)), 0u);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"a", "b\nmit Zeilenende"}));
 }
 
 TEST(Messages, BatchModeLogsInteractiveModeShows) {

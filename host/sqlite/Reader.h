@@ -22,6 +22,9 @@ struct TableShape {
   std::string from;                      // "stock" or "branches b LEFT JOIN addresses a ON ..."
   std::vector<std::string> key_columns;  // qualified as needed
   std::string select;                    // select list; the row function reads it
+  // A condition every row meets ("kind IN (?, ?)"), with its parameters; none when empty.
+  std::string where{};
+  std::vector<Value> where_params{};
 };
 
 template <class Rec>
@@ -104,7 +107,7 @@ class SqliteReader : public Reader<Rec> {
         lower.size() > shape_.key_columns.size()) {
       throw ReadError("key has more parts than " + shape_.from + " has key columns");
     }
-    std::string where;
+    std::string where = shape_.where.empty() ? "" : "(" + shape_.where + ")";
     auto cond = [&](size_t n, const char* op) {
       where += (where.empty() ? "" : " AND ") + Condition(n, op);
     };
@@ -120,6 +123,7 @@ class SqliteReader : public Reader<Rec> {
     Statement& st = it->second;
     st.Reset();
     int idx = 1;
+    for (const Value& v : shape_.where_params) st.BindValue(idx++, v);
     for (const auto& k : from_) st.BindValue(idx++, ToValue(k));
     for (const auto& k : to_) st.BindValue(idx++, ToValue(k));
     for (const auto& k : lower) st.BindValue(idx++, ToValue(k));

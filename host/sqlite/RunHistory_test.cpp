@@ -47,8 +47,8 @@ TEST(RunHistory, EntriesWrittenDuringARunCarryItsNumber) {
   history.EndRun();
   const int64_t third = history.BeginRun();  // no menu line at all: not listed
   history.EndRun();
-  EXPECT_LT(first, second);
-  EXPECT_LT(second, third);
+  EXPECT_NE(first, second);
+  EXPECT_NE(second, third);
 
   EXPECT_THAT(Texts(history.Runs({})), ElementsAre("5::Start", "0:MEIER:Start|Ende"));
   EXPECT_THAT(Texts(history.Runs({.kind = 0})), ElementsAre("0:MEIER:Start|Ende"));

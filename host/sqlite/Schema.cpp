@@ -462,11 +462,17 @@ CREATE TABLE sales_journal (
 CREATE UNIQUE INDEX sales_journal_by_id ON sales_journal (id);
 )SQL";
 
-// Migration 7: the record of runs. Each run gets a number, and the log entries written while it
-// lasted carry it; entries from before have none.
+// Migration 7: a scheduled run's export type beside its export kind (both index the suite's code
+// lists "export_type" and "export_kind"; 0 or none = not given).
 constexpr const char* kMigration7 = R"SQL(
+ALTER TABLE program_context ADD COLUMN batch_export_type INTEGER;
+)SQL";
+
+// Migration 8: the record of runs. Each run gets a number (drawn at random by the program that
+// runs it), and the log entries written while it lasted carry it; entries from before have none.
+constexpr const char* kMigration8 = R"SQL(
 CREATE TABLE runs (
-  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  seq INTEGER PRIMARY KEY,
   begun_at DATETIMETEXT NOT NULL,
   process INTEGER NOT NULL,
   run_log_path TEXT,
@@ -481,8 +487,9 @@ CREATE INDEX error_log_by_run ON error_log (run, seq);
 CREATE INDEX message_log_by_run ON message_log (run, seq);
 )SQL";
 
-constexpr std::array<const char*, 7> kMigrations = {
-    kMigration1, kMigration2, kMigration3, kMigration4, kMigration5, kMigration6, kMigration7};
+constexpr std::array<const char*, 8> kMigrations = {kMigration1, kMigration2, kMigration3,
+                                                    kMigration4, kMigration5, kMigration6,
+                                                    kMigration7, kMigration8};
 
 }  // namespace
 

@@ -1,25 +1,23 @@
 #include "host/sqlite/Services.h"
 
-#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/Text.h"
+
 namespace vela::host::sqlite {
 
 std::string NowText() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return buf;
+  return platform::FormatLocal("yyyy-mm-ddThh:nn:ss");
 }
 
 namespace {
 
-// Last resort of a log that cannot be written: standard error, never an exception.
+// Last resort of a log that cannot be written: standard error, never an exception. The entry
+// is lost to the suite, which is an error of the run.
 void LogFallback(std::string_view what, std::string_view text) noexcept {
+  ErrorState::Note();
   try {
     std::cerr << "[log unavailable: " << what << "] " << text << '\n';
   } catch (...) {
@@ -32,14 +30,11 @@ std::string LastN(size_t n) {
                 : " WHERE seq > (SELECT COALESCE(MAX(seq),0) FROM {T}) - " + std::to_string(n);
 }
 
-// Binds the run an entry belongs to: NULL outside a run.
-void BindRun(Statement& st, int index, const CurrentRunNumber* run) {
+// The run an entry belongs to: none outside a run.
+Value RunValue(const CurrentRunNumber* run) {
   const int64_t n = run ? run->load() : 0;
-  if (n > 0) {
-    st.Bind(index, n);
-  } else {
-    st.BindNull(index);
-  }
+  if (n > 0) return n;
+  return std::monostate{};
 }
 
 std::string Tail(const char* table, const char* columns, size_t n) {
@@ -56,7 +51,7 @@ ProgramContextData LoadProgramContext(Database& db) {
       "SELECT context_text, program_title, client_no, client_code, customer_name, customer_id, "
       "currency_code, default_currency_code, home_currency_code, default_tax_country, "
       "terminal_id, session_suffix, booking_stamp, app_count, picture_extension, null_date, "
-      "form_query_value, batch_export_kind FROM program_context LIMIT 1");
+      "form_query_value, batch_export_kind, batch_export_type FROM program_context LIMIT 1");
   if (!st.Step()) return d;
   d.context_text = st.Text(0);
   d.program_title = st.Text(1);
@@ -76,6 +71,7 @@ ProgramContextData LoadProgramContext(Database& db) {
   d.null_date = st.Text(15);
   d.form_query_value = static_cast<int>(st.Int(16));
   d.batch_export_kind = static_cast<int>(st.Int(17));
+  d.batch_export_type = static_cast<int>(st.Int(18));
   return d;
 }
 
@@ -104,6 +100,7 @@ std::optional<std::vector<std::string>> SqliteConfigStore::Load(const StoreAddre
 
 void SqliteConfigStore::Save(const StoreAddress& at, std::string_view name,
                              const std::vector<std::string>& lines, std::string_view owner) {
+  CheckConfigName(name);
   nlohmann::json j = lines;
   Statement st = db_.Prepare(
       "INSERT INTO configurations (context, section, entry, name, owner, lines, saved_at) "
@@ -179,18 +176,12 @@ std::vector<KindInfo> SqliteKindTables::All() {
 
 // ---- error log ----
 
-void SqliteErrorLog::Add(LogLevel level, std::string_view operation,
-                         std::string_view exception_class, std::string_view message) noexcept {
+void SqliteErrorLog::Write(LogLevel level, std::string_view operation,
+                           std::string_view exception_class, std::string_view message) noexcept {
   try {
-    Statement st = db_.Prepare(
-        "INSERT INTO error_log (logged_at, level, operation, exception_class, message, run) "
-        "VALUES (?,?,?,?,?,?)");
-    st.Bind(1, NowText()).Bind(2, static_cast<int>(level)).Bind(3, operation);
-    st.Bind(4, exception_class).Bind(5, message);
-    BindRun(st, 6, run_);
-    st.Run();
-  } catch (const std::exception& e) {
-    LogFallback(e.what(), std::string(operation) + ": " + std::string(message));
+    writer_.Write({LogRow::kError,
+                   {NowText(), int64_t{static_cast<int>(level)}, std::string(operation),
+                    std::string(exception_class), std::string(message), RunValue(run_)}});
   } catch (...) {
     LogFallback("error log", message);
   }
@@ -222,15 +213,9 @@ int64_t SqliteErrorLog::CountSince(int64_t after_seq, LogLevel min_level) {
 void SqliteMenuLog::Append(int kind, std::string_view user, int value_1, int value_2,
                            std::string_view text) noexcept {
   try {
-    Statement st = db_.Prepare(
-        "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text, run) "
-        "VALUES (?,?,?,?,?,?,?)");
-    st.Bind(1, NowText()).Bind(2, kind).Bind(3, user).Bind(4, value_1).Bind(5, value_2);
-    st.Bind(6, text);
-    BindRun(st, 7, run_);
-    st.Run();
-  } catch (const std::exception& e) {
-    LogFallback(e.what(), text);
+    writer_.Write({LogRow::kMenu,
+                   {NowText(), int64_t{kind}, std::string(user), int64_t{value_1}, int64_t{value_2},
+                    std::string(text), RunValue(run_)}});
   } catch (...) {
     LogFallback("menu log", text);
   }
@@ -265,15 +250,15 @@ std::string SqliteMessages::Caption(std::string_view group, int number) {
   return std::string(group);
 }
 
-void SqliteMessages::Show(std::string_view group, int number, std::string_view text,
-                          std::string_view operation, std::string_view level) noexcept {
+void SqliteMessages::DoShow(std::string_view group, int number, std::string_view text,
+                            std::string_view operation, std::string_view level) noexcept {
   Display display;
   {
     std::lock_guard lock(display_mutex_);
     display = display_;
   }
   if (context_.BatchMode() || !display) {
-    Log(group, number, text, operation, level);
+    DoLog(group, number, text, operation, level);
     return;
   }
   try {
@@ -281,23 +266,16 @@ void SqliteMessages::Show(std::string_view group, int number, std::string_view t
                    FormatCatalogueText(Text(group, number), text), std::string(level)};
     display(m);
   } catch (...) {
-    Log(group, number, text, operation, level);
+    DoLog(group, number, text, operation, level);
   }
 }
 
-void SqliteMessages::Log(std::string_view group, int number, std::string_view text,
-                         std::string_view operation, std::string_view level) noexcept {
+void SqliteMessages::DoLog(std::string_view group, int number, std::string_view text,
+                           std::string_view operation, std::string_view level) noexcept {
   try {
-    Statement st = db_.Prepare(
-        "INSERT INTO message_log (logged_at, \"group\", number, operation, text, level, run) "
-        "VALUES (?,?,?,?,?,?,?)");
-    st.Bind(1, NowText()).Bind(2, group).Bind(3, number).Bind(4, operation).Bind(5, text);
-    st.Bind(6, level);
-    BindRun(st, 7, run_);
-    st.Run();
-  } catch (const std::exception& e) {
-    LogFallback(e.what(),
-                std::string(group) + " " + std::to_string(number) + " " + std::string(text));
+    writer_.Write({LogRow::kMessage,
+                   {NowText(), std::string(group), int64_t{number}, std::string(operation),
+                    std::string(text), std::string(level), RunValue(run_)}});
   } catch (...) {
     LogFallback("message log", text);
   }
@@ -418,13 +396,8 @@ bool SqliteSystemParams::GetBool(std::string_view key) {
 int64_t SqliteSystemParams::GetInt(std::string_view key) {
   auto p = Get(key);
   if (!p) return 0;
-  try {
-    size_t used = 0;
-    int64_t v = std::stoll(p->value, &used);
-    return used == p->value.size() ? v : 0;
-  } catch (...) {
-    return 0;
-  }
+  // Blanks may lead, as they always could; anything else makes no number.
+  return platform::ParseInt(platform::TrimLeft(p->value), 0);
 }
 
 std::string SqliteSystemParams::GetText(std::string_view key) {
@@ -444,13 +417,7 @@ void SqliteSystemParams::Set(std::string_view key, std::string_view type, std::s
       throw InvalidInput("not a Boolean value: " + v);
     }
   } else if (type == "int") {
-    size_t used = 0;
-    try {
-      (void)std::stoll(v, &used);
-    } catch (...) {
-      used = 0;
-    }
-    if (v.empty() || used != v.size()) throw InvalidInput("not an integer: " + v);
+    if (!platform::TryParseInt(platform::TrimLeft(v))) throw InvalidInput("not an integer: " + v);
   } else if (type != "text") {
     throw InvalidInput("unknown parameter type: " + std::string(type));
   }

@@ -1,5 +1,6 @@
 // The suite's services on the SQLite suite database. Each class is one family of host services;
-// SuiteHost (Suite.h) owns one of each over a shared connection.
+// SuiteHost (Suite.h) owns one of each over a shared connection, except that the logs write
+// through a log writer with a connection of its own (LogWriter.h).
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "host/ProgramContext.h"
 #include "host/SystemParams.h"
 #include "host/sqlite/Database.h"
+#include "host/sqlite/LogWriter.h"
 
 namespace vela::host::sqlite {
 
@@ -51,49 +53,59 @@ class SqliteKindTables : public KindTables {
   Database& db_;
 };
 
+// The logs read through db and write through the log writer (LogWriter.h), whose connection is
+// its own.
 class SqliteErrorLog : public ErrorLog {
  public:
-  explicit SqliteErrorLog(Database& db, const CurrentRunNumber* run = nullptr)
-      : db_(db), run_(run) {}
-  void Add(LogLevel level, std::string_view operation, std::string_view exception_class,
-           std::string_view message) noexcept override;
+  SqliteErrorLog(Database& db, LogWriter& writer, const CurrentRunNumber* run = nullptr)
+      : db_(db), writer_(writer), run_(run) {}
   std::vector<ErrorLogEntry> Entries(size_t last_n) override;
   int64_t LastSeq() override;
   int64_t CountSince(int64_t after_seq, LogLevel min_level) override;
 
+ protected:
+  void Write(LogLevel level, std::string_view operation, std::string_view exception_class,
+             std::string_view message) noexcept override;
+
  private:
   Database& db_;
+  LogWriter& writer_;
   const CurrentRunNumber* run_;
 };
 
 class SqliteMenuLog : public MenuLog {
  public:
-  explicit SqliteMenuLog(Database& db, const CurrentRunNumber* run = nullptr)
-      : db_(db), run_(run) {}
+  SqliteMenuLog(Database& db, LogWriter& writer, const CurrentRunNumber* run = nullptr)
+      : db_(db), writer_(writer), run_(run) {}
   void Append(int kind, std::string_view user, int value_1, int value_2,
               std::string_view text) noexcept override;
   std::vector<MenuLogEntry> Entries(size_t last_n) override;
 
  private:
   Database& db_;
+  LogWriter& writer_;
   const CurrentRunNumber* run_;
 };
 
 class SqliteMessages : public Messages {
  public:
-  SqliteMessages(Database& db, const ProgramContext& context, const CurrentRunNumber* run = nullptr)
-      : db_(db), context_(context), run_(run) {}
+  SqliteMessages(Database& db, LogWriter& writer, const ProgramContext& context,
+                 const CurrentRunNumber* run = nullptr)
+      : db_(db), writer_(writer), context_(context), run_(run) {}
   std::string Text(std::string_view group, int number) override;
-  void Show(std::string_view group, int number, std::string_view text, std::string_view operation,
-            std::string_view level) noexcept override;
-  void Log(std::string_view group, int number, std::string_view text, std::string_view operation,
-           std::string_view level) noexcept override;
   std::vector<MessageLogEntry> Entries(size_t last_n) override;
   void SetDisplay(Display display) override;
+
+ protected:
+  void DoShow(std::string_view group, int number, std::string_view text, std::string_view operation,
+              std::string_view level) noexcept override;
+  void DoLog(std::string_view group, int number, std::string_view text, std::string_view operation,
+             std::string_view level) noexcept override;
 
  private:
   std::string Caption(std::string_view group, int number);
   Database& db_;
+  LogWriter& writer_;
   const ProgramContext& context_;
   const CurrentRunNumber* run_;
   std::mutex display_mutex_;

@@ -53,6 +53,7 @@ std::vector<Connection> SqliteConnectionStore::List() {
 }
 
 void SqliteConnectionStore::Save(const Connection& c) {
+  CheckConnectionNames(c);
   Statement st = db_.Prepare(
       "INSERT OR REPLACE INTO connections (name, program_key, protocol, host, port, user, "
       "secret_ref, remote_dir, passive, timeout_s, host_key, ca_file, key_file) "

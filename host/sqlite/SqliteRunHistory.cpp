@@ -1,9 +1,11 @@
 #include "host/sqlite/SqliteRunHistory.h"
 
 #include <signal.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <iostream>
 
 #include "host/Error.h"
@@ -21,16 +23,14 @@ bool ProcessAlive(int pid) {
 }  // namespace
 
 int64_t SqliteRunHistory::BeginRun() {
-  try {
-    Statement st = db_.Prepare("INSERT INTO runs (begun_at, process) VALUES (?, ?)");
-    st.Bind(1, NowText()).Bind(2, static_cast<int64_t>(::getpid()));
-    st.Run();
-  } catch (const BusyError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw WriteError(std::string("cannot record the run: ") + e.what());
+  // A number no other run of the suite has: 62 random bits (a clash is as likely as none).
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    bits = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+           (static_cast<uint64_t>(::getpid()) << 40);
   }
-  const int64_t run = db_.LastInsertId();
+  const int64_t run = static_cast<int64_t>(bits >> 2) | 1;
+  writer_.Write({LogRow::kRunBegin, {run, NowText(), static_cast<int64_t>(::getpid())}});
   current_.store(run);
   return run;
 }
@@ -41,29 +41,27 @@ void SqliteRunHistory::EndRun() noexcept {
 
 void SqliteRunHistory::NoteRunLog(int64_t run, const RunLogBlock& block) noexcept {
   try {
-    Statement st = db_.Prepare(
-        "UPDATE runs SET run_log_path = ?, run_log_from = ?, run_log_to = ? WHERE seq = ?");
-    st.Bind(1, block.path.string()).Bind(2, block.from).Bind(3, block.to).Bind(4, run);
-    st.Run();
-  } catch (const std::exception& e) {
-    try {
-      std::cerr << "[run history unavailable: " << e.what() << "] run log " << block.path << '\n';
-    } catch (...) {
-    }
+    writer_.Write({LogRow::kRunLog, {block.path.string(), block.from, block.to, run}});
+  } catch (...) {
+    // The block stays unknown; the run's log entries are all there.
   }
 }
 
 std::vector<RunOverview> SqliteRunHistory::Runs(const RunFilter& filter) {
   try {
-    // One group per run: the newest runs first, at most limit of them.
+    // One group per run, the runs in the order they began (their first menu line), the newest
+    // first, at most limit of them.
     std::string sql =
         "SELECT m.run, MIN(m.seq), MIN(m.logged_at), MAX(m.logged_at), COALESCE(r.process, 0) "
         "FROM menu_log m LEFT JOIN runs r ON r.seq = m.run WHERE m.run IS NOT NULL";
-    if (filter.before_run > 0) sql += " AND m.run < ?1";
     if (filter.kind) sql += " AND m.kind = ?2";
-    sql += " GROUP BY m.run ORDER BY m.run DESC LIMIT ?3";
+    sql += " GROUP BY m.run";
+    if (filter.before_run != 0) {
+      sql += " HAVING MIN(m.seq) < (SELECT MIN(seq) FROM menu_log WHERE run = ?1)";
+    }
+    sql += " ORDER BY MIN(m.seq) DESC LIMIT ?3";
     Statement st = db_.Prepare(sql);
-    if (filter.before_run > 0) st.Bind(1, filter.before_run);
+    if (filter.before_run != 0) st.Bind(1, filter.before_run);
     if (filter.kind) st.Bind(2, *filter.kind);
     st.Bind(3, static_cast<int64_t>(filter.limit));
     std::vector<RunOverview> out;

@@ -1,9 +1,10 @@
 #include "host/sqlite/SqliteSuiteAdmin.h"
 
-#include <cctype>
+#include <algorithm>
 #include <stdexcept>
 
 #include "host/sqlite/Suite.h"
+#include "platform/Text.h"
 
 namespace vela::host::sqlite {
 
@@ -19,14 +20,10 @@ std::string Quoted(std::string_view name) {
   return out + "\"";
 }
 
-std::string Upper(std::string s) {
-  for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-
 const char* OnExistingClause(OnExisting on_existing) {
   switch (on_existing) {
     case OnExisting::kReplace:
+    case OnExisting::kReplaceStored:
       return "INSERT OR REPLACE INTO ";
     case OnExisting::kKeep:
       return "INSERT OR IGNORE INTO ";
@@ -34,6 +31,69 @@ const char* OnExistingClause(OnExisting on_existing) {
       break;
   }
   return "INSERT INTO ";
+}
+
+// A set of fields whose values no two records of a family share: the primary key or a unique
+// index. Each field with its declared type, collation and default (SQL text), so that a table of
+// keys compares as the family's table does.
+struct UniqueKey {
+  struct Field {
+    std::string name, type, collation;
+    std::optional<std::string> default_sql;
+  };
+  std::vector<Field> fields;
+};
+
+std::vector<UniqueKey> ReadUniqueKeys(Database& db, const std::string& table) {
+  struct Column {
+    std::string type;
+    std::optional<std::string> default_sql;
+    int pk = 0;
+  };
+  std::map<std::string, Column> columns;
+  std::vector<std::pair<int, std::string>> pk;
+  Statement info = db.Prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)");
+  info.Bind(1, table);
+  while (info.Step()) {
+    Column c{info.Text(1), std::nullopt, static_cast<int>(info.Int(3))};
+    if (!info.IsNull(2)) c.default_sql = info.Text(2);
+    if (c.pk > 0) pk.emplace_back(c.pk, info.Text(0));
+    columns.emplace(info.Text(0), std::move(c));
+  }
+  std::vector<UniqueKey> keys;
+  std::vector<std::string> indexes;
+  bool pk_index = false;
+  Statement list = db.Prepare(
+      "SELECT name, origin FROM pragma_index_list(?) WHERE \"unique\" = 1 AND partial = 0");
+  list.Bind(1, table);
+  while (list.Step()) {
+    indexes.push_back(list.Text(0));
+    pk_index = pk_index || list.Text(1) == "pk";
+  }
+  // An INTEGER PRIMARY KEY is the table's row id and has no index of its own.
+  if (!pk.empty() && !pk_index) {
+    std::sort(pk.begin(), pk.end());
+    UniqueKey k;
+    for (const auto& [order, name] : pk)
+      k.fields.push_back({name, columns[name].type, "BINARY", columns[name].default_sql});
+    keys.push_back(std::move(k));
+  }
+  Statement xinfo =
+      db.Prepare("SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno");
+  for (const auto& index : indexes) {
+    UniqueKey k;
+    bool plain = true;  // only named columns; an index on expressions is left to the table
+    xinfo.Bind(1, index);
+    while (xinfo.Step()) {
+      if (xinfo.Int(0) < 0) plain = false;
+      const std::string name = xinfo.Text(1);
+      const Column& c = columns[name];
+      k.fields.push_back({name, c.type, xinfo.Text(2), c.default_sql});
+    }
+    xinfo.Reset();
+    if (plain && !k.fields.empty()) keys.push_back(std::move(k));
+  }
+  return keys;
 }
 
 }  // namespace
@@ -49,7 +109,7 @@ std::map<std::string, FamilyShape, std::less<>> ReadFamilyShapes(Database& db) {
     FamilyShape f{t, {}};
     info.Bind(1, t);
     while (info.Step()) {
-      FieldShape c{info.Text(0), Upper(info.Text(1)), false};
+      FieldShape c{info.Text(0), platform::ToUpperAscii(info.Text(1)), false};
       // Required: NOT NULL without a default; an AUTOINCREMENT key is filled by the database.
       bool autokey = info.Int(4) == 1 && c.type == "INTEGER" && c.name == "seq";
       c.required = (info.Int(2) != 0 && info.IsNull(3) && !autokey) || c.type == "IMAGEFILETEXT";
@@ -105,6 +165,7 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
         std::make_unique<Records>(*this, shape.name, fields.size(),
                                   db_.Prepare(OnExistingClause(on_existing) + Quoted(shape.name) +
                                               " (" + names + ") VALUES (" + params + ")"));
+    if (on_existing == OnExisting::kReplaceStored) w->checks = SeenChecks(shape.name, fields);
     return *families_.emplace(key, std::move(w)).first->second;
   }
 
@@ -112,16 +173,65 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
     const FamilyShape& shape = admin_.Shape(family);
     Begin();
     db_.Exec("DELETE FROM " + Quoted(shape.name));
+    for (const auto& table : seen_[shape.name]) db_.Exec("DELETE FROM temp." + Quoted(table));
   }
 
   void Commit() override {
     if (!open_) return;
+    // The next batch may write again what this one wrote.
+    for (const auto& [family, tables] : seen_) {
+      for (const auto& table : tables) db_.Exec("DELETE FROM temp." + Quoted(table));
+    }
     db_.Exec("COMMIT");
     open_ = false;
     if (admin_.committed_) admin_.committed_();
   }
 
  private:
+  // The key of a record goes into a temporary table of the keys this batch wrote (one table per
+  // unique key of the family, compared as the family's table compares); a key that is there
+  // already is a record written twice. SQLite keeps temporary tables in a file, not in memory.
+  struct SeenCheck {
+    std::vector<std::string> key_fields;
+    Statement insert;
+    std::vector<size_t> value_of_param;  // for each parameter, the record's value it takes
+  };
+
+  std::vector<SeenCheck> SeenChecks(const std::string& family,
+                                    const std::vector<std::string>& fields) {
+    std::vector<SeenCheck> checks;
+    const std::vector<UniqueKey> keys = ReadUniqueKeys(db_, family);
+    auto& tables = seen_[family];
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const std::string table = "vela_seen " + family + " " + std::to_string(k);
+      std::string columns, unique, values;
+      SeenCheck check;
+      for (size_t i = 0; i < keys[k].fields.size(); ++i) {
+        const UniqueKey::Field& f = keys[k].fields[i];
+        std::string col = "k";
+        col = Quoted(col + std::to_string(i));
+        columns += (i ? ", " : "") + col + " " + f.type + " COLLATE " + Quoted(f.collation);
+        unique += (i ? ", " : "") + col;
+        auto given = std::find(fields.begin(), fields.end(), f.name);
+        if (given != fields.end()) {
+          values += i ? ", ?" : "?";
+          check.value_of_param.push_back(static_cast<size_t>(given - fields.begin()));
+        } else {
+          // A field the writer leaves out gets its default, as in the family's table.
+          values += (i ? ", " : "") + f.default_sql.value_or("NULL");
+        }
+        check.key_fields.push_back(f.name);
+      }
+      db_.Exec("CREATE TEMP TABLE IF NOT EXISTS " + Quoted(table) + " (" + columns + ", UNIQUE (" +
+               unique + "))");
+      if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
+      check.insert =
+          db_.Prepare("INSERT OR IGNORE INTO temp." + Quoted(table) + " VALUES (" + values + ")");
+      checks.push_back(std::move(check));
+    }
+    return checks;
+  }
+
   class Records : public FamilyWriter {
    public:
     Records(Writer& owner, std::string family, size_t count, Statement st)
@@ -132,10 +242,24 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
                            std::to_string(count_) + " fields");
       }
       owner_.Begin();
+      for (auto& check : checks) {
+        for (size_t p = 0; p < check.value_of_param.size(); ++p)
+          check.insert.BindValue(static_cast<int>(p + 1), values[check.value_of_param[p]].Get());
+        check.insert.Run();
+        if (owner_.db_.Changes() == 0) {
+          std::string fields;
+          for (const auto& f : check.key_fields) fields += (fields.empty() ? "" : ", ") + f;
+          throw DuplicateRecord(
+              family_ + ": a record with the same " + fields + " was written before in this batch",
+              check.key_fields);
+        }
+      }
       for (size_t i = 0; i < values.size(); ++i)
         st_.BindValue(static_cast<int>(i + 1), values[i].Get());
       st_.Run();
     }
+
+    std::vector<SeenCheck> checks;
 
    private:
     Writer& owner_;
@@ -154,6 +278,7 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
   Database& db_;
   bool open_ = false;
   std::map<std::string, std::unique_ptr<Records>> families_;
+  std::map<std::string, std::vector<std::string>> seen_;  // family -> its tables of keys
 };
 
 SqliteSuiteAdmin::SqliteSuiteAdmin(std::filesystem::path home, std::function<void()> committed)
@@ -200,8 +325,9 @@ void SqliteSuiteAdmin::ReadFamily(std::string_view family,
   const FamilyShape& shape = Shape(family);
   std::string cols, order;
   for (size_t i = 0; i < shape.fields.size(); ++i) {
-    cols += (i ? "," : "") + Quoted(shape.fields[i].name);
-    order += (i ? "," : "") + std::to_string(i + 1);
+    if (i > 0) cols += ',', order += ',';
+    cols += Quoted(shape.fields[i].name);
+    order += std::to_string(i + 1);
   }
   Statement st =
       Db().Prepare("SELECT " + cols + " FROM " + Quoted(shape.name) + " ORDER BY " + order);

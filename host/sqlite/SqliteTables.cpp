@@ -1,5 +1,7 @@
 #include "host/sqlite/SqliteTables.h"
 
+#include <nlohmann/json.hpp>
+
 #include "host/sqlite/Reader.h"
 
 namespace vela::host::sqlite {
@@ -210,6 +212,74 @@ std::unique_ptr<Reader<Barcode>> SqliteTables::Barcodes() {
                        });
 }
 
+std::unique_ptr<Reader<ArticleCore>> SqliteTables::SelectedArticles(const ArticleColumns& c) {
+  // The core columns first, then only those asked for, in this order (the row function reads
+  // them in the same order).
+  std::string from = "articles x";
+  std::string select = "x.id, x.article_number, x.type_code, x.goods_group_no, x.size_run_id";
+  if (c.partners) {
+    select +=
+        ", COALESCE(x.supplier_partner_no,0), x.supplier_article_no, "
+        "COALESCE(x.wholesaler_partner_no,0)";
+  }
+  if (c.order_no) select += ", x.order_no";
+  if (c.texts) select += ", x.short_text, x.description";
+  for (int slot = 1; slot <= 6; ++slot) {
+    if (!(c.features & (1u << (slot - 1)))) continue;
+    const std::string f = "f" + std::to_string(slot);
+    from += " LEFT JOIN article_features " + f + " ON " + f + ".article_id = x.id AND " + f +
+            ".slot = " + std::to_string(slot);
+    select += ", " + f + ".value";
+  }
+  // Physical stock: the kinds 1 and 8, summed over the article's rows of the stock key.
+  if (c.physical_stock) {
+    select +=
+        ", (SELECT COALESCE(SUM(s.quantity),0) FROM stock s WHERE s.article_id = x.id AND "
+        "s.stock_kind IN (1, 8))";
+  }
+  return Make<ArticleCore>(db_, {from, {"x.id"}, select}, [c](const Statement& s, ArticleCore& a) {
+    int col = 0;
+    a.id = s.Int(col++);
+    a.article_number.assign(s.View(col++));
+    a.type_code.assign(s.View(col++));
+    a.goods_group_no.assign(s.View(col++));
+    a.size_run_id.assign(s.View(col++));
+    if (c.partners) {
+      a.supplier_partner_no = s.Int(col++);
+      a.supplier_article_no.assign(s.View(col++));
+      a.wholesaler_partner_no = s.Int(col++);
+    }
+    if (c.order_no) a.order_no.assign(s.View(col++));
+    if (c.texts) {
+      a.short_text.assign(s.View(col++));
+      a.description.assign(s.View(col++));
+    }
+    for (size_t i = 0; i < 6; ++i) {
+      if (c.features & (1u << i)) a.features[i].assign(s.View(col++));
+    }
+    if (c.physical_stock) a.physical_stock = s.Int(col++);
+  });
+}
+
+std::unique_ptr<Reader<Barcode>> SqliteTables::BarcodesOfKinds(
+    const std::vector<std::string>& kinds) {
+  TableShape shape{"barcodes",
+                   {"article_id", "size_position", "seq"},
+                   "article_id, size_position, seq, kind, code"};
+  // No kind at all selects nothing.
+  shape.where = "kind IN (SELECT value FROM json_each(?))";
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& k : kinds) list.push_back(k);
+  shape.where_params.emplace_back(list.dump());
+  return Make<Barcode>(db_, std::move(shape), [](const Statement& s, Barcode& b) {
+    b.article_id = s.Int(0);
+    b.size_position = static_cast<int>(s.Int(1));
+    b.seq = static_cast<int>(s.Int(2));
+    b.kind.assign(s.View(3));
+    b.code.assign(s.View(4));
+  });
+}
+
 std::unique_ptr<Reader<StockRow>> SqliteTables::Stock() {
   return Make<StockRow>(db_,
                         {"stock",
@@ -243,6 +313,30 @@ std::unique_ptr<Reader<PriceRow>> SqliteTables::Prices() {
         p.amount = s.Real(6);
         p.currency_code = s.Text(7);
       });
+}
+
+std::unique_ptr<Reader<PriceRow>> SqliteTables::PricesInEffect(const std::string& price_kind,
+                                                               int branch_no,
+                                                               const std::string& day) {
+  // The whole key in the order, so that the rows come in the primary key's order unsorted; kind
+  // and branch are the same in every row. The unary plus keeps SQLite from treating them as
+  // constants of the ordering, which made it sort every article's rows.
+  TableShape shape{"prices",
+                   {"article_id", "branch_no", "price_kind", "first_position", "valid_from"},
+                   "article_id, branch_no, price_kind, first_position, valid_from, last_position, "
+                   "amount, currency_code"};
+  shape.where = "+branch_no = ? AND +price_kind = ? AND valid_from <= ?";
+  shape.where_params = {int64_t{branch_no}, price_kind, day};
+  return Make<PriceRow>(db_, std::move(shape), [](const Statement& s, PriceRow& p) {
+    p.article_id = s.Int(0);
+    p.branch_no = static_cast<int>(s.Int(1));
+    p.price_kind.assign(s.View(2));
+    p.first_position = static_cast<int>(s.Int(3));
+    p.valid_from.assign(s.View(4));
+    p.last_position = static_cast<int>(s.Int(5));
+    p.amount = s.Real(6);
+    p.currency_code.assign(s.View(7));
+  });
 }
 
 std::unique_ptr<Reader<GoodsGroupPrice>> SqliteTables::GoodsGroupPrices() {

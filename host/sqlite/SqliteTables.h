@@ -26,8 +26,12 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<SizePosition>> SizePositions() override;
   std::unique_ptr<Reader<Article>> Articles() override;
   std::unique_ptr<Reader<Barcode>> Barcodes() override;
+  std::unique_ptr<Reader<ArticleCore>> SelectedArticles(const ArticleColumns& columns) override;
+  std::unique_ptr<Reader<Barcode>> BarcodesOfKinds(const std::vector<std::string>& kinds) override;
   std::unique_ptr<Reader<StockRow>> Stock() override;
   std::unique_ptr<Reader<PriceRow>> Prices() override;
+  std::unique_ptr<Reader<PriceRow>> PricesInEffect(const std::string& price_kind, int branch_no,
+                                                   const std::string& day) override;
   std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() override;
   std::unique_ptr<Reader<ArticleFormat>> ArticleFormats() override;
   std::unique_ptr<Reader<LabelKind>> LabelKinds() override;

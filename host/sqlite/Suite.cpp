@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/sqlite/LogWriter.h"
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
@@ -16,19 +17,27 @@ namespace vela::host::sqlite {
 
 namespace {
 
+// The folder in the suite's home where log entries wait that could not be written.
+constexpr const char* kSpoolFolder = "spool";
+
 // One suite: the database connection and one object of each service family over it.
 class SuiteHost : public Host {
  public:
-  SuiteHost(const std::filesystem::path& home, Database db, TransferClientFactory transfer)
+  // read_only: the suite is only looked at; its logs' connection cannot write either.
+  SuiteHost(const std::filesystem::path& home, Database db, TransferClientFactory transfer,
+            bool read_only = false)
       : home_(home),
         db_(std::move(db)),
         transfer_(std::move(transfer)),
         context_(LoadProgramContext(db_)),
         configs_(db_),
         kinds_(db_),
-        errors_(db_, &current_run_),
-        menu_(db_, &current_run_),
-        messages_(db_, context_, &current_run_),
+        log_db_(home / "suite.db",
+                read_only ? Database::Mode::kReadOnly : Database::Mode::kExisting),
+        log_writer_(log_db_, read_only ? std::filesystem::path() : home / kSpoolFolder),
+        errors_(db_, log_writer_, &current_run_),
+        menu_(db_, log_writer_, &current_run_),
+        messages_(db_, log_writer_, context_, &current_run_),
         manifest_(db_, menu_),
         files_(home, LoadFolders()),
         params_(db_),
@@ -36,7 +45,11 @@ class SuiteHost : public Host {
         connections_(db_),
         secrets_(home / "secrets"),
         settings_(db_),
-        history_(db_, current_run_) {}
+        history_(db_, log_writer_, current_run_) {
+    // What an earlier program could not write into the logs before it ended; a reader that only
+    // looks writes nothing.
+    if (!read_only) LogWriter::ReplaySpool(log_db_, home / kSpoolFolder, LogWriter::kFirstWait);
+  }
 
   ProgramContext& Context() override { return context_; }
   ConfigStore& Configs() override { return configs_; }
@@ -58,6 +71,9 @@ class SuiteHost : public Host {
     client->SetLog(
         [this](std::string_view line) { errors_.Add(LogLevel::Info, "TransferClient", "", line); });
     return client;
+  }
+  bool FlushLogs(std::chrono::milliseconds wait) noexcept override {
+    return log_writer_.Flush(wait);
   }
   SuiteAdmin& Admin() override {
     if (!admin_) admin_ = std::make_unique<SqliteSuiteAdmin>(home_, [this] { Reload(); });
@@ -89,6 +105,8 @@ class SuiteHost : public Host {
   ProgramContext context_;
   SqliteConfigStore configs_;
   SqliteKindTables kinds_;
+  Database log_db_;  // the logs' own connection (LogWriter.h)
+  LogWriter log_writer_;
   SqliteErrorLog errors_;
   SqliteMenuLog menu_;
   SqliteMessages messages_;
@@ -133,7 +151,7 @@ std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, bool 
   } else {
     Migrate(db);
   }
-  return std::make_unique<SuiteHost>(home, std::move(db), std::move(transfer));
+  return std::make_unique<SuiteHost>(home, std::move(db), std::move(transfer), read_only);
 }
 
 }  // namespace vela::host::sqlite

@@ -56,6 +56,96 @@ TEST(SuiteAdmin, BatchesAreSeenWhenCommittedAndDroppedOtherwise) {
   EXPECT_THROW(w->Clear("filialen"), InvalidInput);
 }
 
+// kReplaceStored: a record stored before the batch is replaced; two records of one batch that
+// share the primary key or a unique index (compared as the family's table compares: defaults of
+// left-out fields, collation) are refused, whatever else they hold.
+TEST(SuiteAdmin, ReplaceStoredRefusesAKeyWrittenTwiceInOneBatch) {
+  struct Record {
+    std::vector<std::string> fields;
+    std::vector<FieldValue> values;
+  };
+  struct Case {
+    const char* family;
+    Record first, second;
+    std::vector<std::string> key;  // empty: both are kept
+  };
+  const std::vector<std::string> branch = {"branch_no", "name", "client_no"};
+  const std::vector<std::string> picture = {"id", "article_id", "seq", "file_name", "image_file"};
+  const std::vector<std::string> price = {"article_id",     "branch_no",     "price_kind",
+                                          "first_position", "last_position", "amount"};
+  const std::vector<std::string> setting = {"program", "section", "key", "value"};
+  const std::vector<std::string> line = {
+      "id",          "client_code", "date",        "time",         "till_no",       "receipt_no",
+      "position",    "branch_no",   "record_kind", "booking_flag", "size_position", "cost_value",
+      "sales_value", "quantity"};
+  auto journal = [&](const char* date) {
+    return Record{line, {7, "01", date, "10:00:00", 1, 1, 1, 1, "A9", " ", 0, 1.0, 2.0, 1}};
+  };
+  const std::vector<std::string> log = {"logged_at", "level", "operation", "message"};
+  const Case cases[] = {
+      {"branches", {branch, {3, "Ost", 1}}, {branch, {3, "Ost 2", 2}}, {"branch_no"}},
+      {"branches", {branch, {3, "Ost", 1}}, {branch, {4, "Ost", 1}}, {}},
+      {"article_pictures",
+       {picture, {1, 10, 1, "a.jpg", "/p/a.jpg"}},
+       {picture, {2, 10, 1, "b.jpg", "/p/b.jpg"}},
+       {"article_id", "seq"}},
+      {"article_pictures",
+       {picture, {1, 10, 1, "a.jpg", "/p/a.jpg"}},
+       {picture, {1, 11, 1, "a.jpg", "/p/a.jpg"}},
+       {"id"}},
+      {"prices",
+       {price, {10, 0, "retail", 1, 5, 9.95}},
+       {price, {10, 0, "retail", 1, 9, 12.5}},
+       {"article_id", "branch_no", "price_kind", "first_position", "valid_from"}},
+      {"prices",
+       {price, {10, 0, "retail", 1, 5, 9.95}},
+       {{"article_id", "branch_no", "price_kind", "first_position", "last_position", "amount",
+         "valid_from"},
+        {10, 0, "retail", 1, 5, 9.95, "2026-01-01"}},
+       {}},
+      {"host_settings",
+       {setting, {"STANDARD", "KLAUSER", "Lokalverzeichnis", "/a"}},
+       {setting, {"standard", "klauser", "LOKALVERZEICHNIS", "/b"}},
+       {"program", "section", "key"}},
+      {"sales_journal", journal("2026-03-01"), journal("2026-03-02"), {"id"}},
+      {"error_log",
+       {log, {"2026-03-01T10:00:00", 4, "A", "x"}},
+       {log, {"2026-03-01T10:00:00", 4, "A", "x"}},
+       {}},
+  };
+  testing::TempSuite suite;
+  SuiteAdmin& admin = suite.host().Admin();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.key.size()));
+    const int64_t before = admin.Count(c.family);
+    {
+      auto w = admin.BeginWrite();
+      w->Family(c.family, c.first.fields, OnExisting::kReplaceStored).Write(c.first.values);
+      try {
+        w->Family(c.family, c.second.fields, OnExisting::kReplaceStored).Write(c.second.values);
+        EXPECT_TRUE(c.key.empty()) << "the second record was taken";
+      } catch (const DuplicateRecord& e) {
+        EXPECT_EQ(e.key_fields(), c.key) << e.what();
+      }
+    }  // dropped
+    EXPECT_EQ(admin.Count(c.family), before);
+  }
+
+  // Stored before the batch: replaced; the next batch may write the same key again.
+  auto w = admin.BeginWrite();
+  w->Family("branches", branch).Write({3, "Ost", 1});
+  w->Commit();
+  w->Family("branches", branch, OnExisting::kReplaceStored).Write({3, "Ost neu", 1});
+  w->Family("branches", branch, OnExisting::kReplaceStored).Write({4, "West", 1});
+  EXPECT_THROW(w->Family("branches", branch, OnExisting::kReplaceStored).Write({4, "W", 1}),
+               DuplicateRecord);
+  w->Commit();
+  EXPECT_EQ(BranchNames(suite.host()), (std::vector<std::string>{"Ost neu", "West"}));
+  w->Family("branches", branch, OnExisting::kReplaceStored).Write({4, "West neu", 1});
+  w->Commit();
+  EXPECT_EQ(BranchNames(suite.host()), (std::vector<std::string>{"Ost neu", "West neu"}));
+}
+
 TEST(SuiteAdmin, FamiliesDescribeTheInterchangeTypes) {
   testing::TempSuite suite;
   SuiteAdmin& admin = suite.host().Admin();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "host/sqlite/Database.h"
 #include "host/sqlite/Schema.h"
@@ -103,6 +104,134 @@ TEST_F(ReaderTest, RecordsCarryJoinedData) {
   EXPECT_EQ(a.features[5], "sechs");
   EXPECT_EQ(a.number_formatted, "100007");
   EXPECT_EQ(a.product_id_b, 7);
+}
+
+// The readers of a selection: only the columns asked for, the stock summed by kind, bar codes of
+// some kinds, prices of one kind, branch and day.
+TEST_F(ReaderTest, SelectedArticlesReadTheColumnsAskedForAndSumPhysicalStock) {
+  db.Exec(R"(
+    INSERT INTO articles (id, article_number, type_code, goods_group_no, size_run_id,
+                          supplier_partner_no, supplier_article_no, wholesaler_partner_no,
+                          order_no, short_text, description)
+      VALUES (10,'100010','5','520100','102',70001,'L-1',70002,'B-1','kurz','lang'),
+             (20,'100020','9','110100','101',NULL,NULL,NULL,NULL,NULL,NULL),
+             (30,'100030','1','110100','101',NULL,NULL,NULL,NULL,NULL,NULL);
+    INSERT INTO stock VALUES (20,2,1,10,100,NULL),(30,2,1,8,-9,NULL);
+  )");
+  struct Case {
+    const char* name;
+    ArticleColumns columns;
+    // Of article 10: supplier, order number, short text, feature 1, feature 6, stock; and the
+    // stock of 20 (kinds 1 and 8 count, advised stock 10 not) and of 30 (9 - 9).
+    int64_t supplier;
+    std::string order_no, short_text, f1, f6;
+    int64_t stock10, stock20, stock30;
+  };
+  const Case cases[] = {
+      {"core only", {}, 0, "", "", "", "", 0, 0, 0},
+      {"partners, order number, texts",
+       {.partners = true, .order_no = true, .texts = true},
+       70001,
+       "B-1",
+       "kurz",
+       "",
+       "",
+       0,
+       0,
+       0},
+      {"feature 6 and the stock",
+       {.features = 1u << 5, .physical_stock = true},
+       0,
+       "",
+       "",
+       "",
+       "",
+       6,
+       9,
+       0},
+      {"every feature", {.features = 0x3f}, 0, "", "", "", "", 0, 0, 0},
+  };
+  db.Exec("INSERT INTO article_features VALUES (10,6,'X','sechs'),(10,1,'F','eins');");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rd = tables.SelectedArticles(c.columns);
+    rd->Open();
+    std::vector<int64_t> ids;
+    for (bool ok = rd->First(); ok; ok = rd->Next()) ids.push_back(rd->Current().id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{7, 10, 20, 30}));
+    ASSERT_TRUE(rd->Find({int64_t{10}}));
+    const ArticleCore a = rd->Current();
+    EXPECT_EQ(a.article_number, "100010");
+    EXPECT_EQ(a.type_code, "5");
+    EXPECT_EQ(a.goods_group_no, "520100");
+    EXPECT_EQ(a.size_run_id, "102");
+    EXPECT_EQ(a.supplier_partner_no, c.supplier);
+    EXPECT_EQ(a.wholesaler_partner_no, c.supplier ? 70002 : 0);
+    EXPECT_EQ(a.order_no, c.order_no);
+    EXPECT_EQ(a.short_text, c.short_text);
+    EXPECT_EQ(a.features[0], c.columns.features == 0x3f ? "eins" : c.f1);
+    EXPECT_EQ(a.features[5], c.columns.features & (1u << 5) ? "sechs" : c.f6);
+    EXPECT_EQ(a.physical_stock, c.stock10);
+    ASSERT_TRUE(rd->Find({int64_t{20}}));
+    EXPECT_EQ(rd->Current().physical_stock, c.stock20);
+    EXPECT_EQ(rd->Current().supplier_partner_no, 0);
+    ASSERT_TRUE(rd->Find({int64_t{30}}));
+    EXPECT_EQ(rd->Current().physical_stock, c.stock30);
+    EXPECT_FALSE(rd->Find({int64_t{11}}));
+  }
+}
+
+TEST_F(ReaderTest, BarcodesOfKindsAndPricesInEffectFilterInTheSuite) {
+  db.Exec(R"(
+    INSERT INTO barcodes VALUES (7,1,1,'EAN','4000000000017'),(7,1,2,'FRET','X1'),
+                                (7,2,1,'UPC','012345678905'),(8,1,1,'EAN','4000000000024');
+    INSERT INTO prices (article_id, branch_no, price_kind, first_position, last_position,
+                        valid_from, amount) VALUES
+      (7,0,'retail',1,3,'',10),(7,0,'retail',1,3,'2020-01-01',12),(7,0,'retail',1,3,'2999-01-01',99),
+      (7,0,'retail',4,5,'',7.5),(7,0,'calc',1,5,'',8),(7,1,'retail',1,5,'',11),(8,0,'retail',1,1,'',3);
+  )");
+  auto codes = [&](std::vector<std::string> kinds) {
+    auto rd = tables.BarcodesOfKinds(kinds);
+    rd->Open();
+    std::vector<std::string> out;
+    for (bool ok = rd->First(); ok; ok = rd->Next()) out.push_back(rd->Current().code);
+    return out;
+  };
+  EXPECT_EQ(codes({"EAN"}), (std::vector<std::string>{"4000000000017", "4000000000024"}));
+  EXPECT_EQ(codes({"UPC", "EAN"}),
+            (std::vector<std::string>{"4000000000017", "012345678905", "4000000000024"}));
+  EXPECT_EQ(codes({"FRET"}), (std::vector<std::string>{"X1"}));
+  EXPECT_TRUE(codes({}).empty());
+  EXPECT_TRUE(codes({"'EAN' OR 1=1"}).empty());
+
+  struct Case {
+    const char* kind;
+    int branch;
+    std::vector<std::string> rows;  // article first-position valid_from amount
+  };
+  const Case cases[] = {
+      {"retail", 0, {"7 1  10", "7 1 2020-01-01 12", "7 4  7.5", "8 1  3"}},
+      {"calc", 0, {"7 1  8"}},
+      {"retail", 1, {"7 1  11"}},
+      {"retail", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.branch));
+    auto rd = tables.PricesInEffect(c.kind, c.branch, "2025-06-01");
+    rd->Open();
+    std::vector<std::string> rows;
+    auto row = [&] {
+      const PriceRow& p = rd->Current();
+      std::ostringstream o;
+      o << p.article_id << " " << p.first_position << " " << p.valid_from << " " << p.amount;
+      return o.str();
+    };
+    for (bool ok = rd->First(); ok; ok = rd->Next()) rows.push_back(row());
+    EXPECT_EQ(rows, c.rows);
+    // One article by its key.
+    rd->SetRange({int64_t{8}}, {int64_t{8}});
+    EXPECT_EQ(rd->First(), c.kind == std::string("retail") && c.branch == 0);
+  }
 }
 
 TEST_F(ReaderTest, ClosedReaderAndMissingTableRaise) {

@@ -67,6 +67,32 @@ struct Article {
   std::array<std::string, 6> feature_ids;
 };
 
+// Which columns a selection of articles reads beside the core (id, article number, type code,
+// goods group, size run): an export asks for what its settings use, so a run reads no column and
+// joins no table it does not need.
+struct ArticleColumns {
+  bool partners = false;        // supplier_partner_no, supplier_article_no, wholesaler_partner_no
+  bool order_no = false;        // order_no
+  bool texts = false;           // short_text, description
+  unsigned features = 0;        // bit n-1: the value of feature slot n (1 to 6)
+  bool physical_stock = false;  // physical_stock
+  bool operator==(const ArticleColumns&) const = default;
+};
+
+// An article as a selection reads it; the columns it was not asked for stay empty or 0.
+// Key: id.
+struct ArticleCore {
+  int64_t id = 0;
+  std::string article_number, type_code, goods_group_no, size_run_id;
+  int64_t supplier_partner_no = 0;
+  std::string supplier_article_no;
+  int64_t wholesaler_partner_no = 0;
+  std::string order_no, short_text, description;
+  std::array<std::string, 6> features;
+  // Stock of the kinds 1 and 8 summed over every branch and size (advised stock does not count).
+  int64_t physical_stock = 0;
+};
+
 // Key: article_id, size_position, seq.
 struct Barcode {
   int64_t article_id = 0;
@@ -83,6 +109,11 @@ class ArticleTables {
   virtual std::unique_ptr<Reader<SizePosition>> SizePositions() = 0;
   virtual std::unique_ptr<Reader<Article>> Articles() = 0;
   virtual std::unique_ptr<Reader<Barcode>> Barcodes() = 0;
+  // The articles with only the columns asked for, the stock summed by the suite.
+  virtual std::unique_ptr<Reader<ArticleCore>> SelectedArticles(const ArticleColumns& columns) = 0;
+  // The bar codes of the kinds given ("EAN", "UPC", "QAZ", "FRET"), in key order.
+  virtual std::unique_ptr<Reader<Barcode>> BarcodesOfKinds(
+      const std::vector<std::string>& kinds) = 0;
 
   // A size run with its positions; nothing when the suite has no run of that id.
   virtual std::optional<SizeRun> LoadSizeRun(const std::string& id) = 0;

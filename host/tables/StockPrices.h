@@ -46,6 +46,11 @@ class StockPriceTables {
   virtual ~StockPriceTables() = default;
   virtual std::unique_ptr<Reader<StockRow>> Stock() = 0;
   virtual std::unique_ptr<Reader<PriceRow>> Prices() = 0;
+  // The prices of one kind and branch (0: company-wide) in effect on a day ("YYYY-MM-DD"): rows
+  // without valid_from or with one not after the day, in key order (a range or Find by article).
+  virtual std::unique_ptr<Reader<PriceRow>> PricesInEffect(const std::string& price_kind,
+                                                           int branch_no,
+                                                           const std::string& day) = 0;
   virtual std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() = 0;
 };
 

@@ -40,6 +40,7 @@ class FaultyHost : public host::Host {
   host::SuiteAdmin& Admin() override { return real_.Admin(); }
   host::RunHistory& History() override { return real_.History(); }
   void Refresh() override { real_.Refresh(); }
+  bool FlushLogs(std::chrono::milliseconds wait) noexcept override { return real_.FlushLogs(wait); }
 
  private:
   host::Host& real_;

@@ -1,3 +1,6 @@
+// libvips and the many libraries it brings (about 17 ms and 22 MB at every start) are loaded
+// only when a picture is made: the program does not link them, the first TLeadGraphic opens the
+// library by its soname and finds the few functions used here. The header gives their types.
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -9,26 +12,79 @@
 #include "host/Error.h"
 #include "host/Pictures.h"
 #include "host/SafeFile.h"
+#include "host/SharedLibrary.h"
 #include "platform/Text.h"
 
 namespace vela::host {
 
 namespace {
 
-// libvips is initialised once per process, with the loaders that are not fuzzed and hardened
-// for untrusted input switched off.
-void InitVips() {
+// The functions of libvips (and of GLib, which it loads) this file calls.
+struct VipsApi {
+  decltype(&::vips_version) version;
+  decltype(&::vips_init) init;
+  decltype(&::vips_block_untrusted_set) block_untrusted_set;
+  decltype(&::vips_cache_set_max) cache_set_max;
+  decltype(&::vips_error_buffer) error_buffer;
+  decltype(&::vips_error_clear) error_clear;
+  decltype(&::vips_image_new_from_buffer) image_new_from_buffer;
+  decltype(&::vips_format_sizeof) format_sizeof;
+  decltype(&::vips_thumbnail_buffer) thumbnail_buffer;
+  decltype(&::vips_thumbnail_image) thumbnail_image;
+  decltype(&::vips_image_copy_memory) image_copy_memory;
+  decltype(&::vips_image_write_to_buffer) image_write_to_buffer;
+  decltype(&::g_object_unref) object_unref;
+  decltype(&::g_free) free;
+};
+
+VipsApi LoadVips() {
+  try {
+    static const SharedLibrary lib(VELA_VIPS_LIBRARY);
+    VipsApi v{};
+    lib.Find("vips_version", v.version);
+    lib.Find("vips_init", v.init);
+    lib.Find("vips_block_untrusted_set", v.block_untrusted_set);
+    lib.Find("vips_cache_set_max", v.cache_set_max);
+    lib.Find("vips_error_buffer", v.error_buffer);
+    lib.Find("vips_error_clear", v.error_clear);
+    lib.Find("vips_image_new_from_buffer", v.image_new_from_buffer);
+    lib.Find("vips_format_sizeof", v.format_sizeof);
+    lib.Find("vips_thumbnail_buffer", v.thumbnail_buffer);
+    lib.Find("vips_thumbnail_image", v.thumbnail_image);
+    lib.Find("vips_image_copy_memory", v.image_copy_memory);
+    lib.Find("vips_image_write_to_buffer", v.image_write_to_buffer);
+    lib.Find("g_object_unref", v.object_unref);
+    lib.Find("g_free", v.free);
+    // The interface this file was built against (what VIPS_INIT checks).
+    if (v.version(3) - v.version(5) != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE) {
+      throw PictureError("the picture library " VELA_VIPS_LIBRARY " has another interface version");
+    }
+    return v;
+  } catch (const PictureError&) {
+    throw;
+  } catch (const Error& e) {
+    throw PictureError(std::string("the picture library: ") + e.what());
+  }
+}
+
+// libvips is loaded and initialised once per process, with the loaders that are not fuzzed and
+// hardened for untrusted input switched off.
+const VipsApi& Vips() {
   static std::once_flag once;
+  static VipsApi api;
   std::call_once(once, [] {
-    if (VIPS_INIT("vela") != 0) throw PictureError("cannot initialise the picture library");
-    vips_block_untrusted_set(TRUE);
-    vips_cache_set_max(0);  // pictures are used once; keep memory flat
+    VipsApi v = LoadVips();
+    if (v.init("vela") != 0) throw PictureError("cannot initialise the picture library");
+    v.block_untrusted_set(TRUE);
+    v.cache_set_max(0);  // pictures are used once; keep memory flat
+    api = v;
   });
+  return api;
 }
 
 [[noreturn]] void Fail(const std::string& what) {
-  std::string detail = vips_error_buffer();
-  vips_error_clear();
+  std::string detail = Vips().error_buffer();
+  Vips().error_clear();
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
   throw PictureError(detail.empty() ? what : what + ": " + detail);
 }
@@ -40,13 +96,13 @@ struct ImageRef {
   ImageRef(ImageRef&& o) noexcept : img(std::exchange(o.img, nullptr)) {}
   ImageRef& operator=(ImageRef&& o) noexcept {
     if (this != &o) {
-      if (img) g_object_unref(img);
+      if (img) Vips().object_unref(img);
       img = std::exchange(o.img, nullptr);
     }
     return *this;
   }
   ~ImageRef() {
-    if (img) g_object_unref(img);
+    if (img) Vips().object_unref(img);
   }
 };
 
@@ -75,12 +131,12 @@ void TLeadGraphic::LoadFromFile(const std::filesystem::path& path) {
 }
 
 void TLeadGraphic::LoadFromBuffer(std::string_view bytes) {
-  InitVips();
+  const VipsApi& vips = Vips();
   auto fresh = std::make_unique<Impl>();
   fresh->source.assign(bytes);
   // Only the header is read here; pixels are decoded when the picture is scaled or saved, and a
   // damaged picture raises then (fail on the first decoding error).
-  VipsImage* img = vips_image_new_from_buffer(fresh->source.data(), fresh->source.size(), "",
+  VipsImage* img = vips.image_new_from_buffer(fresh->source.data(), fresh->source.size(), "",
                                               "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
   if (!img) Fail("not a picture or a damaged one");
   fresh->image = ImageRef(img);
@@ -116,7 +172,7 @@ double TLeadGraphic::YResolution() const {
 
 int TLeadGraphic::BitsPerPixel() const {
   VipsImage* img = Need(impl_->image);
-  return img->Bands * static_cast<int>(vips_format_sizeof(img->BandFmt)) * 8;
+  return img->Bands * static_cast<int>(Vips().format_sizeof(img->BandFmt)) * 8;
 }
 
 void TLeadGraphic::Resize(int width, int height) {
@@ -127,16 +183,17 @@ void TLeadGraphic::Resize(int width, int height) {
   int rc = 0;
   if (impl_->pristine) {
     // From the loaded bytes, so the loader can shrink while decoding (much faster for JPEG).
-    rc = vips_thumbnail_buffer(impl_->source.data(), impl_->source.size(), &out, width, "height",
-                               height, "size", VIPS_SIZE_FORCE, "option_string", "fail_on=error",
-                               nullptr);
+    rc = Vips().thumbnail_buffer(impl_->source.data(), impl_->source.size(), &out, width, "height",
+                                 height, "size", VIPS_SIZE_FORCE, "option_string", "fail_on=error",
+                                 nullptr);
   } else {
-    rc = vips_thumbnail_image(img, &out, width, "height", height, "size", VIPS_SIZE_FORCE, nullptr);
+    rc = Vips().thumbnail_image(img, &out, width, "height", height, "size", VIPS_SIZE_FORCE,
+                                nullptr);
   }
   if (rc != 0) Fail("cannot scale picture");
   // The scaled picture is small: decode it now, so that a damaged source raises here.
-  VipsImage* memory = vips_image_copy_memory(out);
-  g_object_unref(out);
+  VipsImage* memory = Vips().image_copy_memory(out);
+  Vips().object_unref(out);
   if (!memory) Fail("damaged picture");
   impl_->image = ImageRef(memory);
   impl_->pristine = false;
@@ -161,10 +218,10 @@ std::string TLeadGraphic::SaveToBuffer(std::string_view extension, int quality) 
   void* buf = nullptr;
   size_t len = 0;
   std::string options = ext + (ext == ".png" ? "" : "[Q=" + std::to_string(quality) + "]");
-  if (vips_image_write_to_buffer(img, options.c_str(), &buf, &len, nullptr) != 0)
+  if (Vips().image_write_to_buffer(img, options.c_str(), &buf, &len, nullptr) != 0)
     Fail("cannot encode picture");
   std::string out(static_cast<const char*>(buf), len);
-  g_free(buf);
+  Vips().free(buf);
   return out;
 }
 

@@ -144,6 +144,14 @@ const framework::TVODOveeratorClass& TFreqMess::Class() {
   return cls;
 }
 
+std::optional<int> TFreqMess::UhrzeitLesen(std::string_view text) {
+  return ParseUhrzeit(text);
+}
+
+std::string TFreqMess::UhrzeitSchreiben(int sekunden) {
+  return UhrzeitText(sekunden, false);
+}
+
 TFreqMess::TFreqMess(const framework::TVODOveeratorClass& cls)
     : TVODOveerator(cls), FDatumVon(Heute()), FDatumBis(Heute()) {}
 

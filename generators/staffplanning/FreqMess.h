@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,11 @@ class TFreqMess : public framework::TVODOveerator {
   int AnzahlTage() const { return FAnzahlTage; }
   void SetAnzahlTage(int v) { FAnzahlTage = v; }
 
+  // A time of day "hh:mm" or "hh:mm:ss" as seconds since midnight; nullopt when it is none.
+  static std::optional<int> UhrzeitLesen(std::string_view text);
+  // Seconds since midnight as "hh:mm".
+  static std::string UhrzeitSchreiben(int sekunden);
+
   // The first and last day of the run's period, by the program's clock (platform::Now()).
   struct Zeitraum {
     Datum von, bis;
@@ -98,6 +104,10 @@ class TFreqMess : public framework::TVODOveerator {
 
   void Verarbeiten_Start() override;
   void Verarbeiten() override;
+
+  // The settings form's buttons: save under a chosen name, load a chosen configuration.
+  void Speichern_Dialog() { Config_Save_Dialog(); }
+  void Laden_Dialog() { Config_Load_Dialog(); }
 
  protected:
   void Config_Load(std::string_view config_name) override;

@@ -109,6 +109,32 @@ TEST_F(TFreqMessTest, BranchNumbersAndUnsafeGln) {
               ElementsAre(vela::testing::LoggedUnder("TFreqMess.SaveFileEnsure")));
 }
 
+// A cancel while the journal is counted leaves no file: the old export went at the start, and
+// nothing new is written. A run after it writes the whole file again.
+TEST_F(TFreqMessTest, CancelLeavesNoFile) {
+  fs::create_directories(Ausgabe(""));
+  vela::testing::WriteFile(Ausgabe("frequenz.csv"), "alte Datei\r\n");
+  SetConfig(TFreqMess::Class(), "",
+            {"EXPORTDATEINAME=" + Ausgabe("frequenz.csv").string(), "FILIALE0=2", "FILIALE1=1",
+             "FILIALE2=7", "UHRVON=09:00", "UHRBIS=20:00", "DATUMVON=02.03.2026",
+             "ZDATUMBIS=03.03.2026"});
+  TFreqMess g;
+  int gruppen = 0;
+  g.SetOnProgress([&](framework::TVODOveerator&, const fs::path&, int32_t, int32_t, int32_t,
+                      int32_t set_count, const std::string&, bool& abort) {
+    if (set_count > 0 && ++gruppen == 2) abort = true;
+  });
+  RunGenerator(g, "", true);
+  EXPECT_TRUE(g.Abort());
+  EXPECT_GE(gruppen, 2);
+  EXPECT_THAT(vela::testing::FileNames(Ausgabe("")), IsEmpty());
+
+  TFreqMess wieder;
+  RunGenerator(wieder, "", true);
+  EXPECT_FALSE(wieder.Abort());
+  EXPECT_TRUE(FileHolds(Ausgabe("frequenz.csv"), ReadFile(kTestData / "zwei-tage.csv")));
+}
+
 // No file name: the message of the dialog checks, and the run fails.
 TEST_F(TFreqMessTest, NoFileNameFailsTheRun) {
   SetConfig(TFreqMess::Class(), "LEER",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "host/Host.h"
 #include "host/testing/FtpServer.h"
@@ -56,16 +57,25 @@ class TFreqMessTest : public vela::testing::GeneratorFixture {
 TEST_F(TFreqMessTest, WritesEveryHourOfEveryDayAndBranch) {
   fs::create_directories(Ausgabe(""));
   vela::testing::WriteFile(Ausgabe("frequenz.csv"), "alte Datei\r\n");
+  // A German locale of the process (decimal comma), made for the test from glibc's sources.
+  const fs::path locales = suite.dir() / "locales";
+  fs::create_directories(locales);
+  ASSERT_EQ(std::system(("localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() +
+                         " > /dev/null 2>&1")
+                            .c_str()),
+            0);
   const char* vorher = std::setlocale(LC_ALL, nullptr);
   const std::string alt = vorher ? vorher : "C";
-  const bool deutsch = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE");
-  if (!deutsch) std::setlocale(LC_ALL, "C.UTF-8");
+  ::setenv("LOCPATH", locales.c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   SetConfig(TFreqMess::Class(), "LAUF",
             {"EXPORTDATEINAME= " + Ausgabe("frequenz.csv").string() + " ", "EXPMEDIUM=DISC",
              "FILIALE0=2", "FILIALE1=1", "FILIALE2=7", "UHRVON=09:00", "UHRBIS=20:00:00",
              "ZEITRART=VB", "DATUMVON=02.03.2026", "ZDATUMBIS=03.03.2026"});
   EXPECT_EQ(RunBatch(TFreqMess::Class(), "lauf"), 0);
   std::setlocale(LC_ALL, alt.c_str());
+  ::unsetenv("LOCPATH");
   EXPECT_TRUE(FileHolds(Ausgabe("frequenz.csv"), ReadFile(kTestData / "zwei-tage.csv")));
   EXPECT_THAT(vela::testing::FileNames(Ausgabe("")), ElementsAre("frequenz.csv"));
   EXPECT_THAT(ErrorLines(host::LogLevel::Warning), IsEmpty());

@@ -22,6 +22,9 @@ constexpr int kVerbindungFehlgeschlagen = 1007;
 constexpr int kUebertragungFehlgeschlagen = 1008;
 constexpr int kVerbindungUnbekannt = 1009;
 
+// The longest period a run counts, in days (ten years): the slots of every day are kept.
+constexpr int64_t kMaxTage = 3660;
+
 TFreqMess::Datum Heute() {
   return platform::LocalDate(platform::Now());
 }
@@ -200,7 +203,7 @@ void TFreqMess::Resources_Create() {
 void TFreqMess::Resources_Destroy() {
   Guarded("TFreqMess.Resources_Destroy", [&] {
     FFTP.reset();
-    FListe_Gruppiert.clear();
+    FListe_Gruppiert = Liste();
     FGLN.clear();
     FGLNGeladen = false;
   });
@@ -302,92 +305,105 @@ void TFreqMess::Erzeuge_Daten_Anzahl_Bons() {
   Guarded("TFreqMess.Erzeuge_Daten_Anzahl_Bons", [&] {
     FFileSetCount = 0;
     SetCurrentFile(FExportDateiname);
-    FListe_Gruppiert.clear();
     FGLNGeladen = false;
+    Liste& l = FListe_Gruppiert;
+    l = Liste();
     const Zeitraum z = Zeitraum_Bestimmen();
-    const std::vector<int> filialen = FilialNummern();
+    if (!z.von.ok() || !z.bis.ok())
+      throw std::runtime_error("Der Zeitraum hat kein gültiges Datum.");
+    l.filialen = FilialNummern();
 
     // Leere_Eintraege_Erzeugen: every hour of the window, of every day and selected branch.
     const int64_t tage = (std::chrono::sys_days{z.bis} - std::chrono::sys_days{z.von}).count() + 1;
-    const int stunden = std::max(0, (FUhrzeitBis - FUhrzeitVon) / 3600);
-    const int erste_stunde = FUhrzeitVon / 3600;
-    std::vector<std::string> daten;
-    for (int64_t d = 0; d < tage; ++d) daten.push_back(DatumText(PlusTage(z.von, d), "yyyy-mm-dd"));
-    for (int f : filialen) {
-      for (const std::string& datum : daten) {
-        for (int h = 0; h < stunden; ++h) FListe_Gruppiert.push_back({f, datum, erste_stunde + h});
-      }
+    if (tage > kMaxTage) {
+      throw std::runtime_error("Der Zeitraum ist länger als " + platform::FormatInt(kMaxTage) +
+                               " Tage: " + DatumText(z.von, "dd.mm.yyyy") + " bis " +
+                               DatumText(z.bis, "dd.mm.yyyy"));
     }
-    auto index_of = [&](const host::SalesGroup& g) -> std::optional<size_t> {
-      const auto fi = std::find(filialen.begin(), filialen.end(), g.branch_no);
-      const auto di = std::lower_bound(daten.begin(), daten.end(), g.date);
-      const int h = g.hour - erste_stunde;
-      if (fi == filialen.end() || di == daten.end() || *di != g.date || h < 0 || h >= stunden)
-        return std::nullopt;
-      return (static_cast<size_t>(fi - filialen.begin()) * daten.size() +
-              static_cast<size_t>(di - daten.begin())) *
-                 static_cast<size_t>(stunden) +
-             static_cast<size_t>(h);
-    };
+    l.stunden = std::max(0, (FUhrzeitBis - FUhrzeitVon) / 3600);
+    l.erste_stunde = FUhrzeitVon / 3600;
+    for (int64_t d = 0; d < tage; ++d)
+      l.daten.push_back(DatumText(PlusTage(z.von, d), "yyyy-mm-dd"));
+    l.vorgefertigt.resize(l.filialen.size() * l.daten.size() * static_cast<size_t>(l.stunden));
+    std::map<int, size_t> filial_index;
+    for (size_t i = 0; i < l.filialen.size(); ++i) filial_index.emplace(l.filialen[i], i);
 
-    if (!filialen.empty() && tage > 0 && FUhrzeitVon < FUhrzeitBis) {
+    if (!l.filialen.empty() && tage > 0 && FUhrzeitVon < FUhrzeitBis) {
       // The journal of the period and branches, within the window, booked lines of receipts that
       // were not cancelled, grouped by the suite (Satz_OK, StornoBon, Liste_Gruppieren).
       host::SalesQuery q;
-      q.from_date = DatumText(z.von, "yyyy-mm-dd");
-      q.to_date = DatumText(z.bis, "yyyy-mm-dd");
-      q.branches = filialen;
+      q.from_date = l.daten.front();
+      q.to_date = l.daten.back();
+      q.branches = l.filialen;
       q.from_time = UhrzeitText(FUhrzeitVon, true);
       q.to_time = UhrzeitText(FUhrzeitBis, true);
       q.booking_flags = {" ", "F", "K"};
       q.without_cancelled_receipts = true;
-      struct Extra {
-        Gruppe g;
-        int64_t erste_zeile;
-      };
-      std::vector<Extra> extras;
       for (auto rows = host::Current().Data().SalesGrouped(q); rows->Next();) {
         const host::SalesGroup& s = rows->Current();
         FFileSetCount += static_cast<int32_t>(s.lines);
         FSetCount += static_cast<int32_t>(s.lines);
         DoProgress();
         if (Abort()) return;
-        Gruppe g{s.branch_no, s.date, s.hour, s.receipts, s.sales_cents, s.quantity};
-        if (const auto i = index_of(s)) {
-          FListe_Gruppiert[*i] = g;
+        const auto fi = filial_index.find(s.branch_no);
+        const auto di = std::lower_bound(l.daten.begin(), l.daten.end(), s.date);
+        if (fi == filial_index.end() || di == l.daten.end() || *di != s.date) {
+          throw std::runtime_error("Der Kassenjournal lieferte eine Zeile außerhalb der Auswahl: " +
+                                   host::Quoted(s.date));
+        }
+        const size_t tag = static_cast<size_t>(di - l.daten.begin());
+        const int h = s.hour - l.erste_stunde;
+        const Summen summen{s.receipts, s.sales_cents, s.quantity};
+        if (h >= 0 && h < l.stunden) {
+          l.vorgefertigt[(fi->second * l.daten.size() + tag) * static_cast<size_t>(l.stunden) +
+                         static_cast<size_t>(h)] = summen;
         } else {
-          extras.push_back({g, s.first_line_id});
+          l.zusatz.push_back(
+              {s.branch_no, static_cast<int32_t>(tag), s.hour, summen, s.first_line_id});
         }
       }
       // Slots that only sales made follow, in the order the journal (by date, then in its
       // order) first reaches them.
-      std::stable_sort(extras.begin(), extras.end(), [](const Extra& a, const Extra& b) {
-        return a.g.datum != b.g.datum ? a.g.datum < b.g.datum : a.erste_zeile < b.erste_zeile;
+      std::stable_sort(l.zusatz.begin(), l.zusatz.end(), [](const Zusatz& a, const Zusatz& b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.erste_zeile < b.erste_zeile;
       });
-      for (Extra& e : extras) FListe_Gruppiert.push_back(std::move(e.g));
     }
     FListeFertig = FExpMedium == wemDisc ? SaveFileEnsure(FExportDateiname)
                                          : SaveFileEnsure(FTmpFilename.string());
   });
 }
 
-std::string TFreqMess::Liste_in_Text() {
-  std::string out;
-  for (const Gruppe& g : FListe_Gruppiert) {
-    out += platform::ToCp1252(GLN_4_FilNr(g.filiale)).bytes;
-    out += ',';
-    out += g.datum;
-    out += ',';
-    platform::AppendInt(out, g.stunde, 2);
-    out += ',';
-    platform::AppendInt(out, g.bons);
-    out += ',';
-    platform::AppendScaled(out, g.cent, 2, '.');
-    out += ',';
-    platform::AppendInt(out, g.menge);
-    out += ",0\r\n";
+void TFreqMess::Liste_in_StringList_Konvertieren(const std::function<void(std::string_view)>& out) {
+  const Liste& l = FListe_Gruppiert;
+  std::string zeile;
+  auto schreibe = [&](const std::string& filiale, const std::string& datum, int stunde,
+                      const Summen& s) {
+    zeile = filiale;
+    zeile += ',';
+    zeile += datum;
+    zeile += ',';
+    platform::AppendInt(zeile, stunde, 2);
+    zeile += ',';
+    platform::AppendInt(zeile, s.bons);
+    zeile += ',';
+    platform::AppendScaled(zeile, s.cent, 2, '.');
+    zeile += ',';
+    platform::AppendInt(zeile, s.menge);
+    zeile += ",0\r\n";
+    out(zeile);
+  };
+  size_t i = 0;
+  for (int f : l.filialen) {
+    const std::string filiale = platform::ToCp1252(GLN_4_FilNr(f)).bytes;
+    for (const std::string& datum : l.daten) {
+      for (int h = 0; h < l.stunden; ++h)
+        schreibe(filiale, datum, l.erste_stunde + h, l.vorgefertigt[i++]);
+    }
   }
-  return out;
+  for (const Zusatz& z : l.zusatz) {
+    schreibe(platform::ToCp1252(GLN_4_FilNr(z.filiale)).bytes, l.daten[static_cast<size_t>(z.tag)],
+             z.stunde, z.summen);
+  }
 }
 
 bool TFreqMess::SaveFileEnsure(const std::string& file_name) {
@@ -405,12 +421,11 @@ bool TFreqMess::SaveFileEnsure(const std::string& file_name) {
         // Temporaere_Datei_Loeschen: what an earlier, ended run left beside the target.
         host::RemoveTemporaries(files, ziel.has_parent_path() ? ziel.parent_path() : fs::path("."),
                                 {ziel.filename().string()});
-        const std::string text = Liste_in_Text();
         // The temporary file in "statemp" is only the run's; an export is delivered as usual.
         host::SafeFile out(files, ziel,
                            FExpMedium == wemFTP ? host::SafeFile::Access::kOwnerOnly
                                                 : host::SafeFile::Access::kDelivered);
-        out.Write(text);
+        Liste_in_StringList_Konvertieren([&](std::string_view zeile) { out.Write(zeile); });
         // Alte_Datei_Loeschen_Und_Umbenennen: one rename of the complete, synced file over the
         // old one.
         out.Commit();

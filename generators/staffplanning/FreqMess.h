@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,17 +124,32 @@ class TFreqMess : public framework::TVODOveerator {
   void FTPUpload();
 
  private:
-  // One line of the file: a slot and its sums.
-  struct Gruppe {
-    int filiale = 0;
-    std::string datum;  // yyyy-mm-dd
-    int stunde = 0;
+  // The sums of a slot.
+  struct Summen {
     int64_t bons = 0, cent = 0, menge = 0;
+  };
+  // A slot that only sales made (outside the pre-made hours).
+  struct Zusatz {
+    int filiale = 0;
+    int32_t tag = 0;  // days after the period's first
+    int stunde = 0;
+    Summen summen;
+    int64_t erste_zeile = 0;  // the first journal line of the slot
+  };
+  // The grouped list: every pre-made slot (branch in settings order, day, hour) by its index,
+  // then the slots that only sales made. Memory goes with the slots, never with the journal.
+  struct Liste {
+    std::vector<int> filialen;
+    std::vector<std::string> daten;  // yyyy-mm-dd of each day of the period
+    int erste_stunde = 0, stunden = 0;
+    std::vector<Summen> vorgefertigt;
+    std::vector<Zusatz> zusatz;
   };
   // The selected branches, each once, in settings order (entries that are no branch number are
   // left out).
   std::vector<int> FilialNummern() const;
-  std::string Liste_in_Text();
+  // Hands each line of the file (CR LF ended) to out, in the file's order.
+  void Liste_in_StringList_Konvertieren(const std::function<void(std::string_view)>& out);
   void FTPConnectionFailed();
   void FTPFailure(int kind);
 
@@ -153,7 +169,7 @@ class TFreqMess : public framework::TVODOveerator {
   // Working objects of a run.
   std::map<int, std::string> FGLN;  // the branch table's GLNs (non-empty ones)
   bool FGLNGeladen = false;
-  std::vector<Gruppe> FListe_Gruppiert;
+  Liste FListe_Gruppiert;
   bool FListeFertig = false;  // the counting ran to its end
   std::unique_ptr<host::TransferClient> FFTP;
   bool FFTPConnect = false;

@@ -145,8 +145,8 @@ TEST_F(TFreqMessTest, CancelLeavesNoFile) {
   EXPECT_TRUE(FileHolds(Ausgabe("frequenz.csv"), ReadFile(kTestData / "zwei-tage.csv")));
 }
 
-// No file name: the message of the dialog checks, and the run fails.
-TEST_F(TFreqMessTest, NoFileNameFailsTheRun) {
+// No file name: the message of the dialog checks, and the run fails; so does a period too long.
+TEST_F(TFreqMessTest, UnusableSettingsFailTheRun) {
   SetConfig(TFreqMess::Class(), "LEER",
             {"EXPORTDATEINAME=  ", "FILIALE0=1", "UHRVON=09:00", "UHRBIS=10:00",
              "DATUMVON=02.03.2026", "ZDATUMBIS=02.03.2026"});
@@ -157,6 +157,19 @@ TEST_F(TFreqMessTest, NoFileNameFailsTheRun) {
   EXPECT_EQ(m[0].group, "STANDARD");
   EXPECT_EQ(m[0].number, 994);
   EXPECT_THAT(m[0].text, HasSubstr("Bitte wählen Sie einen Dateinamen."));
+
+  // A period of more than ten years is refused before anything is counted or written.
+  fs::create_directories(Ausgabe(""));
+  SetConfig(TFreqMess::Class(), "LANG",
+            {"EXPORTDATEINAME=" + Ausgabe("lang.csv").string(), "FILIALE0=1", "UHRVON=09:00",
+             "UHRBIS=10:00", "DATUMVON=01.01.2015", "ZDATUMBIS=02.01.2026"});
+  const auto lang = Mark();
+  EXPECT_EQ(RunBatch(TFreqMess::Class(), "lang"), 1);
+  EXPECT_THAT(ErrorLines(host::LogLevel::Error, lang),
+              ElementsAre(::testing::AllOf(
+                  vela::testing::LoggedUnder("TFreqMess.Erzeuge_Daten_Anzahl_Bons"),
+                  HasSubstr("länger als 3660 Tage"))));
+  EXPECT_FALSE(fs::exists(Ausgabe("lang.csv")));
 }
 
 // The period kinds by the day of the run: last week from every weekday, the last n days, and

@@ -301,7 +301,7 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
                                                  "quantity"});
   auto cents = [](double v) { return std::round(v * 100) / 100; };
   const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
-  std::vector<int> next_receipt(static_cast<size_t>(branches) * 3, 0);
+  std::vector<int> next_receipt(static_cast<size_t>(branches) * 4, 0);
   int64_t id = 0;
   // Receipts of a branch on an ordinary weekday: five lines per article and year over about 318
   // full days (Monday counts 0.7, Saturday 1.4, Sunday closed) at about 2 lines a receipt; at
@@ -319,7 +319,7 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
     if (weekday == 6) continue;
     const double weight = weekday == 0 ? 0.7 : weekday == 5 ? 1.4 : 1.0;
     for (int b = 1; b <= branches; ++b) {
-      const int tills = 1 + b % 3;
+      const int tills = 2 + b % 3;  // two to four
       const double mean = per_day * weight;
       const int64_t count = std::max<int64_t>(
           1, static_cast<int64_t>(mean * 0.75) + rng.Range(0, static_cast<int64_t>(mean * 0.5)));
@@ -339,7 +339,7 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
         platform::AppendInt(time, sec % 60, 2);
         const int till_index = static_cast<int>(rng.Range(0, tills - 1));
         const int till = b * 10 + till_index + 1;
-        const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 3 + till_index)];
+        const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 4 + till_index)];
         const int64_t salesperson = rng.Range(1, staff);
         const int64_t size = rng.Range(1, 100);
         const int lines = size <= 45 ? 1 : size <= 70 ? 2 : size <= 85 ? 3 : size <= 95 ? 4 : 5;

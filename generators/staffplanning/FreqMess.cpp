@@ -460,7 +460,8 @@ void TFreqMess::FTPUpload() {
     FFileSetCount = 0;
     SetCurrentFile("FTP-Upload Daten");
     FFTPConnect = false;
-    std::optional<host::Connection> c = host::Current().Connections().Find(FFTPFileCnct);
+    std::optional<host::Connection> c =
+        host::Current().Connections().Find(FFTPFileCnct, "FREQMESS");
     if (!c) {
       host::Current().Msgs().Show("FREQMESS", kVerbindungUnbekannt, FFTPFileCnct,
                                   "TFreqMess.FTPUpload");

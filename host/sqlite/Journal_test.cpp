@@ -280,10 +280,10 @@ TEST_F(JournalTest, CancelledReceiptsCentsAndFirstLines) {
   {
     auto w = suite.host().Admin().BeginWrite();
     w->Family("cancelled_receipts", {"till_no", "receipt_no"}).Write({11, 1});
-    FamilyWriter& out = w->Family("sales_journal",
-                                  {"id", "client_code", "date", "time", "till_no", "receipt_no",
-                                   "position", "branch_no", "record_kind", "booking_flag",
-                                   "size_position", "cost_value", "sales_value", "quantity"});
+    FamilyWriter& out =
+        w->Family("sales_journal", {"id", "client_code", "date", "time", "till_no", "receipt_no",
+                                    "position", "branch_no", "record_kind", "booking_flag",
+                                    "size_position", "cost_value", "sales_value", "quantity"});
     out.Write({40, "01", "2026-03-06", "10:00:00", 61, 1, 1, 6, "A9", " ", 0, 0.0, 1.005, 1});
     out.Write({41, "01", "2026-03-06", "10:10:00", 61, 2, 1, 6, "A9", " ", 0, 0.0, -0.145, -1});
     out.Write({39, "01", "2026-03-06", "11:00:00", 61, 3, 1, 6, "A9", " ", 0, 0.0, 1.0, 1});

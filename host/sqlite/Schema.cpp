@@ -487,9 +487,20 @@ CREATE INDEX error_log_by_run ON error_log (run, seq);
 CREATE INDEX message_log_by_run ON message_log (run, seq);
 )SQL";
 
-constexpr std::array<const char*, 8> kMigrations = {kMigration1, kMigration2, kMigration3,
+// Migration 9: the receipts cancelled at the tills. A receipt is (till, receipt number); its lines
+// stay in the sales journal and the footfall count leaves them out.
+constexpr const char* kMigration9 = R"SQL(
+CREATE TABLE cancelled_receipts (
+  till_no INTEGER NOT NULL CHECK (till_no BETWEEN -2147483648 AND 2147483647),
+  receipt_no INTEGER NOT NULL CHECK (receipt_no BETWEEN -2147483648 AND 2147483647),
+  date DATETEXT,
+  PRIMARY KEY (till_no, receipt_no)
+) WITHOUT ROWID;
+)SQL";
+
+constexpr std::array<const char*, 9> kMigrations = {kMigration1, kMigration2, kMigration3,
                                                     kMigration4, kMigration5, kMigration6,
-                                                    kMigration7, kMigration8};
+                                                    kMigration7, kMigration8, kMigration9};
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // A defective or unsupported picture raises PictureError: a picture that is not one at all
 // when loading, a damaged one at the latest when it is scaled or saved (pixels are decoded on
 // demand, which lets the loader shrink while decoding). Pictures come from outside (FTP
-// servers, apps), so only the well-kept loaders are enabled and the pixel count is capped.
+// servers, apps), so only JPEG, PNG, WebP, TIFF and GIF are decoded (through libvips' loaders for
+// them, with its untrusted loaders blocked) and the pixel count is capped.
 //
 //   TLeadGraphic g;
 //   g.LoadFromFile(path);
@@ -20,6 +21,10 @@
 #include "host/Error.h"
 
 namespace vela::host {
+
+// The suite's picture file kinds, told by the file's extension (any case): ".jpg", ".jpeg",
+// ".png", ".webp", ".tif", ".tiff", ".gif", ".bmp".
+bool IsPictureFileName(const std::filesystem::path& path);
 
 // A picture that cannot be loaded, decoded, scaled or saved.
 class PictureError : public Error {

@@ -28,6 +28,7 @@ struct VipsApi {
   decltype(&::vips_error_buffer) error_buffer;
   decltype(&::vips_error_clear) error_clear;
   decltype(&::vips_image_new_from_buffer) image_new_from_buffer;
+  decltype(&::vips_foreign_find_load_buffer) foreign_find_load_buffer;
   decltype(&::vips_format_sizeof) format_sizeof;
   decltype(&::vips_thumbnail_buffer) thumbnail_buffer;
   decltype(&::vips_thumbnail_image) thumbnail_image;
@@ -48,6 +49,7 @@ VipsApi LoadVips() {
     lib.Find("vips_error_buffer", v.error_buffer);
     lib.Find("vips_error_clear", v.error_clear);
     lib.Find("vips_image_new_from_buffer", v.image_new_from_buffer);
+    lib.Find("vips_foreign_find_load_buffer", v.foreign_find_load_buffer);
     lib.Find("vips_format_sizeof", v.format_sizeof);
     lib.Find("vips_thumbnail_buffer", v.thumbnail_buffer);
     lib.Find("vips_thumbnail_image", v.thumbnail_image);
@@ -80,6 +82,18 @@ const VipsApi& Vips() {
     api = v;
   });
   return api;
+}
+
+// The loaders a picture from outside may go through: JPEG, PNG, WebP, TIFF and GIF. libvips'
+// untrusted-loader block leaves others on (HEIF, say); a picture that needs one is refused.
+bool AllowedLoader(std::string_view loader) {
+  static constexpr std::string_view kAllowed[] = {
+      "VipsForeignLoadJpegBuffer", "VipsForeignLoadPngBuffer", "VipsForeignLoadWebpBuffer",
+      "VipsForeignLoadTiffBuffer", "VipsForeignLoadNsgifBuffer"};
+  for (std::string_view a : kAllowed) {
+    if (loader == a) return true;
+  }
+  return false;
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -134,6 +148,11 @@ void TLeadGraphic::LoadFromBuffer(std::string_view bytes) {
   const VipsApi& vips = Vips();
   auto fresh = std::make_unique<Impl>();
   fresh->source.assign(bytes);
+  const char* loader = vips.foreign_find_load_buffer(fresh->source.data(), fresh->source.size());
+  if (!loader) Fail("not a picture or a damaged one");
+  if (!AllowedLoader(loader)) {
+    throw PictureError("not a picture of the kinds JPEG, PNG, WebP, TIFF or GIF");
+  }
   // Only the header is read here; pixels are decoded when the picture is scaled or saved, and a
   // damaged picture raises then (fail on the first decoding error).
   VipsImage* img = vips.image_new_from_buffer(fresh->source.data(), fresh->source.size(), "",

@@ -2,6 +2,9 @@
 
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
+#include "generators/imports/BildImport.h"
+#include "generators/imports/ImportEdits.h"
+#include "generators/imports/PaketnummernImport.h"
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "generators/terminals/MotoMDE.h"
@@ -17,6 +20,8 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TAndroidMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TKlauserMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
+  framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
+  framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());
 }
 
 }  // namespace vela::generators

@@ -174,9 +174,16 @@ void TFtpDownload::File(host::TransferClient& client, const host::RemoteEntry& e
   }
   ++arrived_;
   o_.arrived(local);
+  // A server copy that stays keeps its own name for the next run.
+  auto zurueck = [&] {
+    if (!o_.protected_mode) return;
+    const bool back = client.Rename(remote, name);
+    Trace("rename", remote + " -> " + name + (back ? "" : ": " + client.LastError()));
+  };
   const int64_t size = host::CurrentFiles().Size(local);
   if (entry.size == 0 || size == 0) {
     Trace("delete", remote + ": leer, bleibt auf dem Server");
+    zurueck();
     return;
   }
   if (entry.size < 0 || size != entry.size) {
@@ -184,6 +191,7 @@ void TFtpDownload::File(host::TransferClient& client, const host::RemoteEntry& e
             name + ": " + std::to_string(size) + " Byte empfangen, gelistet " +
                 (entry.size < 0 ? std::string("ohne Größe") : std::to_string(entry.size)) +
                 "; die Datei bleibt auf dem Server");
+    zurueck();
     return;
   }
   const bool deleted = client.Delete(remote);

@@ -468,11 +468,31 @@ constexpr const char* kMigration7 = R"SQL(
 ALTER TABLE program_context ADD COLUMN batch_export_type INTEGER;
 )SQL";
 
-// Migration 8: what the picture and parcel-number imports read and book: bookings with their
+// Migration 8: the record of runs. Each run gets a number (drawn at random by the program that
+// runs it), and the log entries written while it lasted carry it; entries from before have none.
+constexpr const char* kMigration8 = R"SQL(
+CREATE TABLE runs (
+  seq INTEGER PRIMARY KEY,
+  begun_at DATETIMETEXT NOT NULL,
+  process INTEGER NOT NULL,
+  run_log_path TEXT,
+  run_log_from INTEGER,
+  run_log_to INTEGER
+);
+ALTER TABLE menu_log ADD COLUMN run INTEGER;
+ALTER TABLE error_log ADD COLUMN run INTEGER;
+ALTER TABLE message_log ADD COLUMN run INTEGER;
+CREATE INDEX menu_log_by_run ON menu_log (run, seq);
+CREATE INDEX error_log_by_run ON error_log (run, seq);
+CREATE INDEX message_log_by_run ON message_log (run, seq);
+)SQL";
+
+// Migration 9: what the picture and parcel-number imports read and book: bookings with their
 // date, the manufacturer's and supplier's article numbers per product and booking, attributes
 // with their value lists and the articles' values, the parcel-number importers with what they
-// booked, and the look-ups by label number, by product id and by attribute value.
-constexpr const char* kMigration8 = R"SQL(
+// booked, folder 27 (the archive of the imports), and the look-ups by label number, by product id
+// and by attribute value.
+constexpr const char* kMigration9 = R"SQL(
 CREATE TABLE bookings (
   booking_no TEXT NOT NULL PRIMARY KEY CHECK (length(booking_no) = 12),
   article_id INTEGER NOT NULL,
@@ -528,11 +548,12 @@ CREATE INDEX labels_by_number ON labels (number);
 CREATE INDEX articles_by_product ON articles (COALESCE(product_id_a, client_no, 0),
   COALESCE(product_id_b, id), COALESCE(product_id_c, 0));
 CREATE INDEX article_pictures_by_booking ON article_pictures (booking_no);
+INSERT OR IGNORE INTO folders (name, kind, path) VALUES ('KIND27', 27, 'KIND27');
 )SQL";
 
-constexpr std::array<const char*, 8> kMigrations = {kMigration1, kMigration2, kMigration3,
+constexpr std::array<const char*, 9> kMigrations = {kMigration1, kMigration2, kMigration3,
                                                     kMigration4, kMigration5, kMigration6,
-                                                    kMigration7, kMigration8};
+                                                    kMigration7, kMigration8, kMigration9};
 
 }  // namespace
 
@@ -540,12 +561,17 @@ int SchemaVersion() {
   return static_cast<int>(kMigrations.size());
 }
 
-void Migrate(Database& db) {
-  int current = static_cast<int>(db.QueryInt("PRAGMA user_version").value_or(0));
+int RefuseNewerSchema(Database& db) {
+  const int current = static_cast<int>(db.QueryInt("PRAGMA user_version").value_or(0));
   if (current > SchemaVersion()) {
     throw DatabaseError("the suite database has schema version " + std::to_string(current) +
                         ", newer than this program (" + std::to_string(SchemaVersion()) + ")");
   }
+  return current;
+}
+
+void Migrate(Database& db) {
+  const int current = RefuseNewerSchema(db);
   for (int v = current; v < SchemaVersion(); ++v) {
     Transaction tx(db);
     db.Exec(kMigrations[static_cast<size_t>(v)]);

@@ -9,6 +9,7 @@
 #include "host/Pictures.h"
 #include "shell/testing/GeneratorFixture.h"
 #include "tools/DemoPictures.h"
+#include "tools/DemoSuite.h"
 
 namespace vela::generators {
 namespace {
@@ -406,6 +407,66 @@ TEST_F(BildImportTest, CleansUpOnlyWhatTheRunBooked) {
   EXPECT_THAT(FileNames(bilder / "c"), ElementsAre("unbekannt.jpg"));
   EXPECT_THAT(FileNames(draussen), ElementsAre("100100002.jpg", "tief"));
   EXPECT_THAT(FileNames(draussen / "tief"), ElementsAre("x.jpg"));
+}
+
+// The demo suite's picture folder holds pictures named in each matching way; each finds its
+// article.
+TEST_F(BildImportTest, DemoPicturesFindTheirArticles) {
+  tools::DemoOptions demo;
+  demo.articles = 60;
+  demo.today = "2025-06-01";
+  demo.picture_folder = suite.dir() / "demo";
+  vela::testing::BuildDemoData(suite, demo);
+  const fs::path base = demo.picture_folder / "bildimport";
+  struct Case {
+    const char* way;
+    const char* typ;
+    Lines want;
+  };
+  const Case cases[] = {
+      {"Artikelnummer",
+       "1",
+       {"100000: 100000001.jpg", "100001: 100000002.jpg", "100002: 100000003.jpg",
+        "100003: 100000004.jpg", "100004: 100000005.jpg"}},
+      {"ProduktID",
+       "1",
+       {"100000: 1-100000-0.jpg", "100001: 1-100001-0.jpg", "100002: 1-100002-0.jpg",
+        "100003: 1-100003-0.jpg", "100004: 1-100004-0.jpg"}},
+      {"Etikett",
+       "1",
+       {"100000: P00000000001.jpg", "100010: P00000000011.jpg", "100020: P00000000021.jpg",
+        "100030: P00000000031.jpg", "100040: P00000000041.jpg"}},
+      {"Buchung",
+       "1",
+       {"100000: 100000001_V00000000001.jpg/V00000000001",
+        "100001: 100000002_V00000000004.jpg/V00000000004",
+        "100002: 100000003_V00000000007.jpg/V00000000007",
+        "100003: 100000004_V00000000010.jpg/V00000000010",
+        "100004: 100000005_V00000000013.jpg/V00000000013"}},
+      {"Lieferantennummer",
+       "4",
+       {"100000: L-0000001.jpg", "100001: L-0000002.jpg", "100002: L-0000003.jpg",
+        "100003: L-0000004.jpg", "100004: L-0000005.jpg"}},
+      {"Merkmal",
+       "5",
+       {"100000: FC000001.jpg", "100001: FC000002.jpg", "100002: FC000003.jpg",
+        "100003: FC000004.jpg", "100004: FC000005.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    auto w = H().Admin().BeginWrite();
+    w->Clear("article_pictures");
+    w->Commit();
+    const std::string merkmal = std::string(c.typ) == "5" ? "FARBCODE;4" : ";";
+    SetConfig(TBildImport::Class(), "",
+              {"BILDERLOKAL=J", "LOKVERZEICHNIS=" + (base / c.way).string(),
+               std::string("ARTMERKMAL=T_Y_P_T_Y_P1") + c.typ + ";Text;" + merkmal});
+    TBildImport g;
+    RunGenerator(g);
+    Lines got = Uebersicht();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.want);
+  }
 }
 
 }  // namespace

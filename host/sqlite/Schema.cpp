@@ -490,7 +490,7 @@ CREATE INDEX message_log_by_run ON message_log (run, seq);
 // Migration 9: what the picture and parcel-number imports read and book: bookings with their
 // date, the manufacturer's and supplier's article numbers per product and booking, attributes
 // with their value lists and the articles' values, the parcel-number importers with what they
-// booked, folder 27 (the archive of the imports), and the look-ups by label number, by product id
+// booked, and the look-ups by label number, by product id
 // and by attribute value.
 constexpr const char* kMigration9 = R"SQL(
 CREATE TABLE bookings (
@@ -548,7 +548,6 @@ CREATE INDEX labels_by_number ON labels (number);
 CREATE INDEX articles_by_product ON articles (COALESCE(product_id_a, client_no, 0),
   COALESCE(product_id_b, id), COALESCE(product_id_c, 0));
 CREATE INDEX article_pictures_by_booking ON article_pictures (booking_no);
-INSERT OR IGNORE INTO folders (name, kind, path) VALUES ('KIND27', 27, 'KIND27');
 )SQL";
 
 constexpr std::array<const char*, 9> kMigrations = {kMigration1, kMigration2, kMigration3,

@@ -44,6 +44,8 @@ class TLeadGraphic {
 
   void LoadFromFile(const std::filesystem::path& path);
   void LoadFromBuffer(std::string_view bytes);
+  // The same, keeping the bytes without a copy (a photograph's file is several megabytes).
+  void LoadFromBuffer(std::string&& bytes);
   bool Loaded() const;
 
   int Width() const;

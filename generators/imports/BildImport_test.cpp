@@ -7,6 +7,7 @@
 
 #include "generators/imports/ArtVodoveTools.h"
 #include "host/Pictures.h"
+#include "host/testing/Peers.h"
 #include "shell/testing/GeneratorFixture.h"
 #include "tools/DemoPictures.h"
 #include "tools/DemoSuite.h"
@@ -46,6 +47,7 @@ constexpr const char* kSuite = R"({
   {"id": 1004, "client_no": 1, "article_number": "100100004", "product_id_a": 7, "product_id_b": 77, "product_id_c": 1, "type_code": "1", "goods_group_no": "110100", "size_run_id": "000"},
   {"id": 1005, "client_no": 1, "article_number": "100100005", "type_code": "1", "goods_group_no": "110100", "size_run_id": "000"}],
  "label_kinds": [{"kind": 4, "name": "Eigene"}],
+ "barcodes": [{"article_id": 1004, "size_position": 0, "seq": 1, "kind": "EAN", "code": "4001234000040"}],
  "labels": [{"article_id": 1002, "size_position": 0, "label_kind": 4, "number": "LBL000000002"}],
  "bookings": [
   {"booking_no": "B00000000001", "article_id": 1001, "date": "2024-01-10"},
@@ -378,7 +380,17 @@ TEST_F(BildImportTest, ChecksTheSourceBeforeCollecting) {
         "FTPZWISCHEN=" + (suite.dir() / "fehlt").string()},
        1012},
       {{"BILDERLOKAL=N", "FTPVERBINDUNG=GIBTESNICHT", "FTPZWISCHEN=" + bilder.string()}, 1008},
+      // Nobody listens on the connection's port.
+      {{"BILDERLOKAL=N", "FTPVERBINDUNG=WEG", "FTPZWISCHEN=" + bilder.string()}, 1013},
   };
+  host::Connection weg;
+  weg.name = "WEG";
+  weg.protocol = host::Protocol::Ftp;
+  weg.host = "127.0.0.1";
+  weg.port = vela::testing::FreePort();
+  weg.user = "niemand";
+  weg.timeout_s = 5;
+  H().Connections().Save(weg);
   for (const Case& c : cases) {
     const vela::testing::LogMark mark = Mark();
     SetConfig(TBildImport::Class(), "", c.config);

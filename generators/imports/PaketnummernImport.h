@@ -95,7 +95,7 @@ class TPaketnummernImport : public framework::TVODOveerator {
   std::string FLokVerzeichnis;
   std::string FFTPVerbindung;
   std::string FFTPDownloadVerz;
-  bool FImportartStd = true;
+  bool FImportartStd = false;
 
   // A run.
   std::filesystem::path FVerarbVerzeichnis;

@@ -145,9 +145,13 @@ void TLeadGraphic::LoadFromFile(const std::filesystem::path& path) {
 }
 
 void TLeadGraphic::LoadFromBuffer(std::string_view bytes) {
+  LoadFromBuffer(std::string(bytes));
+}
+
+void TLeadGraphic::LoadFromBuffer(std::string&& bytes) {
   const VipsApi& vips = Vips();
   auto fresh = std::make_unique<Impl>();
-  fresh->source.assign(bytes);
+  fresh->source = std::move(bytes);
   const char* loader = vips.foreign_find_load_buffer(fresh->source.data(), fresh->source.size());
   if (!loader) Fail("not a picture or a damaged one");
   if (!AllowedLoader(loader)) {

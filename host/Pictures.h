@@ -46,6 +46,10 @@ class TLeadGraphic {
   void LoadFromBuffer(std::string_view bytes);
   // The same, keeping the bytes without a copy (a photograph's file is several megabytes).
   void LoadFromBuffer(std::string&& bytes);
+  // Loads a regular file without reading it whole first: the loader reads it while decoding (a
+  // JPEG is shrunk while it is decoded). A symbolic link, anything but a regular file and a file
+  // larger than max_bytes are refused.
+  void LoadFromRegularFile(const std::filesystem::path& path, int64_t max_bytes);
   bool Loaded() const;
 
   int Width() const;

@@ -1,7 +1,12 @@
 #include "host/Pictures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vips/vips.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace vela::host {
 namespace {
@@ -133,6 +138,37 @@ TEST(Pictures, OnlyTheFiveKindsAreDecodedAndHugePicturesAreRefused) {
     EXPECT_STREQ(e.what(), "picture too large");
   }
   EXPECT_NO_THROW(g.LoadFromBuffer(PngHeaderOnly(100, 100)));  // the same stub of a sane size
+}
+
+// A file is read while it is decoded; links, pipes, files too large and other kinds are refused.
+TEST(Pictures, RegularFilesOnly) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vela-pictures-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  write("a.jpg", MakePicture(400, 300, ".jpg"));
+  write("b.png", MakePicture(40, 30, ".png"));
+  write("c.jpg", "kein Bild");
+  write(
+      "d.svg",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"><rect width="9" height="9"/></svg>)");
+  std::filesystem::create_symlink(dir / "a.jpg", dir / "link.jpg");
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+  TLeadGraphic g;
+  g.LoadFromRegularFile(dir / "a.jpg", 1 << 20);
+  g.Reduce(80, 80);
+  EXPECT_EQ(g.Width(), 80);
+  EXPECT_EQ(g.Height(), 60);
+  EXPECT_NO_THROW(g.SaveToBuffer(".jpg", 85));
+  g.LoadFromRegularFile(dir / "b.png", 1 << 20);
+  EXPECT_EQ(g.Width(), 40);
+  for (const char* bad : {"c.jpg", "d.svg", "link.jpg", "pipe.jpg", "fehlt.jpg"}) {
+    EXPECT_THROW(g.LoadFromRegularFile(dir / bad, 1 << 20), PictureError) << bad;
+  }
+  EXPECT_THROW(g.LoadFromRegularFile(dir / "a.jpg", 100), PictureError);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Pictures, PictureFileKindsByExtension) {

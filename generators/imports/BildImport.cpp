@@ -525,7 +525,7 @@ void TBildImport::Verarbeiten_Download() {
 bool TBildImport::LadeBild(const TBildRecord& rec, std::string& jpeg) {
   try {
     host::TLeadGraphic g;
-    g.LoadFromBuffer(imports::ReadRegularFile(rec.Pfad_Name_Ext, kMaxBildDatei));
+    g.LoadFromRegularFile(rec.Pfad_Name_Ext, kMaxBildDatei);
     const int max_x = FBildMaxX > 0 ? FBildMaxX : INT32_MAX;
     const int max_y = FBildMaxY > 0 ? FBildMaxY : INT32_MAX;
     g.Reduce(max_x, max_y);

@@ -53,39 +53,6 @@ std::vector<fs::path> RegularFiles(const fs::path& dir) {
   return out;
 }
 
-std::string ReadRegularFile(const fs::path& path, int64_t max_bytes) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    throw host::FileError("cannot read " + path.string() + ": " + std::strerror(errno));
-  }
-  if (!S_ISREG(st.st_mode)) throw host::FileError(path.string() + " is no regular file");
-  if (st.st_size > max_bytes) {
-    throw host::FileError(path.string() + " is larger than " + std::to_string(max_bytes >> 20) +
-                          " MiB");
-  }
-  std::unique_ptr<host::ReadableFile> in;
-  if (const int e = host::CurrentFiles().OpenForReading(path, in); e != 0) {
-    throw host::FileError("cannot read " + path.string() + ": " + std::strerror(e));
-  }
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[64 * 1024];
-  for (;;) {
-    const int64_t n = in->Read(buffer, sizeof buffer);
-    if (n < 0) {
-      throw host::FileError("cannot read " + path.string() + ": " +
-                            std::strerror(static_cast<int>(-n)));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (static_cast<int64_t>(bytes.size()) > max_bytes) {
-      throw host::FileError(path.string() + " is larger than " + std::to_string(max_bytes >> 20) +
-                            " MiB");
-    }
-  }
-  return bytes;
-}
-
 // ---- the download ----
 
 void TFtpDownload::Trace(std::string_view step, std::string_view text) {

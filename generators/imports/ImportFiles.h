@@ -34,10 +34,6 @@ void MoveReplacing(const std::filesystem::path& from, const std::filesystem::pat
 // temporary files of a writer (host::SafeFile). Nothing when dir cannot be read.
 std::vector<std::filesystem::path> RegularFiles(const std::filesystem::path& dir);
 
-// A regular file's bytes (a symbolic link is refused), read through the suite's file service.
-// Raises host::FileError, also for a file larger than max_bytes.
-std::string ReadRegularFile(const std::filesystem::path& path, int64_t max_bytes);
-
 // Downloads the files of the connection's remote folder (and, when asked, of its direct
 // subfolders) into a local folder, each under its own name. A server copy is deleted only after
 // its download succeeded and the local file has the listed size, and never when that size is 0.

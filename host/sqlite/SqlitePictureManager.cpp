@@ -1,8 +1,6 @@
 // The article-picture manager on the suite database. A booked picture is one transaction: the
 // pictures a delete-first set still waits to lose, the new row with its stored bytes, the equal
 // pictures of the duplicate check and the new order of the set.
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "host/SafeFile.h"
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteBookings.h"
+#include "platform/Digest.h"
 
 namespace vela::host::sqlite {
 
@@ -21,12 +20,11 @@ namespace {
 constexpr int64_t kMaxComparedFile = 256LL << 20;
 
 std::string Sha256(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-    throw Error("cannot compute the SHA-256 of a picture");
+  try {
+    return platform::Digest::Of(platform::Digest::Algorithm::kSha256, bytes);
+  } catch (const platform::DigestError& e) {
+    throw Error(std::string("cannot compute the SHA-256 of a picture: ") + e.what());
   }
-  return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 // The bytes of a picture kept as a file; nothing when it cannot be read.

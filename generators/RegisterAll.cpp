@@ -2,6 +2,9 @@
 
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
+#include "generators/imports/BildImport.h"
+#include "generators/imports/ImportEdits.h"
+#include "generators/imports/PaketnummernImport.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
 #include "generators/terminals/DaudeMDE.h"
@@ -20,6 +23,8 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TKlauserMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
+  framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
+  framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());
 }
 
 }  // namespace vela::generators

@@ -158,7 +158,12 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "shipment_lines",
                                          "article_pictures",
                                          "sales_journal",
-                                         "cancelled_receipts"};
+                                         "cancelled_receipts",
+                                         "bookings",
+                                         "article_numbers",
+                                         "attributes",
+                                         "attribute_values",
+                                         "article_attributes"};
 
 // Days since 1970-01-01 of a date, and back.
 int64_t DayNumber(std::chrono::year_month_day date) {
@@ -260,6 +265,83 @@ void BuildDemoExtras(SuiteWriter& w, const DemoOptions& opt, Rng& rng, int64_t t
     }
   }
   w.Commit();
+}
+
+// Bookings with manufacturer's and supplier's numbers, attributes with their values, and a
+// folder of pictures for the picture import named in each of its matching ways (one subfolder per
+// way). Drawn apart from the rest, so the other families stay as they are.
+void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, DemoCounts& n) {
+  Rng rng(opt.seed ^ 0xB11DB11DB11DB11DULL);
+  FamilyWriter& booking = w.Family("bookings", {"booking_no", "article_id", "date"});
+  FamilyWriter& numbers = w.Family(
+      "article_numbers", {"article_id", "booking_no", "manufacturer_no", "supplier_no", "seq"});
+  FamilyWriter& attr = w.Family("attributes", {"id", "name", "data_type", "is_free"});
+  FamilyWriter& value = w.Family("attribute_values", {"attribute_id", "value_id", "text"});
+  FamilyWriter& art_attr =
+      w.Family("article_attributes", {"article_id", "attribute_id", "value", "value_id"});
+  attr.Write({"FARBCODE", "Farbcode des Herstellers", 4, 1});
+  attr.Write({"WEBSHOP", "Im Webshop", 1, 0});
+  attr.Write({"SAISON", "Saison", 4, 0});
+  attr.Write({"KATEGORIE", "Kategorie (Buchstabe)", 2, 0});
+  attr.Write({"PRIORITAET", "Priorität", 3, 0});
+  attr.Write({"BILDTEXT", "Bildtext", 4, 0});
+  n.attributes = 6;
+  value.Write({"SAISON", "FS", "Frühjahr/Sommer"});
+  value.Write({"SAISON", "HW", "Herbst/Winter"});
+  value.Write({"SAISON", "NOS", "Dauersortiment"});
+
+  // The first articles have one to three bookings, each with the manufacturer's and supplier's
+  // numbers; every 25th manufacturer's number is also that of the article before (the newest
+  // booking decides between them).
+  const int64_t with_bookings = std::min<int64_t>(total, 2000);
+  int64_t seq = 0;
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  std::string previous_manufacturer;
+  for (int64_t i = 0; i < with_bookings; ++i) {
+    const int64_t id = 100000 + i;
+    const std::string manufacturer =
+        i % 25 == 24
+            ? previous_manufacturer
+            : "H" + platform::FormatInt(rng.Range(10000, 99999), 5) + "-" + std::to_string(i);
+    const std::string supplier = "L-" + platform::FormatInt(i + 1, 7);
+    const int count = static_cast<int>(rng.Range(1, 3));
+    for (int b = 0; b < count; ++b) {
+      const std::string no = "V" + platform::FormatInt(i * 3 + b + 1, 11);
+      booking.Write({no, id, CivilFromDays(today - rng.Range(1, 900))});
+      numbers.Write({id, no, manufacturer, supplier, ++seq});
+      n.bookings++;
+    }
+    art_attr.Write({id, "FARBCODE", "FC" + platform::FormatInt(i + 1, 6), ""});
+    previous_manufacturer = manufacturer;
+  }
+  w.Commit();
+
+  if (opt.picture_folder.empty() || total < 1) return;
+  const std::filesystem::path base = opt.picture_folder / "bildimport";
+  const auto picture = [&](const std::string& way, const std::string& name) {
+    const std::filesystem::path path = base / way / (name + ".jpg");
+    std::filesystem::create_directories(path.parent_path());
+    if (!std::filesystem::exists(path)) {
+      std::string bytes = MakeDemoPicture(320, 240, static_cast<int>(rng.Range(0, 5)));
+      std::ofstream f(path, std::ios::binary);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
+    }
+    n.import_pictures++;
+  };
+  const int64_t each = std::min<int64_t>(total, 5);
+  for (int64_t i = 0; i < each; ++i) {
+    picture("Artikelnummer", "1" + platform::FormatInt(i + 1, 8));
+    picture("ProduktID", "1-" + std::to_string(100000 + i) + "-0");
+    // The price-number labels of every tenth article (12 characters).
+    picture("Etikett", "P" + platform::FormatInt(i * 10 + 1, 11));
+    if (i < with_bookings) {
+      picture("Buchung",
+              "1" + platform::FormatInt(i + 1, 8) + "_V" + platform::FormatInt(i * 3 + 1, 11));
+      picture("Lieferantennummer", "L-" + platform::FormatInt(i + 1, 7));
+      picture("Merkmal", "FC" + platform::FormatInt(i + 1, 6));
+    }
+  }
 }
 
 // Till sales lines of the days before the suite's day, about five lines per article and year:
@@ -608,6 +690,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   }
   w->Commit();
   BuildDemoExtras(*w, opt, rng, total, n);
+  BuildDemoImports(*w, opt, total, n);
   if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
   return n;
 }

@@ -1,7 +1,7 @@
 // The suite's tables as the generators read them: one interface over every domain, so that a
 // generator asks one object for any reader. The records and readers of each domain are declared
-// in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals); how
-// readers work and fail is in host/Reader.h.
+// in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals, main
+// groups and brands with their bookings); how readers work and fail is in host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
@@ -9,6 +9,7 @@
 
 #include "host/Reader.h"
 #include "host/tables/Articles.h"
+#include "host/tables/GroupsBrands.h"
 #include "host/tables/Journals.h"
 #include "host/tables/LabelsPictures.h"
 #include "host/tables/Organisation.h"
@@ -20,7 +21,8 @@ class Tables : public OrganisationTables,
                public ArticleTables,
                public StockPriceTables,
                public LabelPictureTables,
-               public JournalTables {
+               public JournalTables,
+               public GroupBrandTables {
  public:
   ~Tables() override = default;
 };

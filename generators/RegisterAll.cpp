@@ -2,6 +2,8 @@
 
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
+#include "generators/association/RimImport.h"
+#include "generators/association/RimImportEdit.h"
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "generators/terminals/MotoMDE.h"
@@ -17,6 +19,7 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TAndroidMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TKlauserMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
+  framework::RegisterVODOveerator(TRIMImport::Class(), &TRIMImportEdit::Class());
 }
 
 }  // namespace vela::generators

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "generators/association/testing/RimAntworten.h"
 #include "host/testing/TempSuite.h"
 #include "platform/testing/SoapFake.h"
 
@@ -18,28 +19,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A category answer around the rows; prefix "soap:"/"diffgr:" as the service sends them, or
-// none as the import stores them.
-std::string Kategorien(const std::string& rows, bool raw) {
-  const std::string s = raw ? "soap:" : "", d = raw ? "diffgr:" : "";
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + s +
-         "Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\"><" +
-         s + "Body><GetCategoriesResponse xmlns=\"urn:rim\"><GetCategoriesResult><" + d +
-         "diffgram><DocumentElement xmlns=\"\">" + rows + "</DocumentElement></" + d +
-         "diffgram></GetCategoriesResult></GetCategoriesResponse></" + s + "Body></" + s +
-         "Envelope>";
-}
-
-std::string Marken(const std::string& rows, bool raw) {
-  const std::string s = raw ? "soap:" : "", d = raw ? "diffgr:" : "";
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + s +
-         "Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\"><" +
-         s + "Body><GetBrandsResponse xmlns=\"urn:rim\"><GetBrandsResult><" + d +
-         "diffgram><DocumentElement xmlns=\"\">" + rows + "</DocumentElement></" + d +
-         "diffgram></GetBrandsResult></GetBrandsResponse></" + s + "Body></" + s + "Envelope>";
-}
+using testing::Kategorien;
+using testing::Marken;
 
 std::filesystem::path Schreibe(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;

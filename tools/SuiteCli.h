@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace vela::framework {
+class SettingsBindingBase;
+}
+
 namespace vela::tools {
 
 struct GeneratorEntry {
@@ -20,7 +24,14 @@ struct GeneratorEntry {
 struct CliEnvironment {
   // The generators this program registers; installed by the program entry.
   std::function<std::vector<GeneratorEntry>()> generators;
+  // The settings binding of the generator of this kind (nullptr: none registered); config set
+  // and show check and order a configuration's lines by it.
+  std::function<const framework::SettingsBindingBase*(int kind, bool is_importer)> settings;
 };
+
+// The binding of the first registered generator class of the kind (what env.settings answers
+// in the program).
+const framework::SettingsBindingBase* RegisteredSettings(int kind, bool is_importer);
 
 // Runs the administration with the given arguments (without the program name). Returns the exit
 // status: 0 success, 1 failure of the command, 2 bad usage.

@@ -362,29 +362,39 @@ void TRIMImport::Verarbeiten_Start() {
   TVODOveerator::Verarbeiten_Start();
   FStartFehler = true;
   FRIMFiles.clear();
-  Guarded("TRIMImport.Verarbeiten_Start", [&] {
-    // The check comes before the download: a blank or missing folder must not lead to a call
-    // whose answer would be stored in the working folder.
-    if (!TestData()) return;
-    if (FRIMLokal) {
-      FVerarbVerzeichnis = FLokVerzeichnis;
-    } else {
-      if (!Verarbeiten_Download()) return;
-      FVerarbVerzeichnis = FDownloadVerz;
-    }
-    FFileCount = 0;
-    std::vector<fs::path> found = host::Current().FileSys().Search(FVerarbVerzeichnis, {"*.rim"});
-    for (const fs::path& f : found) FRIMFiles.push_back(f.filename().string());
-    std::stable_sort(FRIMFiles.begin(), FRIMFiles.end(), [](const auto& a, const auto& b) {
-      return platform::ToLowerAscii(a) < platform::ToLowerAscii(b);
-    });
-    for (const std::string& name : FRIMFiles) {
-      FCurrentFile = name;
-      ++FFileCount;
-      DoProgress();
-    }
-    FStartFehler = false;
-  });
+  // The check comes before the download: a blank or missing folder must not lead to a call
+  // whose answer would be stored in the working folder.
+  FStartFehler = !TestData();
+}
+
+// The download and the search for files run at the start of the processing, once the run's
+// progress display is in place, so that a cancel (or the suite's stop request) reaches a call
+// that waits for the service.
+bool TRIMImport::Dateien_Suchen() {
+  return Guarded(
+      "TRIMImport.Dateien_Suchen",
+      [&] {
+        if (FRIMLokal) {
+          FVerarbVerzeichnis = FLokVerzeichnis;
+        } else {
+          if (!Verarbeiten_Download()) return false;
+          FVerarbVerzeichnis = FDownloadVerz;
+        }
+        FFileCount = 0;
+        std::vector<fs::path> found =
+            host::Current().FileSys().Search(FVerarbVerzeichnis, {"*.rim"});
+        for (const fs::path& f : found) FRIMFiles.push_back(f.filename().string());
+        std::stable_sort(FRIMFiles.begin(), FRIMFiles.end(), [](const auto& a, const auto& b) {
+          return platform::ToLowerAscii(a) < platform::ToLowerAscii(b);
+        });
+        for (const std::string& name : FRIMFiles) {
+          FCurrentFile = name;
+          ++FFileCount;
+          DoProgress();
+        }
+        return true;
+      },
+      false);
 }
 
 // ---- download ----
@@ -466,7 +476,7 @@ void TRIMImport::HTTPRioAfterExecute(const std::string& method, platform::SoapAn
 
 void TRIMImport::Verarbeiten() {
   Guarded("TRIMImport.Verarbeiten", [&] {
-    if (FStartFehler) return;
+    if (FStartFehler || !Dateien_Suchen()) return;
     for (const std::string& name : FRIMFiles) {
       if (FAbort) break;
       const fs::path file = FVerarbVerzeichnis / name;

@@ -11,8 +11,8 @@
 //
 //   TRIMImport g;                // importer, kind 59, scheduler name RIMIMPORT
 //   g.Init("");                  // settings LOKVERZEICHNIS, FTPZWISCHEN, RIMDATENLOKAL, ...
-//   g.Verarbeiten_Start();       // check, download (web service), the list of ".rim" files
-//   g.Verarbeiten();             // per file: read, book, mark done
+//   g.Verarbeiten_Start();       // the check of the folders
+//   g.Verarbeiten();             // download (web service), the ".rim" files: read, book, mark
 //   g.Verarbeiten_Ende();
 //   g.Done("");
 #pragma once
@@ -171,6 +171,9 @@ class TRIMImport : public framework::TVODOveerator {
   void Resources_Destroy() override;
   void FilesClear() override {}
 
+  // Downloads when the run does, then lists the ".rim" files of the run's folder. False when
+  // nothing is to be read.
+  bool Dateien_Suchen();
   // Download: calls the service, whose answer HTTPRioAfterExecute stores. False when nothing
   // was stored (the reason is logged; a cancel sets Abort).
   bool Verarbeiten_Download();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "framework/Guarded.h"
+#include "generators/terminals/TerminalDialogs.h"
 #include "host/Host.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -11,32 +12,6 @@ namespace vela::generators {
 
 using framework::Guarded;
 using platform::TModalResult;
-
-// ---- folder choice ----
-
-TdlgVerzeichnis::TdlgVerzeichnis(const std::string& start)
-    : TForm("dlgVerzeichnis", "Verzeichnis wählen") {
-  SetSetupName(Name());
-  edtPfad.SetText(start);
-  pnlButtons.SetLayout(platform::TLayout::Row);
-  btnOk.SetDefault(true);
-  btnAbbrechen.SetCancel(true);
-  btnOk.OnClick = [this] {
-    std::error_code ec;
-    const std::string pfad(platform::Trim(edtPfad.Text()));
-    if (!pfad.empty() && std::filesystem::is_directory(pfad, ec)) {
-      SetModalResult(TModalResult::mrOk);
-    } else {
-      lblHinweis.SetCaption("Das Verzeichnis gibt es nicht.");
-    }
-  };
-  btnAbbrechen.OnClick = [this] { SetModalResult(TModalResult::mrCancel); };
-}
-
-std::optional<std::string> TdlgVerzeichnis::Execute() {
-  if (ShowModal() != TModalResult::mrOk) return std::nullopt;
-  return std::string(platform::Trim(edtPfad.Text()));
-}
 
 // ---- settings form ----
 
@@ -208,8 +183,9 @@ void TfrmRIMImport::spbDirectoryClick(platform::TControl* sender) {
     if (OnWaehle) {
       gewaehlt = OnWaehle("Verzeichnis wählen", ziel.Caption());
     } else {
-      TdlgVerzeichnis dlg(ziel.Caption());
-      gewaehlt = dlg.Execute();
+      TdlgVerzeichnis dlg;
+      dlg.Start = ziel.Caption();
+      if (dlg.Execute()) gewaehlt = dlg.Verzeichnis().string();
     }
     if (gewaehlt) ziel.SetCaption(*gewaehlt);
   });

@@ -7,8 +7,7 @@
 //   f.SeTRIMImporter(&generator);
 //   f.ShowModal();
 //
-// TdlgVerzeichnis is the folder choice the two folder buttons open ("Verzeichnis wählen"): the
-// path typed into it, taken when it names a folder.
+// The two folder buttons open the suite's folder chooser (TdlgVerzeichnis, "Verzeichnis wählen").
 #pragma once
 
 #include <optional>
@@ -20,20 +19,6 @@
 #include "platform/Forms.h"
 
 namespace vela::generators {
-
-class TdlgVerzeichnis : public platform::TForm {
- public:
-  explicit TdlgVerzeichnis(const std::string& start);
-  // The chosen folder after OK; nothing after Abbrechen.
-  std::optional<std::string> Execute();
-
-  platform::TPanel spnlHintergrund{this, "spnlHintergrund"};
-  platform::TEdit edtPfad{&spnlHintergrund, "edtPfad"};
-  platform::TLabel lblHinweis{&spnlHintergrund, "lblHinweis"};
-  platform::TPanel pnlButtons{&spnlHintergrund, "pnlButtons"};
-  platform::TButton btnOk{&pnlButtons, "btnOk", "OK"};
-  platform::TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
-};
 
 class TfrmRIMImport : public platform::TForm {
  public:

@@ -54,8 +54,8 @@ export function suiteTool(home, args, extraEnv = {}) {
 
 // Starts a runner binary on the suite in home with a free port. address resolves with the printed
 // { url, token } (the url carries the token); exited with { code, signal }.
-export function startRunner(binary, home, extraEnv = {}) {
-  const child = spawn(binary, [], {
+export function startRunner(binary, home, extraEnv = {}, args = []) {
+  const child = spawn(binary, args, {
     env: { ...process.env, VELA_HOME: home, VELA_HTTP_PORT: '0', ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -142,10 +142,11 @@ export function startPeer(binary, args = []) {
 //   prepare  called with suite(args, extraEnv) (vela-suite on the new suite) and the suite's
 //            folder after `init`, before the runner starts
 //   env      more environment for the runner
+//   args     the runner's parameters (['-IMPORT'] for the importer)
 // The session: home, url, token, page, runner ({ child, exited, output }), suite(args,
 // extraEnv), open() (the address in the page, the main window there), step(name, fn) (a subtest
 // whose failure leaves a screenshot), screenshot(name), close().
-export async function openRunner(t, { binary, prepare, env = {}, viewport } = {}) {
+export async function openRunner(t, { binary, prepare, env = {}, args = [], viewport } = {}) {
   assert.ok(binary, 'the runner binary is named');
   fs.mkdirSync(ARTEFACTS, { recursive: true });
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'vela-browser-suite-'));
@@ -161,7 +162,7 @@ export async function openRunner(t, { binary, prepare, env = {}, viewport } = {}
 
   suite(['init']);
   if (prepare) await prepare(suite, home);
-  runner = startRunner(binary, home, env);
+  runner = startRunner(binary, home, env, args);
   const { url, token } = await runner.address;
   browser = await launchBrowser({ viewport });
   const page = browser.page;
@@ -291,7 +292,7 @@ export async function setChecked(page, formName, name, checked = true) {
 
 // The captions of the generator buttons of the export bar.
 export async function generatorButtons(page) {
-  return page.locator('[data-name="btnsMenuExp"] button.generator').allTextContents();
+  return page.locator(MENU_BAR + ' button.generator:visible').allTextContents();
 }
 
 export async function waitForMainWindowEnabled(page) {
@@ -302,8 +303,12 @@ export async function waitForMainWindowEnabled(page) {
 }
 
 // Opens the selection dialog from the main window.
+// The main window's bar: the exporter's, or the importer's when the runner was started with
+// -IMPORT (only one of them is shown).
+const MENU_BAR = ':is([data-name="btnsMenuExp"], [data-name="btnsMenuImp"])';
+
 export async function openSelection(page) {
-  await control(page, 'frmMain', 'btnsMenuExp').locator('button[data-entry="btnVODOveConf"]').click();
+  await form(page, 'frmMain').locator(MENU_BAR).locator('button[data-entry="btnVODOveConf"]:visible').click();
   await waitForForm(page, 'frmEinstEingabe');
 }
 
@@ -352,7 +357,7 @@ export async function closeRunResult(page) {
 // Runs a generator from its button in the main window, waits for the result of the run and
 // closes it. Returns the menu log; the result is in session.lastResult.
 export async function runFromButton(session, caption, timeoutMs = 60000) {
-  await session.page.locator('[data-name="btnsMenuExp"] button.generator', { hasText: caption }).click();
+  await session.page.locator(MENU_BAR + ' button.generator:visible', { hasText: caption }).click();
   session.lastResult = await readRunResult(session.page, timeoutMs);
   await closeRunResult(session.page);
   return session.suite(['log', 'menu']);

@@ -304,13 +304,17 @@ TEST_F(TRIMImportTest, CategoriesTwiceKeepTheirKennungenAndWarnAboutWhatIsLeftOu
            Kategorien(Kategorie(1, 200, -1, "Herren neu") + Kategorie(1, 100, -1, "Damen") +
                           Kategorie(2, 120, 100, "Stiefel") + Kategorie(2, 110, 100, "Pumps"),
                       false));
+  // A brand answer among them is not read as categories and stays.
+  Schreibe("Marken_ANWRSchuh.rim", Marken(Marke(1, "Lauf", ""), false));
   mark = Mark();
   Lauf();
   EXPECT_THAT(Gruppen(), ElementsAre("01=Damen|1", "0101=Pumps|1", "010101=Klassisch|1",
                                      "0102=Stiefel|1", "02=Herren neu|1"));
-  EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark), IsEmpty());
+  EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark),
+              ElementsAre(HasSubstr("Marken_ANWRSchuh.rim\" ist keine Antwort auf GetCategories")));
+  EXPECT_TRUE(MarkenDerSuite().empty());
   EXPECT_THAT(testing::FileNames(dir_),
-              ElementsAre("Kategorien_ANWRSchuh.ERL", "kategorien_2.ERL"));
+              ElementsAre("Kategorien_ANWRSchuh.ERL", "Marken_ANWRSchuh.rim", "kategorien_2.ERL"));
 }
 
 TEST_F(TRIMImportTest, BrandsTwiceUpdateWhatTheyMappedAndKeepTheRest) {

@@ -163,13 +163,6 @@ TElementPath Pfad(const std::vector<std::string>& names) {
   return TElementPath(names.begin(), names.end());
 }
 
-TElementPath Feld(const std::vector<std::string>& row, int index, const char* field) {
-  TElementPath p = Pfad(row);
-  p.push_back(index);
-  p.push_back(std::string(field));
-  return p;
-}
-
 }  // namespace
 
 // ---- the service ----
@@ -351,7 +344,7 @@ void TORB_XML_Reader::Keep(const std::vector<std::string>& path) {
 }
 
 uint32_t TORB_XML_Reader::NameId(std::string_view name) {
-  auto it = name_ids_.find(std::string(name));
+  auto it = name_ids_.find(name);
   if (it != name_ids_.end()) return it->second;
   const auto id = static_cast<uint32_t>(names_.size());
   names_.emplace_back(name);
@@ -388,7 +381,7 @@ void TORB_XML_Reader::xmlStartElement(std::string_view name) {
     if (parent.below) {
       now.below = true;
     } else if (parent.on_path && depth <= keep_.size()) {
-      const auto it = name_ids_.find(std::string(name));
+      const auto it = name_ids_.find(name);
       if (it != name_ids_.end() && it->second == keep_[depth - 1]) {
         now.on_path = true;
         now.below = depth == keep_.size();
@@ -480,6 +473,24 @@ std::string TORB_XML_Reader::TakeElementValue(const TElementPath& Element) {
   return node == kNone || node == 0 ? std::string() : std::move(nodes_[node].text);
 }
 
+void TORB_XML_Reader::ForEachRowField(
+    const std::vector<std::string>& row_path,
+    const std::function<void(int row, std::string_view field, std::string& text)>& visit) {
+  if (row_path.empty()) return;
+  const TElementPath parent_path(row_path.begin(), row_path.end() - 1);
+  const uint32_t parent = Resolve(parent_path, parent_path.size());
+  const auto row_name = name_ids_.find(row_path.back());
+  if (parent == kNone || row_name == name_ids_.end()) return;
+  int row = 0;
+  for (uint32_t r = nodes_[parent].first_child; r != kNone; r = nodes_[r].next) {
+    if (nodes_[r].name != row_name->second) continue;
+    for (uint32_t f = nodes_[r].first_child; f != kNone; f = nodes_[f].next) {
+      visit(row, names_[nodes_[f].name], nodes_[f].text);
+    }
+    ++row;
+  }
+}
+
 // ---- the answers ----
 
 const std::vector<std::string>& KategorienPfad() {
@@ -515,16 +526,38 @@ bool ReadCategories(TORB_XML_Reader& reader, const std::filesystem::path& AFilen
   const int n = reader.GetElementCount(Pfad(row));
   const size_t old = ACategories.size();
   ACategories.resize(old + static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
+  // A field that a row holds twice counts with its first element, as a path addresses it.
+  std::vector<uint8_t> seen(static_cast<size_t>(n));
+  reader.ForEachRowField(row, [&](int i, std::string_view field, std::string& text) {
     TORB_RIMCategory& c = ACategories[old + static_cast<size_t>(i)];
-    c.clear();
-    c.level = RimZahl(reader.GetElementValue(Feld(row, i, "level")));
-    c.catID = RimZahl(reader.GetElementValue(Feld(row, i, "catID")));
-    c.ParentID = RimZahl(reader.GetElementValue(Feld(row, i, "catParentID")));
-    c.catNameDE = reader.TakeElementValue(Feld(row, i, "catNameDE"));
-    c.catPublic = reader.GetElementValue(Feld(row, i, "catPublic")) == "true";
-    c.SymbolURL = reader.TakeElementValue(Feld(row, i, "SymbolURL"));
-    c.ImageURL = reader.TakeElementValue(Feld(row, i, "ImageURL"));
+    uint8_t& s = seen[static_cast<size_t>(i)];
+    auto first = [&](uint8_t bit) {
+      if (s & bit) return false;
+      s |= bit;
+      return true;
+    };
+    if (field == "level") {
+      if (first(1)) c.level = RimZahl(text);
+    } else if (field == "catID") {
+      if (first(2)) c.catID = RimZahl(text);
+    } else if (field == "catParentID") {
+      if (first(4)) c.ParentID = RimZahl(text);
+    } else if (field == "catNameDE") {
+      if (first(8)) c.catNameDE = std::move(text);
+    } else if (field == "catPublic") {
+      if (first(16)) c.catPublic = text == "true";
+    } else if (field == "SymbolURL") {
+      if (first(32)) c.SymbolURL = std::move(text);
+    } else if (field == "ImageURL") {
+      if (first(64)) c.ImageURL = std::move(text);
+    }
+  });
+  // A number field that is missing reads as -1, as an empty one does.
+  for (size_t i = 0; i < seen.size(); ++i) {
+    TORB_RIMCategory& c = ACategories[old + i];
+    if (!(seen[i] & 1)) c.level = -1;
+    if (!(seen[i] & 2)) c.catID = -1;
+    if (!(seen[i] & 4)) c.ParentID = -1;
   }
   reader.clear();
   return true;
@@ -540,17 +573,36 @@ bool ReadBrands(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
   const int n = reader.GetElementCount(Pfad(row));
   const size_t old = ABrands.size();
   ABrands.resize(old + static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
+  std::vector<uint8_t> seen(static_cast<size_t>(n));
+  reader.ForEachRowField(row, [&](int i, std::string_view field, std::string& text) {
     TORB_RIMBrand& b = ABrands[old + static_cast<size_t>(i)];
-    b.clear();
-    b.linID = RimZahl(reader.GetElementValue(Feld(row, i, "linID")));
-    b.linBrand = reader.TakeElementValue(Feld(row, i, "linBrand"));
-    b.linInfoDE = reader.TakeElementValue(Feld(row, i, "linInfoDE"));
-    b.linInfoEN = reader.TakeElementValue(Feld(row, i, "linInfoEN"));
-    b.linInfoFR = reader.TakeElementValue(Feld(row, i, "linInfoFR"));
-    b.linInfoIT = reader.TakeElementValue(Feld(row, i, "linInfoIT"));
-    b.linInfoNL = reader.TakeElementValue(Feld(row, i, "linInfoNL"));
-    b.LogoURL = reader.TakeElementValue(Feld(row, i, "LogoURL"));
+    uint8_t& s = seen[static_cast<size_t>(i)];
+    auto take = [&](uint8_t bit, std::string& into) {
+      if (s & bit) return;
+      s |= bit;
+      into = std::move(text);
+    };
+    if (field == "linID") {
+      if (!(s & 1)) b.linID = RimZahl(text);
+      s |= 1;
+    } else if (field == "linBrand") {
+      take(2, b.linBrand);
+    } else if (field == "linInfoDE") {
+      take(4, b.linInfoDE);
+    } else if (field == "linInfoEN") {
+      take(8, b.linInfoEN);
+    } else if (field == "linInfoFR") {
+      take(16, b.linInfoFR);
+    } else if (field == "linInfoIT") {
+      take(32, b.linInfoIT);
+    } else if (field == "linInfoNL") {
+      take(64, b.linInfoNL);
+    } else if (field == "LogoURL") {
+      take(128, b.LogoURL);
+    }
+  });
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (!(seen[i] & 1)) ABrands[old + i].linID = -1;
   }
   reader.clear();
   return true;

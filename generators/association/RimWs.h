@@ -157,6 +157,12 @@ class TORB_XML_Reader {
   std::string GetElementValue(const TElementPath& Element) const;
   // The value, moved out of the tree (the element's text is empty afterwards).
   std::string TakeElementValue(const TElementPath& Element);
+  // For every element the name path ends on (the rows), in order: visit(row, field, text) for
+  // each child element of the row, in document order (text may be moved out). The rows are
+  // found once, so reading n rows costs n, not n times the path.
+  void ForEachRowField(
+      const std::vector<std::string>& row_path,
+      const std::function<void(int row, std::string_view field, std::string& text)>& visit);
 
   // Asked while the file is read (after the message pump); true stops the read.
   std::function<bool()> OnStop;
@@ -195,7 +201,12 @@ class TORB_XML_Reader {
 
   std::vector<Node> nodes_;  // nodes_[0]: the document
   std::vector<std::string> names_;
-  std::unordered_map<std::string, uint32_t> name_ids_;
+  // Looked up by the parser's names without making a string of each.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> name_ids_;
   std::vector<uint32_t> keep_;  // name ids of the kept path; empty: everything
   std::vector<std::string> keep_names_;
   std::vector<Open> open_;

@@ -48,8 +48,8 @@ class SqliteGroupsBrands::Bracket : public BookingBracket {
     if (owner_.depth_ == 0) {
       owner_.db_.Exec("BEGIN IMMEDIATE");
     } else {
-      name_ = "klammer" + std::to_string(++owner_.serial_);
-      owner_.db_.Exec("SAVEPOINT " + name_);
+      name_ = "klammer" + std::to_string(owner_.depth_);
+      owner_.RunSavepoint("SAVEPOINT " + name_);
     }
     level_ = ++owner_.depth_;
   }
@@ -59,7 +59,8 @@ class SqliteGroupsBrands::Bracket : public BookingBracket {
       if (name_.empty()) {
         owner_.db_.Exec("ROLLBACK");
       } else {
-        owner_.db_.Exec("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+        owner_.RunSavepoint("ROLLBACK TO " + name_);
+        owner_.RunSavepoint("RELEASE " + name_);
       }
     } catch (...) {
       // A failed rollback of the transaction leaves SQLite to roll back at the connection's end.
@@ -69,7 +70,11 @@ class SqliteGroupsBrands::Bracket : public BookingBracket {
   void Commit() override {
     if (done_) throw WriteError("the booking bracket is closed already");
     if (level_ != owner_.depth_) throw WriteError("an inner booking bracket is still open");
-    owner_.db_.Exec(name_.empty() ? "COMMIT" : "RELEASE " + name_);
+    if (name_.empty()) {
+      owner_.db_.Exec("COMMIT");
+    } else {
+      owner_.RunSavepoint("RELEASE " + name_);
+    }
     done_ = true;
     --owner_.depth_;
   }
@@ -80,6 +85,14 @@ class SqliteGroupsBrands::Bracket : public BookingBracket {
   int level_ = 0;
   bool done_ = false;
 };
+
+void SqliteGroupsBrands::RunSavepoint(const std::string& sql) {
+  auto it = savepoints_.find(sql);
+  if (it == savepoints_.end()) it = savepoints_.emplace(sql, db_.Prepare(sql)).first;
+  it->second.Reset();
+  it->second.Run();
+  it->second.Reset();
+}
 
 Statement& SqliteGroupsBrands::Stmt(const char* sql) {
   auto it = statements_.find(sql);

@@ -33,10 +33,14 @@ class SqliteGroupsBrands : public GroupBrandTables {
   // The statement of this text, prepared on first use; reset before it is handed out.
   Statement& Stmt(const char* sql);
 
+  // A savepoint statement ("SAVEPOINT klammer2", ...), prepared on first use: a booking of many
+  // brands opens and ends one per brand.
+  void RunSavepoint(const std::string& sql);
+
   Database& db_;
   std::map<const char*, Statement> statements_;
-  int depth_ = 0;       // open brackets
-  int64_t serial_ = 0;  // names of savepoints
+  std::map<std::string, Statement> savepoints_;
+  int depth_ = 0;  // open brackets; a savepoint is named after its depth
 };
 
 }  // namespace vela::host::sqlite

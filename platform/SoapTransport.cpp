@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <libxml/xmlwriter.h>
+#include "platform/LibXml.h"
 
 #include <exception>
 #include <mutex>
@@ -160,30 +161,33 @@ std::string WriteEnvelope(SoapVersion version, const std::string& name_space,
   const xmlChar* prefix = BAD_CAST(v12 ? "soap12" : "soap");
   const xmlChar* env_ns = BAD_CAST(v12 ? "http://www.w3.org/2003/05/soap-envelope"
                                        : "http://schemas.xmlsoap.org/soap/envelope/");
-  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
+  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(LibXml().xmlBufferCreate(),
+                                                              LibXml().xmlBufferFree);
   if (!buffer) throw SoapError(SoapError::Kind::kSetup, 0, "kein Speicher für die Anfrage");
-  xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer.get(), 0);
+  xmlTextWriterPtr w = LibXml().xmlNewTextWriterMemory(buffer.get(), 0);
   if (!w) throw SoapError(SoapError::Kind::kSetup, 0, "kein Speicher für die Anfrage");
-  std::unique_ptr<xmlTextWriter, decltype(&xmlFreeTextWriter)> writer(w, xmlFreeTextWriter);
+  std::unique_ptr<xmlTextWriter, decltype(&xmlFreeTextWriter)> writer(w,
+                                                                      LibXml().xmlFreeTextWriter);
   auto ok = [](int rc) {
     if (rc < 0)
       throw SoapError(SoapError::Kind::kSetup, 0, "die Anfrage ließ sich nicht schreiben");
   };
   auto x = [](const std::string& s) { return BAD_CAST(s.c_str()); };
-  ok(xmlTextWriterStartDocument(w, "1.0", "utf-8", nullptr));
-  ok(xmlTextWriterStartElementNS(w, prefix, BAD_CAST "Envelope", env_ns));
-  ok(xmlTextWriterWriteAttribute(w, BAD_CAST "xmlns:xsi",
-                                 BAD_CAST "http://www.w3.org/2001/XMLSchema-instance"));
-  ok(xmlTextWriterWriteAttribute(w, BAD_CAST "xmlns:xsd",
-                                 BAD_CAST "http://www.w3.org/2001/XMLSchema"));
-  ok(xmlTextWriterStartElementNS(w, prefix, BAD_CAST "Body", nullptr));
-  ok(xmlTextWriterStartElement(w, x(call.operation)));
-  ok(xmlTextWriterWriteAttribute(w, BAD_CAST "xmlns", x(name_space)));
-  for (const SoapParam& p : call.params) ok(xmlTextWriterWriteElement(w, x(p.name), x(p.value)));
-  ok(xmlTextWriterEndDocument(w));  // closes every open element
-  writer.reset();                   // flushes into the buffer
-  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<size_t>(xmlBufferLength(buffer.get())));
+  ok(LibXml().xmlTextWriterStartDocument(w, "1.0", "utf-8", nullptr));
+  ok(LibXml().xmlTextWriterStartElementNS(w, prefix, BAD_CAST "Envelope", env_ns));
+  ok(LibXml().xmlTextWriterWriteAttribute(w, BAD_CAST "xmlns:xsi",
+                                          BAD_CAST "http://www.w3.org/2001/XMLSchema-instance"));
+  ok(LibXml().xmlTextWriterWriteAttribute(w, BAD_CAST "xmlns:xsd",
+                                          BAD_CAST "http://www.w3.org/2001/XMLSchema"));
+  ok(LibXml().xmlTextWriterStartElementNS(w, prefix, BAD_CAST "Body", nullptr));
+  ok(LibXml().xmlTextWriterStartElement(w, x(call.operation)));
+  ok(LibXml().xmlTextWriterWriteAttribute(w, BAD_CAST "xmlns", x(name_space)));
+  for (const SoapParam& p : call.params)
+    ok(LibXml().xmlTextWriterWriteElement(w, x(p.name), x(p.value)));
+  ok(LibXml().xmlTextWriterEndDocument(w));  // closes every open element
+  writer.reset();                            // flushes into the buffer
+  return std::string(reinterpret_cast<const char*>(LibXml().xmlBufferContent(buffer.get())),
+                     static_cast<size_t>(LibXml().xmlBufferLength(buffer.get())));
 }
 
 // One request's state as libcurl's callbacks see it.

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
+#include "platform/LibXml.h"
 
 #include <cstring>
 #include <exception>
@@ -42,7 +43,7 @@ struct State {
       refusal = reason;
       Position();
     }
-    xmlStopParser(ctxt);
+    LibXml().xmlStopParser(ctxt);
   }
   // Runs a handler call; an exception or a stop request ends the parse.
   template <class F>
@@ -52,11 +53,11 @@ struct State {
       f();
       if (handler.Stop()) {
         stopped = true;
-        xmlStopParser(ctxt);
+        LibXml().xmlStopParser(ctxt);
       }
     } catch (...) {
       raised = std::current_exception();
-      xmlStopParser(ctxt);
+      LibXml().xmlStopParser(ctxt);
     }
   }
 };
@@ -133,10 +134,10 @@ xmlParserInputPtr RefuseLoader(const char*, const char*, xmlParserCtxtPtr) {
 
 class LoaderScope {
  public:
-  LoaderScope() : previous_(xmlGetExternalEntityLoader()) {
-    xmlSetExternalEntityLoader(RefuseLoader);
+  LoaderScope() : previous_(LibXml().xmlGetExternalEntityLoader()) {
+    LibXml().xmlSetExternalEntityLoader(RefuseLoader);
   }
-  ~LoaderScope() { xmlSetExternalEntityLoader(previous_); }
+  ~LoaderScope() { LibXml().xmlSetExternalEntityLoader(previous_); }
   LoaderScope(const LoaderScope&) = delete;
   LoaderScope& operator=(const LoaderScope&) = delete;
 
@@ -147,8 +148,8 @@ class LoaderScope {
 struct CtxtFree {
   void operator()(xmlParserCtxtPtr c) const {
     if (!c) return;
-    if (c->myDoc) xmlFreeDoc(c->myDoc);
-    xmlFreeParserCtxt(c);
+    if (c->myDoc) LibXml().xmlFreeDoc(c->myDoc);
+    LibXml().xmlFreeParserCtxt(c);
   }
 };
 
@@ -185,7 +186,7 @@ XmlError::XmlError(std::string source, int line, int column, std::string reason)
 void Parse(std::string_view source, const ReadFn& read, SaxHandler& handler,
            const ParseOptions& options) {
   static const bool initialised = [] {
-    xmlInitParser();
+    LibXml().xmlInitParser();
     return true;
   }();
   (void)initialised;
@@ -200,13 +201,13 @@ void Parse(std::string_view source, const ReadFn& read, SaxHandler& handler,
   if (n == 0) throw XmlError(name, 1, 1, "the input is empty");
   // The first bytes tell the parser the encoding.
   const size_t head = std::min<size_t>(n, 4);
-  std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(
-      xmlCreatePushParserCtxt(&sax, &state, buffer.data(), static_cast<int>(head), name.c_str()));
+  std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(LibXml().xmlCreatePushParserCtxt(
+      &sax, &state, buffer.data(), static_cast<int>(head), name.c_str()));
   if (!ctxt) throw XmlError(name, 0, 0, "the XML parser could not be created");
   state.ctxt = ctxt.get();
   // No network, no entity substitution, no DTD loading, libxml2's limits kept (no HUGE); errors
   // reach OnError only.
-  xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  LibXml().xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   ctxt->replaceEntities = 0;
   ctxt->loadsubset = 0;
   ctxt->validate = 0;
@@ -232,7 +233,8 @@ void Parse(std::string_view source, const ReadFn& read, SaxHandler& handler,
                      "the input exceeds " + std::to_string(options.max_bytes) + " bytes");
     }
     const bool end = n == 0;
-    xmlParseChunk(ctxt.get(), buffer.data() + offset, static_cast<int>(n - offset), end ? 1 : 0);
+    LibXml().xmlParseChunk(ctxt.get(), buffer.data() + offset, static_cast<int>(n - offset),
+                           end ? 1 : 0);
     check();
     if (end) break;
     offset = 0;

@@ -360,7 +360,6 @@ bool TRIMImport::TestData() {
 
 void TRIMImport::Verarbeiten_Start() {
   TVODOveerator::Verarbeiten_Start();
-  FStartFehler = true;
   FRIMFiles.clear();
   // The check comes before the download: a blank or missing folder must not lead to a call
   // whose answer would be stored in the working folder.

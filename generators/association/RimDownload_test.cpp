@@ -44,14 +44,14 @@ class RimDownloadTest : public testing::GeneratorFixture {
     fs::create_directories(dir_);
   }
   // The service's settings, as the suite's interchange file brings them.
-  void Dienst(const SoapFake& fake, const std::string& ca = {}) {
+  void Dienst(const SoapFake& fake, const std::string& ca = {}, const std::string& timeout = "20") {
     auto eintrag = [](const char* key, const std::string& value) {
       return nlohmann::json{
           {"program", "RIMIMPORT"}, {"section", "WEBSERVICE"}, {"key", key}, {"value", value}};
     };
     Import(nlohmann::json{{"host_settings",
                            {eintrag("Endpoint", fake.Origin()), eintrag("Namespace", kNs),
-                            eintrag("CAFile", ca), eintrag("TimeoutS", "20")}}}
+                            eintrag("CAFile", ca), eintrag("TimeoutS", timeout)}}}
                .dump());
   }
   void Konfiguration(const std::string& art) {
@@ -170,11 +170,14 @@ TEST_F(RimDownloadTest, AFailedCallLeavesTheOldFileAndReadsNothing) {
       {"other answer", R"({"file": "marken.xml"})", "", "erwartet GetCategoriesResponse"},
       {"oversize", R"({"stream": 134217800})", "", "MiB"},
       {"wrong CA", R"({"file": "gut.xml"})", other.CaFile().string(), "Verarbeiten_Download"},
+      // Slower than the call may last ("TimeoutS" 1).
+      {"slow", R"({"file": "gut.xml", "delay": 3})", "", "timed out"},
   };
   Konfiguration("K");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Dienst(fake, c.ca.empty() ? fake.CaFile().string() : c.ca);
+    Dienst(fake, c.ca.empty() ? fake.CaFile().string() : c.ca,
+           std::string(c.name) == "slow" ? "1" : "20");
     fake.Script(std::string(R"({"GetCategories": )") + c.rule + "}");
     testing::WriteFile(dir_ / "Kategorien_ANWRSchuh.rim", alt);
     const auto mark = Mark();

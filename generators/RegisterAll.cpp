@@ -2,6 +2,8 @@
 
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
+#include "generators/association/RimImport.h"
+#include "generators/association/RimImportEdit.h"
 #include "generators/imports/BildImport.h"
 #include "generators/imports/ImportEdits.h"
 #include "generators/imports/PaketnummernImport.h"
@@ -25,6 +27,7 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
   framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());
+  framework::RegisterVODOveerator(TRIMImport::Class(), &TRIMImportEdit::Class());
 }
 
 }  // namespace vela::generators

@@ -378,7 +378,8 @@ TEST_F(WebDisplayLoadTest, AWaitingPageLearnsThatTheProgramEnded) {
   const std::string response = page.ReadResponse(5000ms);
   ASSERT_EQ(StatusOf(response), 200) << response;
   const nlohmann::json last = nlohmann::json::parse(BodyOf(response), nullptr, false);
-  EXPECT_EQ(last["screen"]["ended"], true) << response;
+  ASSERT_TRUE(last.is_object() && last.contains("screen")) << response;
+  EXPECT_EQ(last["screen"].value("ended", false), true) << response;
   EXPECT_EQ(runner.Wait(10s), 0) << runner.Output();
 }
 

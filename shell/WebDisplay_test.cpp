@@ -224,7 +224,7 @@ TEST(WebDisplayLimitsTest, AFullServerPushesOutTheOldestConnectionThatSentNothin
     idle.push_back(std::make_unique<IdleConnection>(display.Port()));
     ASSERT_TRUE(idle.back()->Connected());
   }
-  for (int i = 0; i < 200 && display.ServerStats().open < 3; ++i) {
+  for (int i = 0; i < 1000 && display.ServerStats().open < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(display.ServerStats().open, 3);

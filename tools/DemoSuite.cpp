@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/Files.h"
+#include "host/SafeFile.h"
 #include "platform/Text.h"
 
 namespace vela::tools {
@@ -135,6 +137,7 @@ double Price(int64_t euros) {
 }
 
 constexpr const char* kDataFamilies[] = {"program_context",
+                                         "main_groups",
                                          "clients",
                                          "addresses",
                                          "branches",
@@ -477,7 +480,147 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
   }
 }
 
+// ---- the association's answers ----
+
+// Main groups of the demo retailer; the association's categories are booked under "Schuhe".
+constexpr std::pair<const char*, const char*> kMainGroups[] = {
+    {"1", "Schuhe"}, {"2", "Textil"}, {"3", "Sport"}, {"4", "Accessoires"}, {"5", "Pflege"}};
+
+// The associations with made-up numbers at the service (the real ones are the suite's data).
+constexpr std::pair<int, const char*> kAssociations[] = {
+    {10001, "ANWRSchuh"}, {10002, "ANWRGarantAustria"}, {10003, "ANWRGarantSwiss"},
+    {10004, "Garant"},    {10005, "GarantSchweiz"},     {10006, "Goldkrone"},
+    {10007, "REXOR"},     {10008, "SPORT2000"}};
+
+// Three levels: genders, kinds of shoe, styles (parents before children, as the service sends).
+struct DemoCategory {
+  int level, id, parent;
+  const char* name;
+};
+constexpr DemoCategory kRimCategories[] = {
+    {1, 100, -1, "Damen"},           {2, 110, 100, "Halbschuhe"},    {3, 111, 110, "Pumps"},
+    {3, 112, 110, "Ballerinas"},     {3, 113, 110, "Slipper"},       {2, 120, 100, "Stiefel"},
+    {3, 121, 120, "Stiefeletten"},   {3, 122, 120, "Schaftstiefel"}, {2, 130, 100, "Sandalen"},
+    {3, 131, 130, "Pantoletten"},    {1, 200, -1, "Herren"},         {2, 210, 200, "Schnürschuhe"},
+    {3, 211, 210, "Business"},       {3, 212, 210, "Freizeit"},      {2, 220, 200, "Stiefel"},
+    {3, 221, 220, "Boots"},          {2, 230, 200, "Sneaker"},       {3, 231, 230, "Low-Top"},
+    {3, 232, 230, "High-Top"},       {1, 300, -1, "Kinder"},         {2, 310, 300, "Lauflerner"},
+    {3, 311, 310, "Klett"},          {2, 320, 300, "Schulschuhe"},   {3, 321, 320, "Halbschuhe"},
+    {1, 400, -1, "Sport & Outdoor"}, {2, 410, 400, "Wandern"},       {3, 411, 410, "Trekking"},
+    {2, 420, 400, "Laufen"},         {3, 421, 420, "Straße"},        {3, 422, 420, "Gelände"},
+};
+
+// Made-up brands with a German description; one without ("NULL", as the service sends it).
+constexpr std::pair<const char*, const char*> kRimBrands[] = {
+    {"Laufwerk", "Sportschuhe für Straße und Bahn"},
+    {"Bergpfad", "Wander- und Trekkingschuhe"},
+    {"Stadtschritt", "Bequeme Schuhe für jeden Tag"},
+    {"Kinderfuß", "Kinderschuhe mit Weitenmaß"},
+    {"Wolkenleicht", "Leichte Sneaker"},
+    {"Nordkap", "Gefütterte Winterstiefel"},
+    {"Sohlenglück", "NULL"},
+    {"Feldweg", "Robuste Freizeitschuhe"},
+    {"Abendrot", "Festliche Damenschuhe & Pumps"},
+    {"Kieselstein", "Sandalen und Pantoletten"},
+};
+
+// A text for an XML element: the five characters that XML reserves escaped.
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A stored answer of the operation around the rows (the names without prefixes, as the import
+// keeps them).
+std::string RimAnswer(const std::string& operation, const std::string& rows) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Envelope xmlns:soap=\"http://"
+         "schemas.xmlsoap.org/soap/envelope/\"><Body><" +
+         operation + "Response xmlns=\"http://rim.example.invalid/\"><" + operation +
+         "Result><diffgram xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\">"
+         "<DocumentElement xmlns=\"\">\n" +
+         rows + "</DocumentElement></diffgram></" + operation + "Result></" + operation +
+         "Response></Body></Envelope>\n";
+}
+
+void WriteRimFile(const std::filesystem::path& file, const std::string& text) {
+  host::SystemFiles files;
+  std::filesystem::create_directories(file.parent_path());
+  host::SafeFile out(files, file);
+  out.Write(text);
+  out.Commit();
+}
+
+void BuildDemoRim(SuiteWriter& w, const DemoOptions& opt, DemoCounts& n) {
+  FamilyWriter& main = w.Family("main_groups", {"key", "name"});
+  for (const auto& [key, name] : kMainGroups) {
+    main.Write({key, name});
+    n.main_groups++;
+  }
+  FamilyWriter& codes = w.Family("code_lists", {"list", "code", "name"}, OnExisting::kReplace);
+  for (const auto& [number, name] : kAssociations) codes.Write({"rim_association", number, name});
+  w.Commit();
+  if (opt.rim_folder.empty()) return;
+  std::string rows;
+  for (const DemoCategory& c : kRimCategories) {
+    rows += "<GetCategoriesList><level>" + std::to_string(c.level) + "</level><catID>" +
+            std::to_string(c.id) + "</catID><catParentID>" +
+            (c.parent < 0 ? std::string() : std::to_string(c.parent)) +
+            "</catParentID><catNameDE>" + XmlText(c.name) +
+            "</catNameDE><catPublic>true</catPublic><SymbolURL /><ImageURL />"
+            "</GetCategoriesList>\n";
+    n.rim_categories++;
+  }
+  WriteRimFile(opt.rim_folder / "Kategorien" / "Kategorien_ANWRSchuh.rim",
+               RimAnswer("GetCategories", rows));
+  rows.clear();
+  int id = 5000;
+  for (const auto& [name, info] : kRimBrands) {
+    ++id;
+    rows += "<GetBrands><linID>" + std::to_string(id) + "</linID><linBrand>" + XmlText(name) +
+            "</linBrand><linInfoDE>" + XmlText(info) +
+            "</linInfoDE><linInfoEN /><linInfoFR />"
+            "<linInfoIT /><linInfoNL /><LogoURL>https://rim.example.invalid/logo/" +
+            std::to_string(id) + ".png</LogoURL></GetBrands>\n";
+    n.rim_brands++;
+  }
+  WriteRimFile(opt.rim_folder / "Marken" / "Marken_ANWRSchuh.rim", RimAnswer("GetBrands", rows));
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::vector<std::string>>> DemoRimConfigurations(
+    const std::filesystem::path& rim_folder) {
+  auto config = [&](const char* sub, const char* art) {
+    return std::vector<std::string>{"LOKVERZEICHNIS=" + (rim_folder / sub).string(),
+                                    "FTPZWISCHEN=",
+                                    "RIMDATENLOKAL=J",
+                                    std::string("IMPORTART=") + art,
+                                    "VERBAND=ANWRSchuh",
+                                    "HAUPTGRUPPE=1"};
+  };
+  return {{"RIMKATEGORIEN", config("Kategorien", "K")}, {"RIMMARKEN", config("Marken", "M")}};
+}
 
 std::string WithCheckDigit(const std::string& digits) {
   int sum = 0;
@@ -692,6 +835,8 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   BuildDemoExtras(*w, opt, rng, total, n);
   BuildDemoImports(*w, opt, total, n);
   if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
+  BuildDemoRim(*w, opt, n);
+  w->Commit();
   return n;
 }
 

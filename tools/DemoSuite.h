@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/SuiteAdmin.h"
 
@@ -26,6 +28,9 @@ struct DemoOptions {
   // Folder for the demo's article pictures (empty: no pictures); its subfolder "bildimport" gets
   // pictures for the picture import, one subfolder per matching way.
   std::filesystem::path picture_folder;
+  // Folder for the demo's stored answers of the association's service (empty: none): a
+  // three-level category tree in "Kategorien", brands in "Marken".
+  std::filesystem::path rim_folder;
   // Days of till sales lines, ending the day before today (0: none; at most 3660); about five
   // lines per article and year.
   int sales_days = 0;
@@ -38,12 +43,18 @@ struct DemoOptions {
 struct DemoCounts {
   int64_t branches = 0, staff = 0, suppliers = 0, articles = 0, barcodes = 0, stock = 0, prices = 0,
           goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0, sales_lines = 0,
-          cancelled_receipts = 0, bookings = 0, attributes = 0, import_pictures = 0;
+          cancelled_receipts = 0, bookings = 0, attributes = 0, import_pictures = 0,
+          main_groups = 0, rim_categories = 0, rim_brands = 0;
 };
 
 // Replaces the data families the demo fills (the sales journal among them); leaves logs and
 // configurations alone. Raises std::invalid_argument for options out of range.
 DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& options);
+
+// The demo's configurations of the association import (scheduler name RIMIMPORT): the name and
+// the settings lines of each, importing the answers below rim_folder.
+std::vector<std::pair<std::string, std::vector<std::string>>> DemoRimConfigurations(
+    const std::filesystem::path& rim_folder);
 
 // Appends the GS1 check digit to a string of digits.
 std::string WithCheckDigit(const std::string& digits);

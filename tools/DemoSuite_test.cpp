@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "generators/association/RimImport.h"
 #include "host/OpenDefaultSuite.h"
 #include "host/Pictures.h"
 #include "host/Tables.h"
@@ -191,6 +192,51 @@ TEST(DemoSuite, DataIsConsistent) {
   host::TLeadGraphic g;
   g.LoadFromFile(pics->Current().image_file);
   EXPECT_GT(g.Width(), 0);
+}
+
+}  // namespace
+}  // namespace vela::tools
+
+namespace vela::tools {
+namespace {
+
+// The demo's stored association answers, imported through the demo's configurations: the whole
+// tree under the main group "Schuhe", every brand, both files marked done.
+TEST(DemoSuite, AssociationAnswersImportThroughTheDemoConfigurations) {
+  testing::TempSuite suite;
+  DemoOptions opt;
+  opt.articles = 50;
+  opt.today = "2026-03-01";
+  opt.rim_folder = suite.dir() / "RIM";
+  const DemoCounts n = BuildDemoSuite(suite.host().Admin(), opt);
+  EXPECT_EQ(n.main_groups, 5);
+  const auto kind = suite.host().Kinds().Get(59);
+  ASSERT_TRUE(kind);
+  const host::StoreAddress at{suite.host().Context().ContextText(), kind->key_text,
+                              kind->store_entry};
+  for (const auto& [name, lines] : DemoRimConfigurations(opt.rim_folder)) {
+    suite.host().Configs().Save(at, name, lines);
+    generators::TRIMImport g;
+    g.Init(name);
+    g.SetBatchMode(true);
+    g.Verarbeiten_Start();
+    g.Verarbeiten();
+    g.Verarbeiten_Ende();
+    g.Done(name);
+  }
+  size_t groups = 0;
+  for (const auto& g : All(suite.host().Data().GoodsGroups())) {
+    if (g.system_key != "RIMKAT") continue;
+    ++groups;
+    EXPECT_EQ(g.main_group, "1") << g.number;
+    EXPECT_TRUE(g.number.size() == 2 || g.number.size() == 4 || g.number.size() == 6) << g.number;
+  }
+  EXPECT_EQ(groups, static_cast<size_t>(n.rim_categories));
+  const auto brands = All(suite.host().Data().Brands());
+  EXPECT_EQ(brands.size(), static_cast<size_t>(n.rim_brands));
+  for (const auto& b : brands) EXPECT_NE(b.description, "NULL") << b.name;
+  EXPECT_TRUE(std::filesystem::exists(opt.rim_folder / "Kategorien" / "Kategorien_ANWRSchuh.ERL"));
+  EXPECT_TRUE(std::filesystem::exists(opt.rim_folder / "Marken" / "Marken_ANWRSchuh.ERL"));
 }
 
 }  // namespace

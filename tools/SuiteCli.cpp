@@ -124,6 +124,7 @@ int CmdDemo(const Args& args, Io& io) {
   opt.sales_days = sales_days;
   opt.today = today;
   opt.picture_folder = Home() / "pictures" / "demo";
+  opt.rim_folder = Home() / "RIM";
   opt.articles = scale;
   opt.seed = seed;
   bool tty = ::isatty(STDERR_FILENO) && &io.err == &std::cerr;
@@ -138,11 +139,20 @@ int CmdDemo(const Args& args, Io& io) {
   }
   DemoCounts n = BuildDemoSuite(suite->Admin(), opt);
   if (tty) io.err << '\n';
+  // The association import's configurations for the stored answers of the demo.
+  if (const std::optional<host::KindInfo> rim = suite->Kinds().Get(59)) {
+    const host::StoreAddress at{suite->Context().ContextText(), rim->key_text, rim->store_entry};
+    for (const auto& [name, lines] : DemoRimConfigurations(opt.rim_folder)) {
+      suite->Configs().Save(at, name, lines);
+    }
+  }
   io.out << "demo suite in " << Home().string() << ": " << n.branches << " branches, " << n.staff
          << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, " << n.barcodes
          << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
          << n.goods_group_prices << " goods-group prices, " << n.labels << " labels, "
-         << n.shipment_lines << " shipment lines, " << n.pictures << " pictures";
+         << n.shipment_lines << " shipment lines, " << n.pictures << " pictures, " << n.main_groups
+         << " main groups, " << n.rim_categories << " association categories and " << n.rim_brands
+         << " brands (RIM)";
   if (sales_days > 0) {
     io.out << ", " << n.sales_lines << " sales journal lines, " << n.cancelled_receipts
            << " cancelled receipts";

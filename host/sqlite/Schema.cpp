@@ -561,9 +561,38 @@ CREATE INDEX articles_by_product ON articles (COALESCE(product_id_a, client_no, 
 CREATE INDEX article_pictures_by_booking ON article_pictures (booking_no);
 )SQL";
 
-constexpr std::array<const char*, 10> kMigrations = {
-    kMigration1, kMigration2, kMigration3, kMigration4, kMigration5,
-    kMigration6, kMigration7, kMigration8, kMigration9, kMigration10};
+// Migration 11: what the association import reads and books: the main groups, the brands, the
+// map of the association's numbers to the suite's keys, and the kinds of those numbers. The
+// association numbers themselves (code list "rim_association") are the suite's data.
+constexpr const char* kMigration11 = R"SQL(
+CREATE TABLE main_groups (
+  key TEXT NOT NULL PRIMARY KEY,
+  name TEXT NOT NULL
+);
+CREATE TABLE brands (
+  id INTEGER NOT NULL PRIMARY KEY,
+  name TEXT NOT NULL,
+  description TEXT,
+  url TEXT,
+  email TEXT,
+  last_modified DATETEXT,
+  flag INTEGER
+);
+CREATE TABLE external_number_map (
+  number_kind INTEGER NOT NULL,
+  external_no TEXT NOT NULL,
+  internal_key TEXT NOT NULL,
+  flag INTEGER,
+  PRIMARY KEY (number_kind, external_no)
+) WITHOUT ROWID;
+INSERT INTO code_lists (list, code, code_text, name) VALUES
+ ('external_number_kind',1,NULL,'Kategorie'),
+ ('external_number_kind',2,NULL,'Marke');
+)SQL";
+
+constexpr std::array<const char*, 11> kMigrations = {
+    kMigration1, kMigration2, kMigration3, kMigration4,  kMigration5, kMigration6,
+    kMigration7, kMigration8, kMigration9, kMigration10, kMigration11};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "host/Tables.h"
 #include "host/sqlite/Database.h"
+#include "host/sqlite/SqliteGroupsBrands.h"
 
 namespace vela::host::sqlite {
 
@@ -15,7 +16,7 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& query);
 
 class SqliteTables : public Tables {
  public:
-  explicit SqliteTables(Database& db) : db_(db) {}
+  explicit SqliteTables(Database& db) : db_(db), groups_brands_(db) {}
   std::unique_ptr<Reader<Address>> Addresses() override;
   std::unique_ptr<Reader<Client>> Clients() override;
   std::unique_ptr<Reader<Branch>> Branches() override;
@@ -65,8 +66,38 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<ParcelNumberBooking>> ParcelNumberBookings() override;
   std::unique_ptr<ParcelNumberImporter> NewParcelImporter(std::string_view name) override;
 
+  // Main groups, brands, outside numbers and their bookings (SqliteGroupsBrands.h).
+  std::unique_ptr<Reader<MainGroup>> MainGroups() override { return groups_brands_.MainGroups(); }
+  std::unique_ptr<Reader<Brand>> Brands() override { return groups_brands_.Brands(); }
+  std::unique_ptr<Reader<ExternalNumber>> ExternalNumbers() override {
+    return groups_brands_.ExternalNumbers();
+  }
+  std::optional<int64_t> CodeOfName(std::string_view list, std::string_view name) override {
+    return groups_brands_.CodeOfName(list, name);
+  }
+  std::unique_ptr<BookingBracket> OpenBracket(int table_no) override {
+    return groups_brands_.OpenBracket(table_no);
+  }
+  void PostGoodsGroupSystem(const GoodsGroupSystem& system,
+                            std::string_view record_flags) override {
+    groups_brands_.PostGoodsGroupSystem(system, record_flags);
+  }
+  void PostGoodsGroup(const GoodsGroup& group) override { groups_brands_.PostGoodsGroup(group); }
+  bool GoodsGroupExists(std::string_view system_key, std::string_view number) override {
+    return groups_brands_.GoodsGroupExists(system_key, number);
+  }
+  std::optional<std::string> LookupExternalNumber(int number_kind,
+                                                  std::string_view external_no) override {
+    return groups_brands_.LookupExternalNumber(number_kind, external_no);
+  }
+  void StoreExternalNumber(const ExternalNumber& entry) override {
+    groups_brands_.StoreExternalNumber(entry);
+  }
+  int64_t PostBrand(const Brand& brand) override { return groups_brands_.PostBrand(brand); }
+
  private:
   Database& db_;
+  SqliteGroupsBrands groups_brands_;
 };
 
 }  // namespace vela::host::sqlite

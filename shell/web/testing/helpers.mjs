@@ -293,7 +293,7 @@ export async function setChecked(page, formName, name, checked = true) {
 
 // The captions of the generator buttons of the export bar.
 export async function generatorButtons(page) {
-  return page.locator('[data-name="btnsMenuExp"] button.generator').allTextContents();
+  return page.locator(MENU_BAR + ' button.generator:visible').allTextContents();
 }
 
 export async function waitForMainWindowEnabled(page) {
@@ -304,8 +304,12 @@ export async function waitForMainWindowEnabled(page) {
 }
 
 // Opens the selection dialog from the main window.
+// The main window's bar: the exporter's, or the importer's when the runner was started with
+// -IMPORT (only one of them is shown).
+const MENU_BAR = ':is([data-name="btnsMenuExp"], [data-name="btnsMenuImp"])';
+
 export async function openSelection(page) {
-  await control(page, 'frmMain', 'btnsMenuExp').locator('button[data-entry="btnVODOveConf"]').click();
+  await form(page, 'frmMain').locator(MENU_BAR).locator('button[data-entry="btnVODOveConf"]:visible').click();
   await waitForForm(page, 'frmEinstEingabe');
 }
 
@@ -354,7 +358,7 @@ export async function closeRunResult(page) {
 // Runs a generator from its button in the main window, waits for the result of the run and
 // closes it. Returns the menu log; the result is in session.lastResult.
 export async function runFromButton(session, caption, timeoutMs = 60000) {
-  await session.page.locator('[data-name="btnsMenuExp"] button.generator', { hasText: caption }).click();
+  await session.page.locator(MENU_BAR + ' button.generator:visible', { hasText: caption }).click();
   session.lastResult = await readRunResult(session.page, timeoutMs);
   await closeRunResult(session.page);
   return session.suite(['log', 'menu']);

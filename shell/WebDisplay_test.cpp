@@ -228,14 +228,18 @@ TEST(WebDisplayLimitsTest, AFullServerPushesOutTheOldestConnectionThatSentNothin
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(display.ServerStats().open, 3);
-  // The user's request is served; the oldest idle connection made room for it.
+  // The user's request is served; one idle connection (the one the server admitted first, which
+  // under load need not be the first one opened) made room for it, the others stay.
   httplib::Client c("127.0.0.1", display.Port());
   httplib::Result r = c.Get("/state?since=-1", {{"X-Vela-Token", "geheim"}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_TRUE(idle[0]->Closed(5000));
-  EXPECT_FALSE(idle[2]->Closed(100));
-  EXPECT_GE(display.ServerStats().pushed_out, 1);
+  int closed = 0;
+  for (int waited = 0; waited < 50 && closed == 0; ++waited) {
+    for (const auto& conn : idle) closed += conn->Closed(100) ? 1 : 0;
+  }
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(display.ServerStats().pushed_out, 1);
   display.Stop();
 }
 

@@ -28,6 +28,8 @@ RunLogFile::RunLogFile(std::filesystem::path path) : path_(std::move(path)) {
   }
 }
 
+RunLogFile::RunLogFile() = default;
+
 RunLogFile::~RunLogFile() {
   if (file_) std::fclose(file_);
 }
@@ -65,6 +67,7 @@ void RunLogFile::Header(std::string_view name) noexcept {
 }
 
 void RunLogFile::Clear() noexcept {
+  if (path_.empty()) return;
   if (file_) std::fclose(file_);
   file_ = std::fopen(path_.c_str(), "we");
   if (file_) {

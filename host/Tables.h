@@ -1,7 +1,7 @@
 // The suite's tables as the generators read them: one interface over every domain, so that a
 // generator asks one object for any reader. The records and readers of each domain are declared
-// in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals); how
-// readers work and fail is in host/Reader.h.
+// in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals, code
+// lists, the web-shop bookkeeping); how readers work and fail is in host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
@@ -9,9 +9,11 @@
 
 #include "host/Reader.h"
 #include "host/tables/Articles.h"
+#include "host/tables/CodeLists.h"
 #include "host/tables/Journals.h"
 #include "host/tables/LabelsPictures.h"
 #include "host/tables/Organisation.h"
+#include "host/tables/ShopBookkeeping.h"
 #include "host/tables/StockPrices.h"
 
 namespace vela::host {
@@ -20,7 +22,9 @@ class Tables : public OrganisationTables,
                public ArticleTables,
                public StockPriceTables,
                public LabelPictureTables,
-               public JournalTables {
+               public JournalTables,
+               public CodeListTables,
+               public ShopBookkeepingTables {
  public:
   ~Tables() override = default;
 };

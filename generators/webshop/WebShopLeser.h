@@ -1,0 +1,67 @@
+// The readers of the web-shop export's article pass (internal to the generator's files).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "generators/webshop/WebShop.h"
+
+namespace vela::generators {
+
+struct TWebShop::Leser {
+  std::unique_ptr<host::Reader<host::Article>> Artikel;
+  std::unique_ptr<host::Reader<host::ArticleKey>> ArtikelSchluessel;
+  std::unique_ptr<host::Reader<host::PriceRow>> Preise;
+  std::unique_ptr<host::Reader<host::StockRow>> Bestand;
+  std::unique_ptr<host::Reader<host::PriceHistoryRow>> Historie;
+  std::unique_ptr<host::Reader<host::SupplierAvailability>> LiefVerf;
+  std::unique_ptr<host::Reader<host::Barcode>> Barcodes;
+  std::unique_ptr<host::Reader<host::GoodsGroup>> Warengruppen;
+  std::unique_ptr<host::Reader<host::Branch>> Filialen;
+  std::unique_ptr<host::Reader<host::LabelKind>> Etikettenarten;
+  std::unique_ptr<host::Reader<host::ArticleGroupMember>> Gruppenmitglieder;
+  std::unique_ptr<host::Reader<host::ShopExportRecord>> SHEX;
+
+  // The passes in article order over the readers above, made anew for every pass.
+  std::optional<TFolge<host::Article, &host::Article::id>> FolgeArtikel;
+  std::optional<TFolge<host::PriceRow>> FolgePreise;
+  std::optional<TFolge<host::StockRow>> FolgeBestand;
+  std::optional<TFolge<host::PriceHistoryRow>> FolgeHistorie;
+  std::optional<TFolge<host::SupplierAvailability>> FolgeLiefVerf;
+  std::optional<TFolge<host::Barcode>> FolgeBarcodes;
+
+  // Size runs by id, read once per run (nothing when the suite lacks the run).
+  std::map<std::string, std::optional<host::SizeRun>, std::less<>> Groessengaenge;
+  std::string Warengruppensystem;
+
+  template <class F>
+  void Jeder(F&& f) {
+    f(Artikel);
+    f(ArtikelSchluessel);
+    f(Preise);
+    f(Bestand);
+    f(Historie);
+    f(LiefVerf);
+    f(Barcodes);
+    f(Warengruppen);
+    f(Filialen);
+    f(Etikettenarten);
+    f(Gruppenmitglieder);
+    f(SHEX);
+  }
+
+  void NeuerDurchlauf() {
+    FolgeArtikel.emplace(*Artikel);
+    FolgePreise.emplace(*Preise);
+    FolgeBestand.emplace(*Bestand);
+    FolgeHistorie.emplace(*Historie);
+    FolgeLiefVerf.emplace(*LiefVerf);
+    FolgeBarcodes.emplace(*Barcodes);
+    Groessengaenge.clear();
+  }
+};
+
+}  // namespace vela::generators

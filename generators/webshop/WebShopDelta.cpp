@@ -187,6 +187,7 @@ bool TWebShop::Loeschschutz_Pruefen() {
   const int64_t gebucht = FExportierteArtikel.AnzahlGebucht();
   const int64_t uebrig = FExportierteArtikel.AnzahlUebrig();
   const host::ShopExportScope scope = Buchungsbereich();
+  FLeser->Freigeben();
   // The one-time permission is used up by the run that reaches this check.
   const bool erlaubt = Guarded(
       "TWebShop.Loeschschutz_Pruefen",
@@ -226,6 +227,7 @@ bool TWebShop::Loeschschutz_Pruefen() {
 
 void TWebShop::Buchungen_Uebernehmen() {
   Guarded("TWebShop.Buchungen_Uebernehmen", [&] {
+    FLeser->Freigeben();
     host::Current().Data().ApplyShopExport(FSHEXFile, host::Current().Context().BookingStamp());
   });
   FSHEXFile.Clear();

@@ -53,6 +53,24 @@ struct TWebShop::Leser {
     f(SHEX);
   }
 
+  // Ends every reader's statement, and with it the connection's read snapshot, before the suite
+  // is written: a snapshot taken before a log entry was written (on the logs' own connection)
+  // cannot become a write transaction. The passes start anew at their next call.
+  void Freigeben() {
+    Jeder([](auto& r) {
+      if (r && r->IsOpen()) {
+        r->Close();
+        r->Open();
+      }
+    });
+    if (FolgePreise) FolgePreise->Reset();
+    if (FolgeArtikel) FolgeArtikel->Reset();
+    if (FolgeBestand) FolgeBestand->Reset();
+    if (FolgeHistorie) FolgeHistorie->Reset();
+    if (FolgeLiefVerf) FolgeLiefVerf->Reset();
+    if (FolgeBarcodes) FolgeBarcodes->Reset();
+  }
+
   void NeuerDurchlauf() {
     FolgeArtikel.emplace(*Artikel);
     FolgePreise.emplace(*Preise);

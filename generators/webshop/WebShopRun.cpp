@@ -3,6 +3,7 @@
 
 #include "framework/Guarded.h"
 #include "generators/webshop/WebShop.h"
+#include "generators/webshop/WebShopLeser.h"
 #include "host/Host.h"
 #include "host/Launcher.h"
 #include "host/Names.h"
@@ -61,8 +62,10 @@ void TWebShop::Verarbeiten() {
           int64_t{0});
       BeimVerlassen ende([&] {
         if (aktivitaet == 0) return;
-        Guarded("TWebShop.Verarbeiten.Aktivitaet",
-                [&] { host::Current().Data().EndActivity(aktivitaet); });
+        Guarded("TWebShop.Verarbeiten.Aktivitaet", [&] {
+          if (FLeser) FLeser->Freigeben();
+          host::Current().Data().EndActivity(aktivitaet);
+        });
       });
       Guarded("TWebShop.Verarbeiten", [&] {
         LogFile_Init();

@@ -143,8 +143,7 @@ TEST_F(WebShopSettingsTest, ReadersAndDefaults) {
        {"BEMERKEXPORT="},
        [](const Probe& p) { EXPECT_THAT(p.FBemerkExport, IsEmpty()); }},
       {"the older remark keys",
-       {"RTFCOMMENTS=J", "BEMERKEXTEXPORT=J", "RTFBEMERKEXT=N", "INTTEXTEXPORT=J",
-        "RTFINTTEXT=J"},
+       {"RTFCOMMENTS=J", "BEMERKEXTEXPORT=J", "RTFBEMERKEXT=N", "INTTEXTEXPORT=J", "RTFINTTEXT=J"},
        [](const Probe& p) {
          EXPECT_EQ(p.FBemerkExport, (TBemerkungsArr{{1, 2}, {2, 1}, {3, 2}}));
        }},
@@ -310,9 +309,8 @@ TEST_F(WebShopSettingsTest, SavingWritesTheRemarkListNeverTheOlderKeys) {
   const Lines saved = p.Save();
   EXPECT_THAT(saved, ::testing::Contains("BEMERKEXPORT=A;R#I;T"));
   for (const std::string& l : saved) {
-    for (const char* old :
-         {"RTFCOMMENTS", "RTFBEMERKEXT", "RTFINTTEXT", "BEMERKEXTEXPORT", "INTTEXTEXPORT",
-          "KEINSCHLUESSEL"}) {
+    for (const char* old : {"RTFCOMMENTS", "RTFBEMERKEXT", "RTFINTTEXT", "BEMERKEXTEXPORT",
+                            "INTTEXTEXPORT", "KEINSCHLUESSEL"}) {
       EXPECT_FALSE(l.starts_with(std::string(old) + "=")) << l;
     }
   }

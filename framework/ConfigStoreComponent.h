@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/SettingsList.h"
 #include "host/ConfigStore.h"
@@ -21,6 +22,8 @@ class TConfigStoreComponent {
   void SetAddress(host::StoreAddress address) { address_ = std::move(address); }
 
   bool Exists(std::string_view name);
+  // The names of the configurations at the address, in ascending order ("" is the default).
+  std::vector<std::string> Names();
   // Fills the settings list from the configuration; false (list unchanged) when there is none.
   bool Load(std::string_view name);
   bool LoadDefault() { return Load({}); }
@@ -49,5 +52,13 @@ class TConfigStoreComponent {
 // Raises std::runtime_error when this thread runs no application object, so no dialog can be
 // shown (an unattended run has none).
 void RequireDialogs();
+
+// A name from the suite as it may be shown: control characters (CR, LF, ESC, ...) as "\xNN".
+std::string PrintableName(std::string_view name);
+
+// What a run is told when its named configuration is missing: the name and the names there are
+// ("(Standard)" for the default): Konfiguration "X" fehlt; vorhanden: (Standard), MEIER.
+std::string MissingConfigurationText(std::string_view name,
+                                     const std::vector<std::string>& existing);
 
 }  // namespace vela::framework

@@ -57,12 +57,22 @@ TEST_F(NamedConfigTest, InitLoadsTheUpperCasedUserConfigurationOrTheDefault) {
 
 TEST_F(NamedConfigTest, MissingNamedConfigurationKeepsTheDesignDefaults) {
   h.Configs().Save(kDaude, "", {"ANZAHL=2"});
+  h.Configs().Save(kDaude, "MEIER", {"ANZAHL=4"});
   TTestGen g;
   g.Init("niemand");
   EXPECT_EQ(g.FAnzahl, 3);  // the class default, not the stored default configuration
   EXPECT_THAT(g.Config().Lines(), IsEmpty());
-  EXPECT_THAT(ErrorLines(h),
-              ElementsAre("TVODOveerator.Config_Load: Could not find given configuration!"));
+  // The entry names the missing configuration and the ones there are.
+  EXPECT_THAT(ErrorLines(h), ElementsAre("TVODOveerator.Config_Load: Could not find given "
+                                         "configuration! Konfiguration \"NIEMAND\" fehlt; "
+                                         "vorhanden: (Standard), MEIER"));
+}
+
+TEST_F(NamedConfigTest, NamesFromTheSuiteAreShownWithoutControlCharacters) {
+  EXPECT_EQ(framework::PrintableName("A\r\nB\x1b[31m"), "A\\x0D\\x0AB\\x1B[31m");
+  EXPECT_EQ(framework::PrintableName("ÜBER 2"), "ÜBER 2");
+  EXPECT_EQ(framework::MissingConfigurationText("X", {}),
+            "Konfiguration \"X\" fehlt; vorhanden: keine");
 }
 
 TEST_F(NamedConfigTest, BatchModeNeverSavesUnlessForced) {

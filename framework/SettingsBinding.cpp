@@ -41,15 +41,19 @@ SettingsBindingBase::Declaration& SettingsBindingBase::Last() {
   return rows_.back();
 }
 
-SettingCheck SettingsBindingBase::Check(std::string_view name, std::string_view value) const {
+std::optional<size_t> SettingsBindingBase::RowOf(std::string_view name) const {
   // A single key is preferred to a list whose names it would also match.
-  std::optional<size_t> row;
-  for (size_t i = 0; i < rows_.size() && !row; ++i) {
-    if (rows_[i].keys == SettingKeys::kSingle && Covers(rows_[i], name)) row = i;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].keys == SettingKeys::kSingle && Covers(rows_[i], name)) return i;
   }
-  for (size_t i = 0; i < rows_.size() && !row; ++i) {
-    if (rows_[i].keys != SettingKeys::kSingle && Covers(rows_[i], name)) row = i;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].keys != SettingKeys::kSingle && Covers(rows_[i], name)) return i;
   }
+  return std::nullopt;
+}
+
+SettingCheck SettingsBindingBase::Check(std::string_view name, std::string_view value) const {
+  const std::optional<size_t> row = RowOf(name);
   SettingCheck c;
   if (!row) return c;
   const Declaration& d = rows_[*row];

@@ -98,6 +98,8 @@ class SettingsBindingBase {
     std::string rule;
     SettingKeys keys = SettingKeys::kSingle;
     bool read_only = false;
+    // The default as the rule writes it (empty for lists).
+    std::string default_text{};
   };
 
   virtual ~SettingsBindingBase() = default;
@@ -108,6 +110,8 @@ class SettingsBindingBase {
   // names), and whether its rule reads the value. A value holding a line break is never
   // readable: it cannot be stored as one line.
   SettingCheck Check(std::string_view name, std::string_view value) const;
+  // The index of the row that reads lines of this name, by the same preference as Check.
+  std::optional<size_t> RowOf(std::string_view name) const;
   // Check of a line "NAME=value"; a line without '=' is declared by no row.
   SettingCheck CheckLine(std::string_view line) const;
 
@@ -131,7 +135,8 @@ class SettingsBinding : public SettingsBindingBase {
   template <class T>
   SettingsBinding& Row(std::string key, T G::*member, SettingRule<T> rule,
                        std::type_identity_t<T> default_value) {
-    Declare({key, rule.name, SettingKeys::kSingle, false}, rule.readable);
+    Declare({key, rule.name, SettingKeys::kSingle, false, rule.write(default_value)},
+            rule.readable);
     std::string k = key;
     ops_.push_back(
         {[k, member, read = rule.read, d = std::move(default_value)](G& g, const SettingsList& s) {

@@ -179,7 +179,10 @@ void TVODOveerator::Config_Load(std::string_view config_name) {
       FCfgUsername.clear();
     } else {
       const std::string name = host::ConfigName(config_name);
-      if (!fmsConfig.Exists(name)) throw std::runtime_error("Could not find given configuration!");
+      if (!fmsConfig.Exists(name)) {
+        throw std::runtime_error("Could not find given configuration! " +
+                                 MissingConfigurationText(name, fmsConfig.Names()));
+      }
       fmsConfig.Load(name);
       FCfgUsername = name;
     }

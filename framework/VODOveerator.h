@@ -116,6 +116,8 @@ class TVODOveerator {
   bool BatchMode() const { return FBatchMode; }
   void SetBatchMode(bool on) { FBatchMode = on; }
   const TVODOveProgressEvent& OnProgress() const { return FOnProgress; }
+  // The generator's own run log, when it keeps one (between its creation and Resources_Destroy).
+  const host::RunLogFile* LogFile() const { return FLogFile.get(); }
   void SetOnProgress(TVODOveProgressEvent handler) { FOnProgress = std::move(handler); }
 
   // Settings.

@@ -9,6 +9,7 @@
 //   }
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +49,17 @@ class FileError : public Error {
 class InvalidInput : public Error {
  public:
   using Error::Error;
+};
+
+// The folder holds no suite (a program that must not create one was asked to open it).
+class SuiteMissing : public Error {
+ public:
+  SuiteMissing(std::filesystem::path home, const std::string& what)
+      : Error(what), home_(std::move(home)) {}
+  const std::filesystem::path& Home() const { return home_; }
+
+ private:
+  std::filesystem::path home_;
 };
 
 }  // namespace vela::host

@@ -21,6 +21,7 @@
 #include "host/Logs.h"
 #include "host/ProgramContext.h"
 #include "host/ProgramSettings.h"
+#include "host/RunHistory.h"
 #include "host/Secrets.h"
 #include "host/SuiteAdmin.h"
 #include "host/SystemParams.h"
@@ -69,6 +70,14 @@ class Host {
   // The suite's administration (host/SuiteAdmin.h); a host without one keeps this default, which
   // raises std::logic_error.
   virtual SuiteAdmin& Admin() { throw std::logic_error("this host has no administration"); }
+  // The record of runs (host/RunHistory.h); a host without one keeps this default, which raises
+  // std::logic_error.
+  virtual RunHistory& History() { throw std::logic_error("this host has no run history"); }
+  // Reads again what the services keep of the suite's data (the program context, the folder
+  // table), so that what the administration changed since takes effect. The run control calls it
+  // before every run. Raises ReadError when the suite cannot be read; the services then keep what
+  // they had.
+  virtual void Refresh() {}
 };
 
 // The installed host; raises std::logic_error when none is installed.

@@ -87,6 +87,12 @@ class ErrorLog {
  protected:
   virtual void Write(LogLevel level, std::string_view operation, std::string_view exception_class,
                      std::string_view message) noexcept = 0;
+  // For a log that hands its entries on to another one (a wrapper): that log's Write, which
+  // does not count the entry again.
+  static void WriteThrough(ErrorLog& log, LogLevel level, std::string_view operation,
+                           std::string_view exception_class, std::string_view message) noexcept {
+    log.Write(level, operation, exception_class, message);
+  }
 };
 
 class MenuLog {
@@ -126,6 +132,15 @@ class Messages {
                       std::string_view operation, std::string_view level) noexcept = 0;
   virtual void DoLog(std::string_view group, int number, std::string_view text,
                      std::string_view operation, std::string_view level) noexcept = 0;
+  // For messages handed on to another service (a wrapper): its steps, which do not count again.
+  static void ShowThrough(Messages& m, std::string_view group, int number, std::string_view text,
+                          std::string_view operation, std::string_view level) noexcept {
+    m.DoShow(group, number, text, operation, level);
+  }
+  static void LogThrough(Messages& m, std::string_view group, int number, std::string_view text,
+                         std::string_view operation, std::string_view level) noexcept {
+    m.DoLog(group, number, text, operation, level);
+  }
 };
 
 // Fills a catalogue text: "%s" takes the passed text; without a placeholder a non-empty passed

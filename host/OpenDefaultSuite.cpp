@@ -10,7 +10,10 @@
 
 namespace vela::host {
 
-std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home) {
+namespace {
+
+// VELA_DATABASE_URL names the suite database; this build has only the SQLite one.
+void RequireSqlite() {
   std::string_view url;
   if (const char* v = std::getenv("VELA_DATABASE_URL")) url = v;
   if (!url.empty() && url != "sqlite:") {
@@ -24,9 +27,22 @@ std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home) {
     throw InvalidInput("VELA_DATABASE_URL: this build has no suite database of the kind \"" +
                        scheme + "\" (only \"sqlite:\")");
   }
-  return sqlite::OpenSuite(home, [](const Connection& c, SecretResolver secrets) {
-    return curl::NewCurlTransferClient(c, std::move(secrets));
-  });
+}
+
+std::unique_ptr<TransferClient> CurlClient(const Connection& c, SecretResolver secrets) {
+  return curl::NewCurlTransferClient(c, std::move(secrets));
+}
+
+}  // namespace
+
+std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home) {
+  RequireSqlite();
+  return sqlite::OpenSuite(home, CurlClient);
+}
+
+std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, SuiteUse use) {
+  RequireSqlite();
+  return sqlite::OpenExistingSuite(home, use == SuiteUse::kReadOnly, CurlClient);
 }
 
 }  // namespace vela::host

@@ -19,4 +19,15 @@ namespace vela::host {
 // raise InvalidInput. Raises Error when the suite cannot be opened.
 std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home);
 
+// How a program that must not create a suite uses the one it opens.
+enum class SuiteUse {
+  kWork,      // runs on it: the schema is brought up to date
+  kReadOnly,  // only looks (a help text): nothing is written, every write of a service fails
+};
+
+// Opens the suite in home as OpenDefaultSuite does, but only when home holds one: otherwise it
+// raises SuiteMissing (naming the folder) and creates nothing, not even the folder.
+std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home,
+                                        SuiteUse use = SuiteUse::kWork);
+
 }  // namespace vela::host

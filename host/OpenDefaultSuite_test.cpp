@@ -49,5 +49,39 @@ TEST(OpenDefaultSuite, OpensTheSqliteSuiteUnlessAnotherDatabaseIsNamed) {
   }
 }
 
+TEST(OpenExistingSuite, CreatesNothingAndReadsWithoutWriting) {
+  testing::TempDir dir;
+  const std::filesystem::path missing = dir.path() / "fehlt";
+  const std::filesystem::path empty = dir.path() / "leer";
+  std::filesystem::create_directory(empty);
+  for (const auto& home : {missing, empty}) {
+    for (SuiteUse use : {SuiteUse::kWork, SuiteUse::kReadOnly}) {
+      SCOPED_TRACE(home.string());
+      try {
+        OpenExistingSuite(home, use);
+        ADD_FAILURE() << "opened";
+      } catch (const SuiteMissing& e) {
+        EXPECT_EQ(e.Home(), home);
+      }
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(std::filesystem::is_empty(empty));
+
+  const std::filesystem::path home = dir.path() / "suite";
+  OpenDefaultSuite(home)->Menu().Append(0, "", 0, 0, "vorher");
+  {
+    auto reader = OpenExistingSuite(home, SuiteUse::kReadOnly);
+    EXPECT_EQ(reader->Menu().Entries().size(), 1u);
+    // A write fails (the log says so on standard error) and changes nothing.
+    reader->Menu().Append(0, "", 0, 0, "gelesen");
+    EXPECT_THROW(reader->Configs().Save({"VELA", "X", "Y"}, "", {"A=1"}), Error);
+  }
+  auto worker = OpenExistingSuite(home, SuiteUse::kWork);
+  EXPECT_EQ(worker->Menu().Entries().size(), 1u);
+  worker->Menu().Append(0, "", 0, 0, "gearbeitet");
+  EXPECT_EQ(worker->Menu().Entries().size(), 2u);
+}
+
 }  // namespace
 }  // namespace vela::host

@@ -1,5 +1,6 @@
 #include "host/RunLog.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "host/Logs.h"
@@ -26,6 +27,14 @@ RunLogFile::RunLogFile(std::filesystem::path path) : path_(std::move(path)) {
     } catch (...) {
     }
   }
+  start_ = std::max<int64_t>(Offset(), 0);
+}
+
+int64_t RunLogFile::Offset() const noexcept {
+  if (!file_) return -1;
+  // Appending: the end of the file, also after other writers.
+  if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
+  return static_cast<int64_t>(std::ftell(file_));
 }
 
 RunLogFile::RunLogFile() = default;
@@ -74,6 +83,7 @@ void RunLogFile::Clear() noexcept {
     std::fclose(file_);
     file_ = std::fopen(path_.c_str(), "ae");
   }
+  start_ = 0;
 }
 
 }  // namespace vela::host

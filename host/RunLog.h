@@ -3,6 +3,7 @@
 // flushed so that the file tells how far a run got.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,11 +32,16 @@ class RunLogFile {
   // Empties the file.
   void Clear() noexcept;
   const std::filesystem::path& Path() const { return path_; }
+  // Where this object began to write: the file's size when it was opened (0 after Clear).
+  int64_t StartOffset() const { return start_; }
+  // The file's size now; -1 when it could not be opened.
+  int64_t Offset() const noexcept;
 
  private:
   void Write(std::string_view text) noexcept;
   std::filesystem::path path_;
   std::FILE* file_ = nullptr;
+  int64_t start_ = 0;
 };
 
 }  // namespace vela::host

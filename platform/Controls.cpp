@@ -259,7 +259,7 @@ void TMemo::SetLines(const std::vector<std::string>& lines) {
 }
 
 void TMemo::Dispatch(std::string_view event, const Json& value) {
-  if (event != "change") return;
+  if (event != "change" || read_only_) return;
   if (std::optional<std::string> t = TextOf(value)) {
     text_ = std::move(*t);
     Fire(OnChange);
@@ -268,6 +268,7 @@ void TMemo::Dispatch(std::string_view event, const Json& value) {
 
 void TMemo::WriteState(Json& out) const {
   out["text"] = text_;
+  if (read_only_) out["readOnly"] = true;
 }
 
 // ---- pages, grid, tree ----
@@ -323,6 +324,16 @@ void TStringGrid::WriteState(Json& out) const {
   out["fixedRows"] = fixed_rows_;
   out["row"] = row_;
   if (editable_) out["editable"] = true;
+}
+
+void TProgressBar::SetProgress(int64_t position, int64_t max) {
+  max_ = std::max<int64_t>(max, 0);
+  position_ = std::clamp<int64_t>(position, 0, max_);
+}
+
+void TProgressBar::WriteState(Json& out) const {
+  out["position"] = position_;
+  out["max"] = max_;
 }
 
 int TTreeView::AddNode(int parent, std::string text, std::any object) {

@@ -221,6 +221,9 @@ class TMemo : public TControl {
   void SetLines(const std::vector<std::string>& lines);
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
+  // A read-only memo shows its text and takes no changes.
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool on) { read_only_ = on; }
   TNotifyEvent OnChange;
   void Dispatch(std::string_view event, const Json& value) override;
 
@@ -229,6 +232,7 @@ class TMemo : public TControl {
 
  private:
   std::string text_;
+  bool read_only_ = false;
 };
 
 // One page of a page control; a container.
@@ -286,6 +290,25 @@ class TStringGrid : public TControl {
   int row_ = -1;
   bool editable_ = false;
   std::vector<std::vector<std::string>> cells_;
+};
+
+// How far a task has come: position of max. With max 0 the total is not known and the display
+// draws no bar.
+class TProgressBar : public TControl {
+ public:
+  using TControl::TControl;
+  const char* Kind() const override { return "progressbar"; }
+  int64_t Position() const { return position_; }
+  int64_t Max() const { return max_; }
+  // Position is kept within 0 and max.
+  void SetProgress(int64_t position, int64_t max);
+
+ protected:
+  void WriteState(Json& out) const override;
+
+ private:
+  int64_t position_ = 0;
+  int64_t max_ = 0;
 };
 
 // A tree of texts with optional check marks. Nodes are addressed by their id. Events "select"

@@ -1,5 +1,9 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
 namespace vela::platform {
 
 namespace {
@@ -51,31 +55,113 @@ TModalResult MessageDlg(const std::string& caption, const std::string& text, TMs
 
 // ---- progress dialog ----
 
+namespace {
+
+// The rows of the known values, in their order.
+constexpr const char* kRowDatei = "Datei";
+constexpr const char* kRowDateien = "Dateien";
+constexpr const char* kRowSaetzeDatei = "Sätze in der Datei";
+constexpr const char* kRowSaetze = "Sätze gesamt";
+constexpr const char* kRowLaufzeit = "Laufzeit";
+
+bool IsKnownValue(const std::string& name) {
+  return name == "FileName" || name == "FileCount" || name == "CurFileCount" ||
+         name == "FileSetCount" || name == "SetCount";
+}
+
+int64_t NumberOr(const std::string& text, int64_t fallback) {
+  int64_t n = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return ec == std::errc() && ptr == text.data() + text.size() ? n : fallback;
+}
+
+}  // namespace
+
+std::string FormatElapsed(std::chrono::milliseconds elapsed) {
+  const int64_t total = std::max<int64_t>(0, elapsed.count() / 1000);
+  const int64_t h = total / 3600, m = total / 60 % 60, s = total % 60;
+  char text[32];
+  if (h > 0) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(h),
+                  static_cast<long long>(m), static_cast<long long>(s));
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(m),
+                  static_cast<long long>(s));
+  }
+  return text;
+}
+
 TProgressForm::TProgressForm() : TForm("ProgressDialog", "Verarbeitung") {
-  grdWerte.SetSize(2, 0);
   grdWerte.SetFixedRows(0);
   pnlButtons.SetLayout(TLayout::Row);
   btnAbbrechen.SetCancel(true);
   btnAbbrechen.OnClick = [this] { cancelled_ = true; };
+  // The close box of the dialog is its cancel button.
+  OnCloseQuery = [this] {
+    cancelled_ = true;
+    return false;
+  };
+  Redraw();
 }
 
-int TProgressForm::RowOf(const std::string& name) {
-  auto it = rows_.find(name);
-  if (it != rows_.end()) return it->second;
-  const int row = grdWerte.RowCount();
-  grdWerte.SetSize(2, row + 1);
-  grdWerte.SetCell(0, row, name);
-  rows_.emplace(name, row);
-  return row;
+void TProgressForm::Start() {
+  values_.clear();
+  other_names_.clear();
+  cancelled_ = false;
+  started_ = std::chrono::steady_clock::now();
+  Redraw();
 }
 
 void TProgressForm::SetValue(const std::string& name, const std::string& text) {
-  grdWerte.SetCell(1, RowOf(name), text);
+  if (!IsKnownValue(name) && !values_.contains(name)) other_names_.push_back(name);
+  values_[name] = text;
+  Redraw();
 }
 
 std::string TProgressForm::Value(const std::string& name) const {
-  auto it = rows_.find(name);
-  return it == rows_.end() ? std::string() : grdWerte.Cell(1, it->second);
+  auto it = values_.find(name);
+  return it == values_.end() ? std::string() : it->second;
+}
+
+std::string TProgressForm::Shown(const std::string& label) const {
+  for (int row = 0; row < grdWerte.RowCount(); ++row) {
+    if (grdWerte.Cell(0, row) == label) return grdWerte.Cell(1, row);
+  }
+  return {};
+}
+
+std::chrono::milliseconds TProgressForm::Elapsed() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               started_);
+}
+
+void TProgressForm::UpdateElapsed() {
+  for (int row = 0; row < grdWerte.RowCount(); ++row) {
+    if (grdWerte.Cell(0, row) == kRowLaufzeit) grdWerte.SetCell(1, row, FormatElapsed(Elapsed()));
+  }
+}
+
+void TProgressForm::Redraw() {
+  const std::string files = Value("FileCount");
+  const std::string current = Value("CurFileCount");
+  const int64_t total = NumberOr(files, 0);
+  std::string dateien = current;
+  if (total > 0) dateien = (current.empty() ? "0" : current) + " von " + files;
+
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {kRowDatei, Value("FileName")},           {kRowDateien, dateien},
+      {kRowSaetzeDatei, Value("FileSetCount")}, {kRowSaetze, Value("SetCount")},
+      {kRowLaufzeit, FormatElapsed(Elapsed())},
+  };
+  for (const std::string& name : other_names_) rows.emplace_back(name, Value(name));
+  grdWerte.SetSize(2, static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    grdWerte.SetCell(0, static_cast<int>(i), rows[i].first);
+    grdWerte.SetCell(1, static_cast<int>(i), rows[i].second);
+  }
+  // The bar only where the number of files is known.
+  pbDateien.SetProgress(NumberOr(current, 0), total);
+  pbDateien.SetVisible(total > 0);
 }
 
 // ---- version dialog ----

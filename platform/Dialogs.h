@@ -6,6 +6,7 @@
 //   std::optional<std::string> name = ChooseName("Konfiguration laden", names, false, "");
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,27 +41,46 @@ class TMessageForm : public TForm {
   TMsgDlgType type_;
 };
 
-// The progress dialog of a run: a caption, named values ("FileName", "FileCount", ...) and a
-// cancel button whose press stays recorded until ResetCancel.
+// The progress dialog of a run: labelled rows for the current file, the files, the records and
+// the elapsed time, a bar of the files where their number is known, and a cancel button. The close
+// box cancels too; a cancel stays recorded until the next Start.
+//
+//   dialog.Start();                          // a new run: values cleared, clock started
+//   dialog.SetValue("FileCount", "6");       // the run control's named values
+//   dialog.SetValue("CurFileCount", "2");    // "Dateien: 2 von 6", the bar at a third
 class TProgressForm : public TForm {
  public:
   TProgressForm();
-  // Sets a named value; names the dialog does not know yet get a row of their own.
+  void Start();
+  // Sets a named value. "FileName", "FileCount", "CurFileCount", "FileSetCount" and "SetCount"
+  // are shown under their labels; any other name gets a row of its own, labelled by the name.
   void SetValue(const std::string& name, const std::string& text);
+  // The value last set under the name ("" when none since Start).
   std::string Value(const std::string& name) const;
+  // The row that shows a label ("Datei", "Dateien", ...), "" when there is none.
+  std::string Shown(const std::string& label) const;
+  // Redraws the elapsed time.
+  void UpdateElapsed();
+  std::chrono::milliseconds Elapsed() const;
   bool Cancelled() const { return cancelled_; }
   void ResetCancel() { cancelled_ = false; }
 
   TPanel spnlHintergrund{this, "spnlHintergrund"};
   TStringGrid grdWerte{&spnlHintergrund, "grdWerte"};
+  TProgressBar pbDateien{&spnlHintergrund, "pbDateien", "Fortschritt der Dateien"};
   TPanel pnlButtons{&spnlHintergrund, "pnlButtons"};
   TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
 
  private:
-  int RowOf(const std::string& name);
-  std::map<std::string, int> rows_;
+  void Redraw();
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> other_names_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   bool cancelled_ = false;
 };
+
+// An elapsed time as a person reads it: "0:07", "12:30", "1:02:03".
+std::string FormatElapsed(std::chrono::milliseconds elapsed);
 
 // The version dialog of a program.
 void ShowVersionDialog(const std::string& program_name, const std::string& version);

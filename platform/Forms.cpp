@@ -178,7 +178,7 @@ void TForm::WriteState(Json& out) const {
 
 int64_t TScreenState::Publish(std::string state) {
   std::lock_guard lock(mutex_);
-  if (state != state_) {
+  if (!ended_ && state != state_) {
     state_ = std::move(state);
     ++version_;
     changed_.notify_all();
@@ -186,10 +186,11 @@ int64_t TScreenState::Publish(std::string state) {
   return version_;
 }
 
-std::pair<int64_t, std::string> TScreenState::WaitNewer(int64_t since,
-                                                        std::chrono::milliseconds timeout) const {
+std::pair<int64_t, std::string> TScreenState::WaitNewer(
+    int64_t since, std::chrono::milliseconds timeout, const std::function<bool()>& give_up) const {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, timeout, [&] { return version_ > since || closing_; });
+  changed_.wait_for(lock, timeout,
+                    [&] { return version_ > since || closing_ || (give_up && give_up()); });
   return {version_, state_};
 }
 
@@ -202,6 +203,25 @@ void TScreenState::WakeAll() const {
   std::lock_guard lock(mutex_);
   closing_ = true;
   changed_.notify_all();
+}
+
+void TScreenState::Nudge() const {
+  std::lock_guard lock(mutex_);
+  changed_.notify_all();
+}
+
+void TScreenState::PublishEnd() {
+  std::lock_guard lock(mutex_);
+  if (ended_) return;
+  ended_ = true;
+  state_ = R"({"forms":[],"ended":true})";
+  ++version_;
+  changed_.notify_all();
+}
+
+bool TScreenState::Ended() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
 }
 
 // ---- TApplication ----

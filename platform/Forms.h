@@ -197,11 +197,18 @@ class TScreenState {
  public:
   // Stores the state when it differs from the last one; returns the current version.
   int64_t Publish(std::string state);
-  // The newest version and state, once the version is greater than since or the timeout passed.
-  std::pair<int64_t, std::string> WaitNewer(int64_t since, std::chrono::milliseconds timeout) const;
+  // The newest version and state, once the version is greater than since, the timeout passed
+  // or give_up (asked whenever the waiting reader wakes) answers true.
+  std::pair<int64_t, std::string> WaitNewer(int64_t since, std::chrono::milliseconds timeout,
+                                            const std::function<bool()>& give_up = {}) const;
   int64_t Version() const;
-  // Wakes every waiting reader (at shutdown).
+  // Wakes every waiting reader (at shutdown); from then on no reader waits.
   void WakeAll() const;
+  // Wakes every waiting reader to ask its give_up again.
+  void Nudge() const;
+  // Marks the state as the last one: the program has ended. Readers are answered at once.
+  void PublishEnd();
+  bool Ended() const;
 
  private:
   mutable std::mutex mutex_;
@@ -209,6 +216,7 @@ class TScreenState {
   int64_t version_ = 0;
   std::string state_ = R"({"forms":[]})";
   mutable bool closing_ = false;
+  bool ended_ = false;
 };
 
 class TApplication {
@@ -232,6 +240,7 @@ class TApplication {
   void Terminate();
   bool Terminated() const;
   const TScreenState& Screen() const { return screen_; }
+  TScreenState& Screen() { return screen_; }
 
   // ---- the user-interface thread ----
   // Handles messages until Terminate.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/Application.h"
@@ -236,22 +237,78 @@ TEST(FormsTest, MessagesPostedFromAnotherThreadWakeTheLoop) {
   EXPECT_EQ(f.clicks, 1);
 }
 
-TEST(FormsTest, ProgressFormKeepsItsValuesAndTheCancelPress) {
+TEST(FormsTest, ProgressFormShowsLabelledValuesAndABarOfTheFiles) {
   TApplication app;
   TProgressForm p;
   p.Show();
-  p.SetValue("FileName", "a.mde");
+  p.SetValue("FileName", "/suite/MDEData/artstamm.mde");
+  p.SetValue("FileCount", "6");
+  p.SetValue("CurFileCount", "2");
+  p.SetValue("FileSetCount", "40");
   p.SetValue("SetCount", "1");
-  p.SetValue("SetCount", "2");
-  EXPECT_EQ(p.Value("FileName"), "a.mde");
-  EXPECT_EQ(p.Value("SetCount"), "2");
-  EXPECT_EQ(p.grdWerte.RowCount(), 2);
+  p.SetValue("SetCount", "140");
+  p.SetValue("Gruppe", "Schuhe");
+  EXPECT_EQ(p.Value("SetCount"), "140");
+  // Labels, not the run control's names; one row per label.
+  std::vector<std::string> labels;
+  for (int row = 0; row < p.grdWerte.RowCount(); ++row) labels.push_back(p.grdWerte.Cell(0, row));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Datei", "Dateien", "Sätze in der Datei",
+                                              "Sätze gesamt", "Laufzeit", "Gruppe"}));
+  EXPECT_EQ(p.Shown("Datei"), "/suite/MDEData/artstamm.mde");
+  EXPECT_EQ(p.Shown("Dateien"), "2 von 6");
+  EXPECT_EQ(p.Shown("Sätze in der Datei"), "40");
+  EXPECT_EQ(p.Shown("Sätze gesamt"), "140");
+  EXPECT_EQ(p.Shown("Laufzeit"), "0:00");
+  EXPECT_EQ(p.Shown("Gruppe"), "Schuhe");
+  EXPECT_TRUE(p.pbDateien.Visible());
+  EXPECT_EQ(p.pbDateien.Position(), 2);
+  EXPECT_EQ(p.pbDateien.Max(), 6);
+
+  // A new run starts empty: no bar until the number of files is known.
+  p.Start();
+  EXPECT_EQ(p.Shown("Datei"), "");
+  EXPECT_EQ(p.Shown("Dateien"), "");
+  EXPECT_EQ(p.Shown("Gruppe"), "");
+  EXPECT_EQ(p.grdWerte.RowCount(), 5);
+  EXPECT_FALSE(p.pbDateien.Visible());
+  p.SetValue("CurFileCount", "1");
+  EXPECT_EQ(p.Shown("Dateien"), "1");
+  EXPECT_FALSE(p.pbDateien.Visible());
+}
+
+TEST(FormsTest, ProgressFormIsCancelledByItsButtonItsCloseBoxAndEscape) {
+  TApplication app;
+  TProgressForm p;
+  p.Show();
   FormDriver d(app);
-  d.Click(p, "btnAbbrechen");
-  app.ProcessPending();
-  EXPECT_TRUE(p.Cancelled());
-  p.ResetCancel();
-  EXPECT_FALSE(p.Cancelled());
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"button", [&] { d.Click(p, "btnAbbrechen"); }},
+      {"close box", [&] { d.Send(p, "", "close"); }},
+      {"Escape", [&] { d.Key(p, "Escape"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.Start();
+    EXPECT_FALSE(p.Cancelled());
+    c.act();
+    app.ProcessPending();
+    EXPECT_TRUE(p.Cancelled());
+    // The dialog stays until the run has seen the cancel.
+    EXPECT_TRUE(p.Showing());
+  }
+}
+
+TEST(FormsTest, ElapsedTimesReadAsMinutesAndHours) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(FormatElapsed(milliseconds(0)), "0:00");
+  EXPECT_EQ(FormatElapsed(milliseconds(7999)), "0:07");
+  EXPECT_EQ(FormatElapsed(milliseconds(750'000)), "12:30");
+  EXPECT_EQ(FormatElapsed(milliseconds(3'723'000)), "1:02:03");
+  EXPECT_EQ(FormatElapsed(milliseconds(-5)), "0:00");
 }
 
 TEST(FormsTest, PeriodFormRefusesMissingOrReversedDates) {

@@ -10,6 +10,7 @@
 #include "framework/Registry.h"
 #include "host/Host.h"
 #include "platform/Application.h"
+#include "shell/Help.h"
 #include "shell/TerminalProgress.h"
 
 namespace vela::shell {
@@ -49,6 +50,19 @@ class ScopeExit {
  private:
   F f_;
 };
+
+// Numbers the run in the suite's history; 0 (with a warning of the run) when the suite cannot
+// record it: the run goes on, its log entries are then not marked as its own.
+int64_t BeginRunRecord() {
+  try {
+    return host::Current().History().BeginRun();
+  } catch (const std::exception& e) {
+    host::Current().Errors().Add(
+        host::LogLevel::Warning, "TfrmMain.VODOveStart", "",
+        std::string("Der Lauf wird nicht im Verlauf geführt: ") + e.what());
+  }
+  return 0;
+}
 
 void OnStopSignal(int) {
   host::ProgramContext::RequestStop();
@@ -125,45 +139,92 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
                               std::string_view user_name, framework::TDateTime von_datum,
                               framework::TDateTime bis_datum, const std::string& export_pfad) {
   bool aborted = false;
-  Guarded("TfrmMain.VODOveStart", [&] {
-    std::unique_ptr<TVODOveerator> generator = cls.create();
-    if (!generator) throw std::runtime_error("Der Generator " + cls.name + " wurde nicht erzeugt.");
-    if (enable_main_window) enable_main_window(false);
-    ScopeExit release([&] {
-      Guarded("TfrmMain.VODOveStart.Freigeben", [&] {
-        if (!FNoForm && progress_dialog) progress_dialog->Close();
-        if (terminal_progress) terminal_progress->Finish();
-        generator.reset();
-        if (enable_main_window) enable_main_window(true);
+  last_result_.reset();
+  // What the suite's administration changed since the last run (folders, say) applies now.
+  Guarded("TfrmMain.VODOveStart.Auffrischen", [&] { host::Current().Refresh(); });
+  // The run reaches the suite through the recorder, which keeps its warnings, errors and files.
+  RunRecorder recorder(host::Current());
+  std::string generator_caption = cls.name;
+  int64_t run = 0;
+  {
+    host::HostScope scope(recorder);
+    run = BeginRunRecord();
+    Guarded("TfrmMain.VODOveStart", [&] {
+      generator_caption = cls.KindInfo().display_caption;
+      std::unique_ptr<TVODOveerator> generator = cls.create();
+      if (!generator) {
+        throw std::runtime_error("Der Generator " + cls.name + " wurde nicht erzeugt.");
+      }
+      if (enable_main_window) enable_main_window(false);
+      ScopeExit release([&] {
+        Guarded("TfrmMain.VODOveStart.Freigeben", [&] {
+          if (!FNoForm && progress_dialog) progress_dialog->Close();
+          if (terminal_progress) terminal_progress->Finish();
+          generator.reset();
+          if (enable_main_window) enable_main_window(true);
+        });
+      });
+      generator->Init(user_name);
+      ScopeExit finish([&] {
+        Guarded("TfrmMain.VODOveStart.Beenden", [&] {
+          aborted = generator->Abort();
+          generator->MenuLog_Append_VODOVE(MenuLogText_StarteVerarbeitung(
+              aborted ? "Abbruch der Verarbeitung" : "Ende der Verarbeitung", batch_mode));
+        });
+        // Where the run's lines stand in its run log, taken before Done frees the log and noted
+        // after it, when the run holds no table open any more.
+        std::optional<host::RunLogBlock> block;
+        if (const host::RunLogFile* log = generator->LogFile(); run > 0 && log) {
+          block = host::RunLogBlock{log->Path(), log->StartOffset(), log->Offset()};
+        }
+        Guarded("TfrmMain.VODOveStart.Done", [&] { generator->Done(user_name); });
+        if (block) host::Current().History().NoteRunLog(run, *block);
+        // The result, after everything the run logged, as one more line of the menu log.
+        Guarded("TfrmMain.VODOveStart.Ergebnis", [&] {
+          last_result_ = recorder.Result(aborted, generator->SetCount());
+          generator->MenuLog_Append_VODOVE(ResultLine(*last_result_));
+        });
+      });
+      // Logged here, before the end of the run, so that its result counts the error.
+      Guarded("TfrmMain.VODOveStart", [&] {
+        generator->SetBatchMode(batch_mode);
+        generator->NutzerZeitraum(von_datum, bis_datum, export_pfad);
+        generator->MenuLog_Append_VODOVE(
+            MenuLogText_StarteVerarbeitung("Start der Verarbeitung", batch_mode));
+        generator->Verarbeiten_Start();
+        generator->SetOnProgress(
+            [this](TVODOveerator& sender, const std::filesystem::path& file, int32_t fc,
+                   int32_t cfc, int32_t fsc, int32_t sc, const std::string& scs,
+                   bool& abort) { MDEProgress(sender, file, fc, cfc, fsc, sc, scs, abort); });
+        const std::string caption = "Verarbeitung " + cls.KindInfo().processing_caption;
+        if (progress_dialog) {
+          progress_dialog->SetCaption(caption);
+          if (!FNoForm) progress_dialog->Show();
+        }
+        if (terminal_progress) terminal_progress->Start(caption);
+        generator->Verarbeiten();
+        generator->Verarbeiten_Ende();
       });
     });
-    generator->Init(user_name);
-    ScopeExit finish([&] {
-      Guarded("TfrmMain.VODOveStart.Beenden", [&] {
-        aborted = generator->Abort();
-        generator->MenuLog_Append_VODOVE(MenuLogText_StarteVerarbeitung(
-            aborted ? "Abbruch der Verarbeitung" : "Ende der Verarbeitung", batch_mode));
-      });
-      Guarded("TfrmMain.VODOveStart.Done", [&] { generator->Done(user_name); });
-    });
-    generator->SetBatchMode(batch_mode);
-    generator->NutzerZeitraum(von_datum, bis_datum, export_pfad);
-    generator->MenuLog_Append_VODOVE(
-        MenuLogText_StarteVerarbeitung("Start der Verarbeitung", batch_mode));
-    generator->Verarbeiten_Start();
-    generator->SetOnProgress(
-        [this](TVODOveerator& sender, const std::filesystem::path& file, int32_t fc, int32_t cfc,
-               int32_t fsc, int32_t sc, const std::string& scs,
-               bool& abort) { MDEProgress(sender, file, fc, cfc, fsc, sc, scs, abort); });
-    const std::string caption = "Verarbeitung " + cls.KindInfo().processing_caption;
-    if (progress_dialog) {
-      progress_dialog->SetCaption(caption);
-      if (!FNoForm) progress_dialog->Show();
+  }
+  if (run > 0) host::Current().History().EndRun();
+  // A run that failed before it began (Init) has no lines in the menu log, but a result.
+  if (!last_result_) last_result_ = recorder.Result(aborted, 0);
+  if (summary_out) {
+    std::fputs(TerminalSummary(generator_caption, *last_result_).c_str(), summary_out);
+    std::fflush(summary_out);
+  } else if (errors_out) {
+    for (const RunNote& note : last_result_->notes) {
+      if (note.level != host::LogLevel::Error) continue;
+      std::fprintf(errors_out, "%s: Fehler: %s [%s]\n", generator_caption.c_str(),
+                   note.text.c_str(), note.operation.c_str());
     }
-    if (terminal_progress) terminal_progress->Start(caption);
-    generator->Verarbeiten();
-    generator->Verarbeiten_Ende();
-  });
+    std::fflush(errors_out);
+  }
+  if (show_result) {
+    Guarded("TfrmMain.VODOveStart.ZeigeErgebnis",
+            [&] { show_result(generator_caption, *last_result_); });
+  }
   return aborted;
 }
 
@@ -215,7 +276,13 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
         sw.generator_name, mode_ == TProgrammModus::pmImport);
     if (!cls) {
       status = kExitUsage;
-      std::fprintf(stderr, "Unbekannter Generator: %s\n", sw.generator_name.c_str());
+      const bool import = mode_ == TProgrammModus::pmImport;
+      const std::string known = GeneratorList(import);
+      std::fprintf(stderr,
+                   "Unbekannter Generator: %s\n%s:\n%s(datenexport --help erklärt die Schalter.)\n",
+                   sw.generator_name.c_str(),
+                   import ? "Bekannte Importer (mit -IMPORT)" : "Bekannte Exporter",
+                   known.empty() ? "  (keine)\n" : known.c_str());
       throw std::runtime_error("Unbekannter Generator: " + sw.generator_name);
     }
     if (!host::IsValidConfigName(sw.user_name)) {
@@ -248,10 +315,13 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
     // Entries the suite could not take during the run (locked by another process) get their
     // last chance; what stays unwritten waits for the next start and makes the run a failed one.
     const bool logged = host::Current().FlushLogs(log_wait);
+    // The run's own record and the process's count of errors decide, not what the log holds.
+    const bool failed = last_result_ && last_result_->status == RunStatus::kFailed;
     if (aborted) {
       status = kExitCancelled;
     } else {
-      status = host::ErrorState::Count() > errors_before || !logged ? kExitRunErrors : kExitOk;
+      status =
+          failed || host::ErrorState::Count() > errors_before || !logged ? kExitRunErrors : kExitOk;
     }
   });
   return status;

@@ -20,8 +20,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "framework/Types.h"
 #include "framework/VODOveerator.h"
 #include "shell/Period.h"
+#include "shell/RunResult.h"
 
 namespace vela::shell {
 
@@ -95,11 +98,19 @@ class TRunControl {
   // How long the end of an unattended run waits for a suite that another process keeps locked,
   // to write the log entries the run could not write yet.
   std::chrono::milliseconds log_wait = kLogWait;
+  // Shows the result of a run in the window (its display caption and the result).
+  std::function<void(const std::string& generator, const RunResult& result)> show_result;
+  // Where the summary of a run is written (standard error of an unattended run on a terminal).
+  std::FILE* summary_out = nullptr;
+  // Where the errors of a run are written, one line each, when no summary is (standard error of
+  // an unattended run: a scheduler passes it on).
+  std::FILE* errors_out = nullptr;
 
   // Do not show or update the progress dialog.
   bool FNoForm = false;
 
-  // One run; returns whether the generator's cancel flag was set at its end.
+  // One run; returns whether the generator's cancel flag was set at its end. Its result (also
+  // written to the menu log after the end line) is LastResult() afterwards.
   bool VODOveStart(const framework::TVODOveeratorClass& cls, bool batch_mode,
                    std::string_view user_name, framework::TDateTime von_datum,
                    framework::TDateTime bis_datum, const std::string& export_pfad);
@@ -110,9 +121,11 @@ class TRunControl {
   int BatchVerarbeitung(const std::vector<std::string>& params);
   // Asks for the period; false when cancelled.
   bool ErmittleZeitraum(const std::string& caption, TZeitraum& zeitraum);
+  const std::optional<RunResult>& LastResult() const { return last_result_; }
 
  private:
   framework::TProgrammModus mode_;
+  std::optional<RunResult> last_result_;
 };
 
 // SIGINT and SIGTERM request the suite's stop; a second signal ends the program at once. The

@@ -9,9 +9,12 @@
 #include "framework/Registry.h"
 #include "framework/testing/LogView.h"
 #include "framework/testing/TestGenerators.h"
+#include "host/OpenDefaultSuite.h"
+#include "host/SuiteAdmin.h"
 #include "host/testing/TempSuite.h"
 #include "platform/Application.h"
 #include "shell/TerminalProgress.h"
+#include "shell/testing/RunLines.h"
 
 namespace vela::shell {
 namespace {
@@ -21,6 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using vela::testing::ErrorLines;
+using vela::testing::IsResultLine;
 using vela::testing::MenuTexts;
 using vela::testing::TTestGen;
 using Params = std::vector<std::string>;
@@ -138,7 +142,8 @@ TEST_F(RunControlTest, InteractiveRunShowsDialogLogsAndSavesTheDefault) {
   EXPECT_EQ(dialog.values["FileSetCount"], "3");
   EXPECT_THAT(window, ElementsAre(false, true));
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
-                                        "Ende der Verarbeitung (Batchbetrieb: False)"));
+                                        "Ende der Verarbeitung (Batchbetrieb: False)",
+                                        IsResultLine("fertig", 0, 3)));
   EXPECT_TRUE(h.Configs().Exists(daude, ""));  // an interactive run saves the default
   EXPECT_THAT(ErrorLines(h), IsEmpty());
 }
@@ -152,7 +157,10 @@ TEST_F(RunControlTest, DialogCancelEndsTheRunAndRemovesItsOutput) {
   EXPECT_TRUE(rc.VODOveStart(TTestGen::Class(), false, "", 0, 0, ""));
   EXPECT_EQ(dialog.values["SetCount"], "1");  // stopped at its first record
   EXPECT_FALSE(std::filesystem::exists(h.FileSys().Folder("MDEData") / "testgen.txt"));
-  EXPECT_THAT(MenuTexts(h).back(), "Abbruch der Verarbeitung (Batchbetrieb: False)");
+  EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
+                                        "Abbruch der Verarbeitung (Batchbetrieb: False)",
+                                        IsResultLine("abgebrochen", 0, 1)));
+  EXPECT_EQ(rc.LastResult()->status, RunStatus::kCancelled);
 }
 
 TEST_F(RunControlTest, ProgressKeepsACancelAndReadsTheStopRequest) {
@@ -206,7 +214,8 @@ TEST_F(RunControlTest, PeriodQuestionDecidesWhetherAndHowTheRunHappens) {
   // Run as not unattended: the user's configuration is written back.
   EXPECT_EQ(h.Configs().Load(daude, "KASSE")->size(), 4u);
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
-                                        "Ende der Verarbeitung (Batchbetrieb: False)"));
+                                        "Ende der Verarbeitung (Batchbetrieb: False)",
+                                        IsResultLine("fertig", 0, 2)));
 }
 
 TEST_F(RunControlTest, ExitStatusCountsOnlyErrorEntriesOfTheRun) {
@@ -226,6 +235,23 @@ TEST_F(RunControlTest, ExitStatusCountsOnlyErrorEntriesOfTheRun) {
     EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude"}), c.status);
     platform::SetMessageHook(std::move(previous));
   }
+}
+
+TEST_F(RunControlTest, AFolderChangedMeanwhileTakesEffectAtTheNextRun) {
+  TRunControl rc(TProgrammModus::pmExport, 2);
+  rc.VODOveStart(TTestGen::Class(), true, "", 0, 0, "");
+  EXPECT_TRUE(std::filesystem::exists(suite.home() / "MDEData" / "testgen.txt"));
+  // The administration (another program on the same suite) moves the folder.
+  const std::filesystem::path moved = suite.dir() / "woanders";
+  {
+    auto admin = host::OpenDefaultSuite(suite.home());
+    auto w = admin->Admin().BeginWrite();
+    w->Family("folders", {"name", "kind", "path"}).Write({"MDEData", 17, moved.string()});
+    w->Commit();
+  }
+  rc.VODOveStart(TTestGen::Class(), true, "", 0, 0, "");
+  EXPECT_TRUE(std::filesystem::exists(moved / "testgen.txt"));
+  EXPECT_EQ(h.FileSys().Folder("MDEData"), moved);
 }
 
 // A -L: name outside the rule of names runs nothing: status 2 and one error entry that shows the
@@ -248,7 +274,7 @@ TEST_F(RunControlTest, ConfigurationNameOutsideTheRuleRunsNothing) {
   TRunControl control(TProgrammModus::pmExport, 2);
   EXPECT_EQ(control.BatchVerarbeitung({"-N:mdedaude", "-L:müller 01.x_y-z"}), kExitOk);
   EXPECT_EQ(ErrorLines(h).size(), entries);
-  EXPECT_EQ(MenuTexts(h).size(), 2u);
+  EXPECT_EQ(MenuTexts(h).size(), 3u);  // start, end and result
 }
 
 TEST_F(RunControlTest, StartLineNamesTheExportKindAndTypeOfAScheduledRun) {

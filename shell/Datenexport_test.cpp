@@ -8,9 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +26,8 @@
 #include "host/testing/TempSuite.h"
 #include "shell/BatchRun.h"
 #include "shell/Period.h"
+#include "shell/RunHistoryView.h"
+#include "shell/testing/RunLines.h"
 
 extern char** environ;
 
@@ -28,6 +38,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using vela::testing::ErrorLines;
+using vela::testing::IsResultLine;
 using vela::testing::MenuTexts;
 using Lines = std::vector<std::string>;
 
@@ -120,11 +131,14 @@ TEST_F(DatenexportTest, ScheduledRunUsesTheUserConfigurationAndNeverSavesIt) {
   EXPECT_EQ(Read(data / "testgen.txt"), "Satz 0\nSatz 1\nSatz 2\nSatz 3\nSatz 4\n");
   EXPECT_EQ(h.Configs().Load(daude, "TESTER"), Lines{"ANZAHL=5"});
   std::vector<host::MenuLogEntry> menu = h.Menu().Entries();
-  ASSERT_EQ(menu.size(), 2u);
+  ASSERT_EQ(menu.size(), 3u);
   EXPECT_EQ(menu[0].text, "Start der Verarbeitung (Batchbetrieb: True)");
   EXPECT_EQ(menu[1].text, "Ende der Verarbeitung (Batchbetrieb: True)");
-  EXPECT_EQ(menu[0].user, "TESTER");
-  EXPECT_EQ(menu[0].kind, 0);
+  EXPECT_THAT(menu[2].text, IsResultLine("fertig", 0, 5));
+  for (const host::MenuLogEntry& e : menu) {
+    EXPECT_EQ(e.user, "TESTER");
+    EXPECT_EQ(e.kind, 0);
+  }
   EXPECT_EQ(RunInfo()["batch"], "1");
   EXPECT_THAT(ErrorLines(h), IsEmpty());
 }
@@ -182,7 +196,7 @@ TEST_F(DatenexportTest, ImporterModeAndLaterSwitchesWin) {
   Result r = Run({"-IMPORT", "-N:XYZ", "-N:bildimport"});
   EXPECT_EQ(r.status, kExitOk) << r.output;
   std::vector<host::MenuLogEntry> menu = h.Menu().Entries();
-  ASSERT_EQ(menu.size(), 2u);
+  ASSERT_EQ(menu.size(), 3u);
   EXPECT_EQ(menu[0].kind, 57);
 }
 
@@ -215,7 +229,8 @@ TEST_F(DatenexportTest, GeneratorErrorStillEndsTheRunInTheMenuLog) {
   Result r = Run({"-N:MDEDAUDE", "-L:fehler"});
   EXPECT_EQ(r.status, kExitRunErrors);
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
-                                        "Ende der Verarbeitung (Batchbetrieb: True)"));
+                                        "Ende der Verarbeitung (Batchbetrieb: True)",
+                                        IsResultLine("fehlgeschlagen", 0, 0, 0, 1)));
   EXPECT_THAT(ErrorLines(h), ElementsAre("TfrmMain.VODOveStart: Testfehler in Verarbeiten"));
 }
 
@@ -233,8 +248,215 @@ TEST_F(DatenexportTest, TerminationCancelsTheRunAndRemovesPartialOutput) {
   EXPECT_FALSE(std::filesystem::exists(data / "testgen.txt"));
   EXPECT_TRUE(std::filesystem::exists(data / "lauf-info.txt"));
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
-                                        "Abbruch der Verarbeitung (Batchbetrieb: True)"));
+                                        "Abbruch der Verarbeitung (Batchbetrieb: True)",
+                                        ::testing::StartsWith("Ergebnis: abgebrochen (")));
   EXPECT_THAT(ErrorLines(h), IsEmpty());
+}
+
+// Every file below a folder with its bytes, but the suite's database, whose file changes when
+// its journal is written back: what a step must leave untouched (the tests read the database's
+// logs and configurations through the host).
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string rel = std::filesystem::relative(it->path(), dir).string();
+    if (rel.rfind("suite.db", 0) == 0) continue;
+    files[rel] = it->is_regular_file() ? Read(it->path()) : std::string("<folder>");
+  }
+  return files;
+}
+
+// Sets an environment variable for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(DatenexportTest, HelpNamesSwitchesStatusesHomeAndGeneratorsAndChangesNothing) {
+  h.Configs().Save(daude, "KASSE1", {"ANZAHL=5"});
+  const auto before = Snapshot(suite.home());
+  const auto addresses = h.Configs().Addresses("VELA");
+  for (const Lines& params : {Lines{"--help"}, Lines{"-h"}, Lines{"-N:MDEDAUDE", "--help"}}) {
+    SCOPED_TRACE(::testing::PrintToString(params));
+    Result r = Run(params);
+    EXPECT_EQ(r.status, kExitOk);
+    for (const char* part : {"-N:<Name>", "-L:<Name>", "-SI", "-Z", "-RZ:<Pfad>", "-IMPORT",
+                             "Exit-Status", "VELA_HOME", "vela-suite init", "VELA_HTTP_PORT"}) {
+      EXPECT_THAT(r.output, HasSubstr(part));
+    }
+    EXPECT_THAT(r.output, HasSubstr(suite.home().string()));
+    EXPECT_THAT(r.output, ::testing::ContainsRegex("\n  0 +der Lauf ist vollständig"));
+    EXPECT_THAT(r.output, ::testing::ContainsRegex("\n  3 +der Lauf wurde abgebrochen"));
+    // The scheduler names of the registered generators, test generators and program's alike.
+    EXPECT_THAT(r.output, ::testing::ContainsRegex("\n  MDEDAUDE +MDE Daude\n"));
+    EXPECT_THAT(r.output, ::testing::ContainsRegex("\n  BILDIMPORT +Bildimport\n"));
+    EXPECT_THAT(r.output, ::testing::ContainsRegex("\n  MDEKLAUSER +"));
+    EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Unbekannter Generator")));
+  }
+  EXPECT_EQ(Snapshot(suite.home()), before);
+  EXPECT_EQ(h.Configs().Addresses("VELA"), addresses);
+  EXPECT_EQ(h.Configs().List(daude), Lines{"KASSE1"});
+  EXPECT_THAT(ErrorLines(h), IsEmpty());
+  EXPECT_THAT(MenuTexts(h), IsEmpty());
+  EXPECT_THAT(h.Msgs().Entries(), IsEmpty());
+}
+
+TEST_F(DatenexportTest, UnknownGeneratorListsTheValidNamesOfItsMode) {
+  struct Case {
+    Lines params;
+    const char* listed;
+    const char* not_listed;
+  };
+  const Case cases[] = {
+      {{"-N:MDEDAUDX"}, "MDEDAUDE", "BILDIMPORT"},
+      {{"-N:mdedaude", "-IMPORT"}, "BILDIMPORT", "MDEKLAUSER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.params));
+    Result r = Run(c.params);
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_THAT(r.output, HasSubstr("Unbekannter Generator: "));
+    EXPECT_THAT(r.output, ::testing::ContainsRegex(std::string("\n  ") + c.listed + " +"));
+    EXPECT_THAT(r.output, ::testing::Not(HasSubstr(c.not_listed)));
+  }
+}
+
+TEST_F(DatenexportTest, MissingConfigurationRunsWithTheDefaultsAndEndsWithStatusOne) {
+  h.Configs().Save(daude, "", {"ANZAHL=7"});
+  h.Configs().Save(daude, "KASSE1", {"ANZAHL=5"});
+  Result r = Run({"-N:MDEDAUDE", "-L:fehlt"});
+  EXPECT_EQ(r.status, kExitRunErrors) << r.output;
+  // The run happened, with the generator's own defaults (not the stored default configuration).
+  EXPECT_EQ(Read(data / "testgen.txt"), "Satz 0\nSatz 1\nSatz 2\n");
+  const std::string told =
+      "Could not find given configuration! Konfiguration \"FEHLT\" fehlt; vorhanden: "
+      "(Standard), KASSE1";
+  EXPECT_THAT(r.output, HasSubstr(told));
+  EXPECT_THAT(ErrorLines(h), ElementsAre("TVODOveerator.Config_Load: " + told));
+  EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
+                                        "Ende der Verarbeitung (Batchbetrieb: True)",
+                                        IsResultLine("fehlgeschlagen", 0, 3, 0, 1)));
+}
+
+TEST_F(DatenexportTest, AHomeWithoutASuiteIsAnErrorAndStaysAsItWas) {
+  const std::filesystem::path empty = suite.dir() / "leer";
+  std::filesystem::create_directory(empty);
+  const std::filesystem::path missing = suite.dir() / "gibt-es-nicht";
+  for (const std::filesystem::path& home : {empty, missing}) {
+    SCOPED_TRACE(home.string());
+    ScopedEnv env("VELA_HOME", home.string());
+    for (const Lines& params : {Lines{"-N:MDEDAUDE"}, Lines{}}) {
+      Result r = Run(params);
+      EXPECT_EQ(r.status, kExitRunErrors);
+      EXPECT_THAT(r.output, HasSubstr(home.string()));
+      EXPECT_THAT(r.output, HasSubstr("vela-suite init"));
+    }
+    // The help still answers, and says where the suite is missing.
+    Result help = Run({"--help"});
+    EXPECT_EQ(help.status, kExitOk);
+    EXPECT_THAT(help.output, HasSubstr("keine Suite"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(empty));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(DatenexportTest, OnATerminalTheRunEndsWithItsSummary) {
+  h.Configs().Save(daude, "ZWEI", {"DATEIEN=2", "ANZAHL=4", "WARNUNG=Speicher knapp"});
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const char* argv[] = {DATENEXPORT_TESTGEN, "-N:MDEDAUDE", "-L:zwei", nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, terminal.c_str(), O_WRONLY | O_NOCTTY, 0);
+  Child c;
+  ASSERT_EQ(posix_spawn(&c.pid, argv[0], &fa, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  std::string shown;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 20000) <= 0) break;
+    char buf[4096];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;  // the child has closed the terminal
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(Wait(c), kExitOk) << shown;
+  ::close(master);
+  EXPECT_THAT(shown, HasSubstr("Ergebnis MDE Daude: fertig mit Warnungen, Dauer 0:0"));
+  EXPECT_THAT(shown, HasSubstr("  Datei " + (data / "testgen-1.txt").string() + " (28 Bytes)"));
+  EXPECT_THAT(shown, HasSubstr("  Datei " + (data / "testgen-2.txt").string() + " (28 Bytes)"));
+  EXPECT_THAT(shown, HasSubstr("  Warnung: Speicher knapp [TTestGen.Verarbeiten]"));
+}
+
+TEST_F(DatenexportTest, ARunKilledOnTheWayIsAFailedRunOfTheHistory) {
+  h.Configs().Save(daude, "LANG", {"ANZAHL=1000000", "WARTEN=2"});
+  Child c = Start(DATENEXPORT_TESTGEN, {"-N:MDEDAUDE", "-L:lang"}, suite.dir() / "ausgabe.txt");
+  ASSERT_GT(c.pid, 0);
+  RunHistoryView view(h);
+  std::vector<HistoryRow> rows;
+  for (int i = 0; i < 3000 && rows.empty(); ++i) {
+    rows = view.Page({}, 0, 10).rows;
+    if (rows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(rows.size(), 1u) << Read(c.err);
+  EXPECT_EQ(rows[0].status, "läuft");
+  kill(c.pid, SIGKILL);
+  EXPECT_EQ(Wait(c), -1);
+  rows = view.Page({}, 0, 10).rows;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].generator, "MDE Daude");
+  EXPECT_EQ(rows[0].configuration, "LANG");
+  EXPECT_EQ(rows[0].status, "fehlgeschlagen");
+  EXPECT_EQ(view.Page({.kind = std::nullopt, .status = "fehlgeschlagen"}, 0, 10).rows.size(), 1u);
+  EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)"));
+}
+
+TEST_F(DatenexportTest, ATakenPortIsAnErrorThatNamesIt) {
+  // A port that is free now.
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  ::close(probe);
+
+  ScopedEnv env("VELA_HTTP_PORT", port);
+  Child first = Start(DATENEXPORT_TESTGEN, {}, suite.dir() / "erster.txt");
+  ASSERT_GT(first.pid, 0);
+  for (int i = 0; i < 1000 && Read(first.err).find("token=") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_THAT(Read(first.err), HasSubstr(":" + port + "/?token="));
+  Result second = Run({});
+  EXPECT_EQ(second.status, kExitRunErrors);
+  EXPECT_THAT(second.output, HasSubstr("der Port " + port + " ist belegt"));
+  EXPECT_THAT(second.output, ::testing::Not(HasSubstr("token=")));
+  kill(first.pid, SIGTERM);
+  EXPECT_EQ(Wait(first), kExitOk);
 }
 
 // A stop signal in the first moments of a run, before or while the program opens the suite and
@@ -251,10 +473,12 @@ TEST_F(DatenexportTest, AnEarlyStopSignalIsACancel) {
       kill(c.pid, signal);
       EXPECT_EQ(Wait(c), kExitCancelled) << Read(c.err);
       EXPECT_FALSE(std::filesystem::exists(data / "testgen.txt"));
-      // A run that had begun ends as cancelled in the menu log.
+      // A run that had begun ends as cancelled in the menu log, with its result.
       const Lines menu = MenuTexts(h);
       if (!menu.empty()) {
-        EXPECT_EQ(menu.back(), "Abbruch der Verarbeitung (Batchbetrieb: True)");
+        ASSERT_GE(menu.size(), 3u);
+        EXPECT_EQ(menu[menu.size() - 2], "Abbruch der Verarbeitung (Batchbetrieb: True)");
+        EXPECT_THAT(menu.back(), ::testing::StartsWith("Ergebnis: abgebrochen ("));
       }
     }
   }

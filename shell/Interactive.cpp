@@ -11,6 +11,7 @@
 #include "platform/Forms.h"
 #include "shell/BatchRun.h"
 #include "shell/MainForm.h"
+#include "shell/Program.h"
 #include "shell/WebDisplay.h"
 
 namespace vela::shell {
@@ -36,12 +37,11 @@ MessageBoxDisplay::~MessageBoxDisplay() {
 }
 
 int RunInteractive(const std::vector<std::string>& params) {
-  std::unique_ptr<host::Host> suite;
-  try {
-    suite = host::OpenDefaultSuite(host::SuiteHome());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "datenexport: die Suite in %s kann nicht geöffnet werden: %s\n",
-                 host::SuiteHome().c_str(), e.what());
+  std::string why;
+  std::unique_ptr<host::Host> suite =
+      OpenRunnerSuite(host::SuiteHome(), host::SuiteUse::kWork, why);
+  if (!suite) {
+    std::fprintf(stderr, "datenexport: %s\n", why.c_str());
     return kExitRunErrors;
   }
   host::HostScope scope(*suite);
@@ -74,7 +74,8 @@ int RunInteractive(const std::vector<std::string>& params) {
   std::printf("%s: %s\n", suite->Context().ProgramName().c_str(), display.Url().c_str());
   std::fflush(stdout);
   app.Run();
-  display.Stop();
+  // The page learns that the program has ended and disables itself.
+  display.Finish();
   return kExitOk;
 }
 

@@ -4,7 +4,9 @@
 #include "framework/VODOveerator.h"
 #include "host/Host.h"
 #include "platform/Text.h"
+#include "shell/HistoryForm.h"
 #include "shell/Period.h"
+#include "shell/RunResultForm.h"
 
 namespace vela::shell {
 
@@ -59,6 +61,11 @@ TfrmMain::TfrmMain(const std::vector<std::string>& params)
   run_.ask_period = [this](const std::string& caption, TZeitraum& period) {
     return ErmittleZeitraum(caption, period);
   };
+  // Every run ends with its result in the window.
+  run_.show_result = [](const std::string& generator, const RunResult& result) {
+    TfrmErgebnis dialog(generator, result);
+    dialog.ShowModal();
+  };
 
   spnlHintergrund.SetGrow(true);
   spnlDatengrund.SetGrow(true);
@@ -73,6 +80,7 @@ TfrmMain::TfrmMain(const std::vector<std::string>& params)
   itmESC.OnClick = [this] { btnESCClick(); };
   itmEinstellungen.OnClick = [this] { itmEinstellungenClick(); };
   itmVersion.OnClick = [this] { itmVersionClick(); };
+  itmVerlauf.OnClick = [this] { itmVerlaufClick(); };
   TBNArea.OnClick = [this] { Minimize_On_Off(); };
   OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
@@ -83,8 +91,6 @@ TfrmMain::TfrmMain(const std::vector<std::string>& params)
     btnESCClick();
     return false;
   };
-  // The progress dialog has no close box of its own: the cancel button is the way out.
-  ProgressDialog.OnCloseQuery = [] { return false; };
   platform::TApplication::Current().OnIdle = [this] { Idle(); };
 }
 
@@ -209,6 +215,13 @@ void TfrmMain::Idle() {
 void TfrmMain::itmVersionClick() {
   Guarded("TfrmMain.itmVersionClick",
           [&] { platform::ShowVersionDialog(kVersionProgramName, VELA_VERSION); });
+}
+
+void TfrmMain::itmVerlaufClick() {
+  Guarded("TfrmMain.itmVerlaufClick", [&] {
+    TfrmVerlauf dialog(FProgrammModus == TProgrammModus::pmImport);
+    dialog.ShowModal();
+  });
 }
 
 void TfrmMain::btnESCClick() {

@@ -47,6 +47,8 @@ class TfrmMain : public platform::TForm {
   void btnESCClick();
   void itmEinstellungenClick();
   void itmVersionClick();
+  // The run history of the current mode.
+  void itmVerlaufClick();
   void Minimize_On_Off();
   void Idle();
   void Konfigurieren();
@@ -58,6 +60,7 @@ class TfrmMain : public platform::TForm {
   platform::TMainMenu mnuHaupt{this, "mnuHaupt"};
   platform::TMenuItem itmFunktionen{&mnuHaupt, "itmFunktionen", "Funktionen"};
   platform::TMenuItem itmEinstellungen{&itmFunktionen, "itmEinstellungen", "Einstellungen …"};
+  platform::TMenuItem itmVerlauf{&itmFunktionen, "itmVerlauf", "Verlauf …"};
   platform::TMenuItem N1{&itmFunktionen, "N1", "-"};
   platform::TMenuItem itmESC{&itmFunktionen, "itmESC", "Beenden"};
   platform::TMenuItem itmHilfe{&mnuHaupt, "itmHilfe", "Hilfe"};
@@ -82,7 +85,8 @@ class TfrmMain : public platform::TForm {
     explicit ProgressAdapter(platform::TProgressForm& form) : form_(form) {}
     void SetCaption(const std::string& caption) override { form_.SetCaption(caption); }
     void Show() override {
-      form_.ResetCancel();
+      // A new run starts from empty values and a fresh clock.
+      form_.Start();
       form_.Show();
     }
     void Close() override { form_.Hide(); }

@@ -6,8 +6,11 @@
 #include <fstream>
 
 #include "framework/testing/LogView.h"
+#include "platform/testing/Captions.h"
 #include "shell/Interactive.h"
+#include "shell/RunResultForm.h"
 #include "shell/testing/FormsFixture.h"
+#include "shell/testing/RunLines.h"
 
 namespace vela::shell {
 namespace {
@@ -16,6 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using vela::testing::ErrorLines;
+using vela::testing::IsResultLine;
 using vela::testing::MenuTexts;
 using Lines = std::vector<std::string>;
 
@@ -26,6 +30,25 @@ class MainFormTest : public vela::testing::FormsFixture {
     Lines out;
     for (const auto& e : bar.Entries()) out.push_back(e.name + ":" + e.caption);
     return out;
+  }
+  // What the result dialog on top shows: the status, then "Datei | Größe" and "Art | Meldung"
+  // rows; closes it with OK.
+  Lines ReadAndCloseResult() {
+    Lines shown;
+    auto* dialog = dynamic_cast<TfrmErgebnis*>(app.TopForm());
+    if (!dialog) {
+      ADD_FAILURE() << "no result dialog on top";
+      return shown;
+    }
+    shown.push_back(dialog->lblStatus.Caption());
+    for (const platform::TStringGrid* grid : {&dialog->grdDateien, &dialog->grdMeldungen}) {
+      if (!grid->Visible()) continue;
+      for (int row = 1; row < grid->RowCount(); ++row) {
+        shown.push_back(grid->Cell(0, row) + " | " + grid->Cell(1, row));
+      }
+    }
+    d.Click(*dialog, "btnOk");
+    return shown;
   }
   std::filesystem::path data = h.FileSys().Folder("MDEData");
 };
@@ -126,10 +149,14 @@ TEST_F(MainFormTest, RunCancelledFromTheProgressDialog) {
       d.Click(m.ProgressDialog, "btnAbbrechen");
     }
   };
+  Lines result;
   d.Then([&] {
      d.Send(m, "btnsMenuExp", "click", 1);
      app.PostTask(watch);
-   }).Run();
+   })
+      .Then([&] { result = ReadAndCloseResult(); })
+      .Run();
+  EXPECT_THAT(result, ElementsAre("Abgebrochen"));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_NE(seen[0], seen[2]);
   EXPECT_FALSE(window_enabled_during_run);
@@ -137,7 +164,8 @@ TEST_F(MainFormTest, RunCancelledFromTheProgressDialog) {
   EXPECT_FALSE(m.ProgressDialog.Showing());
   EXPECT_FALSE(app.Terminated());
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
-                                        "Abbruch der Verarbeitung (Batchbetrieb: False)"));
+                                        "Abbruch der Verarbeitung (Batchbetrieb: False)",
+                                        ::testing::StartsWith("Ergebnis: abgebrochen (")));
   EXPECT_FALSE(std::filesystem::exists(data / "testgen.txt"));
   EXPECT_THAT(ErrorLines(h), IsEmpty());
 }
@@ -147,11 +175,16 @@ TEST_F(MainFormTest, GeneratorRaisingInVerarbeitenLeavesTheWindowEnabled) {
   h.Configs().Save(SelectionAt(false), "", {"MDEDAUDE=1"});
   TfrmMain m({});
   m.Show();
-  d.Then([&] { d.Send(m, "btnsMenuExp", "click", 1); }).Run();
+  Lines result;
+  d.Then([&] { d.Send(m, "btnsMenuExp", "click", 1); })
+      .Then([&] { result = ReadAndCloseResult(); })
+      .Run();
+  EXPECT_THAT(result, ElementsAre("Fehlgeschlagen", "Fehler | Testfehler in Verarbeiten"));
   EXPECT_TRUE(m.Enabled());
   EXPECT_FALSE(m.ProgressDialog.Showing());
   EXPECT_THAT(MenuTexts(h), ElementsAre("Start der Verarbeitung (Batchbetrieb: False)",
-                                        "Ende der Verarbeitung (Batchbetrieb: False)"));
+                                        "Ende der Verarbeitung (Batchbetrieb: False)",
+                                        IsResultLine("fehlgeschlagen", 0, 0, 0, 1)));
   EXPECT_THAT(ErrorLines(h), ElementsAre("TfrmMain.VODOveStart: Testfehler in Verarbeiten"));
   // The interactive run loads and saves the default configuration.
   std::ifstream info(data / "lauf-info.txt");
@@ -175,7 +208,9 @@ TEST_F(MainFormTest, TrayIconHidesAndShowsTheProgressDialogDuringARun) {
        showing.push_back(m.ProgressDialog.Showing());
        d.Click(m.ProgressDialog, "btnAbbrechen");
      });
-   }).Run();
+   })
+      .Then([&] { ReadAndCloseResult(); })
+      .Run();
   EXPECT_THAT(showing, ElementsAre(false, true));
   EXPECT_FALSE(m.NoForm());
   // Outside a run the icon only switches the flag; no empty dialog appears.
@@ -184,6 +219,49 @@ TEST_F(MainFormTest, TrayIconHidesAndShowsTheProgressDialogDuringARun) {
      d.Click(m, "TBNArea");
    }).Run();
   EXPECT_FALSE(m.ProgressDialog.Showing());
+}
+
+TEST_F(MainFormTest, EveryRunEndsWithItsResultInTheWindow) {
+  h.Configs().Save(GeneratorAt("MDEDAUDE"), "",
+                   {"DATEIEN=2", "ANZAHL=3", "WARNUNG=Speicher knapp"});
+  h.Configs().Save(SelectionAt(false), "", {"MDEDAUDE=1"});
+  TfrmMain m({});
+  m.Show();
+  Lines result;
+  std::string caption;
+  d.Then([&] { d.Send(m, "btnsMenuExp", "click", 1); })
+      .Then([&] {
+        caption = app.TopForm()->Caption();
+        result = ReadAndCloseResult();
+      })
+      .Run();
+  EXPECT_EQ(caption, "Ergebnis: MDE Daude");
+  // Full paths and sizes ("Satz 0\n" ... "Satz 2\n" is 21 bytes).
+  EXPECT_THAT(
+      result,
+      ElementsAre("Fertig mit Warnungen", (data / "testgen-1.txt").string() + " | 21 Bytes",
+                  (data / "testgen-2.txt").string() + " | 21 Bytes", "Warnung | Speicher knapp"));
+  EXPECT_EQ(app.TopForm(), &m);
+  EXPECT_THAT(MenuTexts(h).back(), IsResultLine("fertig mit Warnungen", 2, 6, 1, 0));
+}
+
+TEST_F(MainFormTest, EveryControlOfTheShellsWindowsHasAText) {
+  using platform::testing::UncaptionedControls;
+  h.Configs().Save(SelectionAt(false), "", {"WEBSHOP=1", "MDEDAUDE=1"});
+  TfrmMain m({});
+  m.Show();
+  EXPECT_THAT(UncaptionedControls(m), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(m.EinstEingabe()), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(m.ProgressDialog), IsEmpty());
+  RunResult result;
+  result.notes = {{host::LogLevel::Warning, "op", "text"}};
+  EXPECT_THAT(UncaptionedControls(TfrmErgebnis("MDE Daude", result)), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(platform::TPeriodForm()), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(platform::TVersionForm("P", "1")), IsEmpty());
+  EXPECT_THAT(UncaptionedControls(platform::TChooseNameForm("K", {"", "A"}, true, "")), IsEmpty());
+  EXPECT_THAT(
+      UncaptionedControls(platform::TMessageForm("K", "T", platform::TMsgDlgType::mtConfirmation)),
+      IsEmpty());
 }
 
 TEST_F(MainFormTest, EscapeEndsTheProgram) {

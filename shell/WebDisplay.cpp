@@ -4,7 +4,13 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <list>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -52,16 +58,35 @@ void NoStore(httplib::Response& res) {
   res.set_header("X-Frame-Options", "DENY");
 }
 
+// A refused request may have left its body unread: its connection ends with the answer.
 void Refuse(httplib::Response& res, int status, const char* why) {
   res.status = status;
   NoStore(res);
   res.set_content(why, "text/plain; charset=utf-8");
+  BoundedServer::CloseAfterResponse(res);
 }
 
-// A display event: {"form": id, "control": name, "event": name, "value": any}.
-bool ParseEvent(const std::string& body, platform::TUiMessage& m) {
+// Where an event comes from: the page (a random name per page load) and its number there. A page
+// sends its events one at a time and repeats one whose answer it did not get; the number lets
+// the server take each event once.
+struct EventOrigin {
+  std::string page;
+  int64_t seq = 0;
+};
+
+// A display event: {"form": id, "control": name, "event": name, "value": any}, optionally with
+// "page" and "seq".
+bool ParseEvent(const std::string& body, platform::TUiMessage& m, EventOrigin& origin) {
   platform::Json j = platform::Json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return false;
+  if (j.contains("page")) {
+    if (!j["page"].is_string() || !j.contains("seq") || !j["seq"].is_number_integer()) {
+      return false;
+    }
+    origin.page = j["page"].get<std::string>();
+    origin.seq = j["seq"].get<int64_t>();
+    if (origin.page.empty() || origin.page.size() > 64) return false;
+  }
   if (!j.contains("form") || !j["form"].is_number_integer()) return false;
   if (!j.contains("event") || !j["event"].is_string()) return false;
   m.form = j["form"].get<int64_t>();
@@ -121,14 +146,41 @@ std::string RandomToken() {
 }
 
 struct WebDisplay::Impl {
+  // A waiting long poll; answered early when it is the oldest and a newer one needs its place.
+  struct Poll {
+    std::atomic<bool> answer_now{false};
+  };
+
   platform::TApplication& app;
   WebDisplayOptions options;
-  httplib::Server server;
+  BoundedServer server;
   std::thread thread;
   int port = 0;
   std::vector<std::string> allowed_hosts;  // "name:port", lower case
 
-  Impl(platform::TApplication& a, WebDisplayOptions o) : app(a), options(std::move(o)) {}
+  std::mutex polls_mutex;
+  std::list<Poll*> polls;  // oldest first
+  int64_t polls_answered_early = 0;
+  std::chrono::steady_clock::time_point last_poll{};
+  bool end_delivered = false;
+
+  std::mutex events_mutex;
+  std::map<std::string, int64_t> last_seq;  // per page: the newest event taken
+
+  // Whether the event is new (and now taken); false for a repetition.
+  bool TakeOnce(const EventOrigin& origin) {
+    if (origin.page.empty()) return true;
+    std::lock_guard lock(events_mutex);
+    auto it = last_seq.find(origin.page);
+    if (it != last_seq.end() && origin.seq <= it->second) return false;
+    // Pages that went away are forgotten; a handful are open at a time.
+    if (it == last_seq.end() && last_seq.size() >= 64) last_seq.erase(last_seq.begin());
+    last_seq[origin.page] = origin.seq;
+    return true;
+  }
+
+  Impl(platform::TApplication& a, WebDisplayOptions o)
+      : app(a), options(std::move(o)), server(options.limits) {}
 
   bool HostAllowed(const httplib::Request& req) const {
     const std::string host = Lower(req.get_header_value("Host"));
@@ -167,6 +219,14 @@ struct WebDisplay::Impl {
       Refuse(res, 403, "Herkunft nicht erlaubt");
       return httplib::Server::HandlerResponse::Handled;
     }
+    // Only an event has a body; any other would stay unread on the connection.
+    const bool has_body =
+        req.has_header("Transfer-Encoding") ||
+        (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+    if (has_body && !(req.method == "POST" && req.path == "/event")) {
+      Refuse(res, 400, "Inhalt nicht erwartet");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   }
 
@@ -194,26 +254,67 @@ struct WebDisplay::Impl {
     if (req.has_param("since")) {
       since = platform::ParseInt(req.get_param_value("since"), -1);
     }
-    auto [version, state] = app.Screen().WaitNewer(since, kPollTimeout);
+    Poll me;
+    {
+      std::lock_guard lock(polls_mutex);
+      last_poll = std::chrono::steady_clock::now();
+      if (options.max_polls > 0 && polls.size() >= options.max_polls) {
+        polls.front()->answer_now = true;
+        polls.pop_front();
+        ++polls_answered_early;
+        app.Screen().Nudge();
+      }
+      polls.push_back(&me);
+    }
+    auto [version, state] =
+        app.Screen().WaitNewer(since, kPollTimeout, [&me] { return me.answer_now.load(); });
+    {
+      std::lock_guard lock(polls_mutex);
+      polls.remove(&me);
+      if (app.Screen().Ended()) end_delivered = true;
+    }
     NoStore(res);
     res.set_content("{\"version\":" + std::to_string(version) + ",\"screen\":" + state + "}",
                     "application/json");
   }
 
-  void Event(const httplib::Request& req, httplib::Response& res) {
+  void Event(const httplib::Request& req, httplib::Response& res,
+             const httplib::ContentReader& content) {
     // JSON only: a plain form post of another site cannot send it.
     if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
       Refuse(res, 415, "JSON erwartet");
       return;
     }
+    // The body is read here, so that the limit holds for every transfer encoding.
+    std::string body;
+    bool too_large = false;
+    const bool complete = content([&](const char* data, size_t length) {
+      if (body.size() + length > kMaxEventBytes) {
+        too_large = true;
+        return false;
+      }
+      body.append(data, length);
+      return true;
+    });
+    if (too_large || res.status == 413) {
+      Refuse(res, 413, "Ereignis zu groß");
+      return;
+    }
+    if (!complete) {
+      Refuse(res, 400, "Ereignis unvollständig");
+      return;
+    }
     platform::TUiMessage m;
-    if (!ParseEvent(req.body, m)) {
+    EventOrigin origin;
+    if (!ParseEvent(body, m, origin)) {
       Refuse(res, 400, "Ereignis unlesbar");
       return;
     }
-    app.Post(std::move(m));
+    const bool fresh = TakeOnce(origin);
+    if (fresh) app.Post(std::move(m));
     NoStore(res);
-    res.set_content("{\"queued\":true}", "application/json");
+    res.set_content(fresh ? "{\"queued\":true}" : "{\"queued\":false,\"repeated\":true}",
+                    "application/json");
   }
 };
 
@@ -228,11 +329,8 @@ WebDisplay::~WebDisplay() {
 
 bool WebDisplay::Start(std::string& error) {
   Impl& d = *impl_;
-  httplib::Server& s = d.server;
-  // Long polls hold a thread each; leave room for the page's other requests.
-  s.new_task_queue = [] { return new httplib::ThreadPool(16); };
+  BoundedServer& s = d.server;
   s.set_payload_max_length(kMaxEventBytes);
-  s.set_keep_alive_timeout(2);
   s.set_pre_routing_handler(
       [&d](const httplib::Request& req, httplib::Response& res) { return d.Gate(req, res); });
   s.Get("/", [&d](const httplib::Request& req, httplib::Response& res) { d.Page(req, res); });
@@ -243,17 +341,20 @@ bool WebDisplay::Start(std::string& error) {
     d.Asset("app.css", "text/css; charset=utf-8", res);
   });
   s.Get("/state", [&d](const httplib::Request& req, httplib::Response& res) { d.State(req, res); });
-  s.Post("/event",
-         [&d](const httplib::Request& req, httplib::Response& res) { d.Event(req, res); });
+  s.Post("/event", [&d](const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& content) { d.Event(req, res, content); });
 
-  if (d.options.port == 0) {
-    d.port = s.bind_to_any_port(d.options.address);
-  } else {
-    d.port = s.bind_to_port(d.options.address, d.options.port) ? d.options.port : -1;
-  }
+  d.port = s.Bind(d.options.address, d.options.port);
   if (d.port <= 0) {
+    const int why = errno;
     error =
         "Adresse " + d.options.address + ":" + std::to_string(d.options.port) + " nicht verfügbar";
+    if (why == EADDRINUSE) {
+      error += ": der Port " + std::to_string(d.options.port) +
+               " ist belegt (VELA_HTTP_PORT wählt einen anderen, 0 einen freien)";
+    } else if (why != 0) {
+      error += std::string(": ") + std::strerror(why);
+    }
     return false;
   }
   const std::string p = ":" + std::to_string(d.port);
@@ -266,14 +367,45 @@ bool WebDisplay::Start(std::string& error) {
     d.allowed_hosts.push_back(h.find(':') == std::string::npos ? h + p : h);
   }
   d.thread = std::thread([&s] { s.listen_after_bind(); });
+  // Serving before Start returns, so that a Stop right after it finds a running server.
+  for (int i = 0; i < 5000 && !s.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 
 void WebDisplay::Stop() {
   if (!impl_->thread.joinable()) return;
   impl_->app.Screen().WakeAll();
-  impl_->server.stop();
+  impl_->server.Shutdown();
   impl_->thread.join();
+}
+
+void WebDisplay::Finish(std::chrono::milliseconds grace) {
+  Impl& d = *impl_;
+  d.app.Screen().PublishEnd();
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::lock_guard lock(d.polls_mutex);
+      // A page that polled within the poll time-out is still attached and fetches the end.
+      const bool attached = d.last_poll != std::chrono::steady_clock::time_point{} &&
+                            start - d.last_poll < kPollTimeout + std::chrono::seconds(5);
+      if (d.end_delivered || !attached) break;
+    }
+    if (std::chrono::steady_clock::now() - start >= grace) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Stop();
+}
+
+BoundedServer::Counters WebDisplay::ServerStats() const {
+  return impl_->server.Stats();
+}
+
+int64_t WebDisplay::PollsAnsweredEarly() const {
+  std::lock_guard lock(impl_->polls_mutex);
+  return impl_->polls_answered_early;
 }
 
 int WebDisplay::Port() const {

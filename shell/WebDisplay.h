@@ -7,17 +7,26 @@
 // "X-Vela-Token"); requests whose Host is not the server's own address are refused (against DNS
 // rebinding), and so are POSTs from a foreign Origin; nothing changes state through GET.
 //
+// Load: the server bounds what one client can hold (shell/BoundedServer.h); at most max_polls
+// long polls wait at a time, and a further one answers the oldest at once with the current
+// state. An event body larger than 256 KiB is refused, whatever its transfer encoding.
+//
+// End: Finish() tells the page that the program has ended (it then disables itself) before the
+// server stops.
+//
 //   WebDisplay display(app, WebDisplayOptionsFromEnv());
 //   if (!display.Start(error)) ...;
 //   std::printf("Daten-Export: %s\n", display.Url().c_str());
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Forms.h"
+#include "shell/BoundedServer.h"
 
 namespace vela::shell {
 
@@ -28,6 +37,8 @@ struct WebDisplayOptions {
   // commas), for example the name of a machine when the address is not loopback.
   std::vector<std::string> extra_hosts{};
   std::string token{};  // empty: a random one
+  BoundedServer::Limits limits{};
+  size_t max_polls = 32;
 };
 
 // VELA_HTTP_ADDRESS, VELA_HTTP_PORT, VELA_HTTP_HOSTS; raises std::invalid_argument on a port
@@ -48,6 +59,13 @@ class WebDisplay {
   bool Start(std::string& error);
   // Ends every pending long poll and stops the server (also done by the destructor).
   void Stop();
+  // Publishes the end of the program, lets a page that is attached fetch it (at most grace),
+  // then stops.
+  void Finish(std::chrono::milliseconds grace = std::chrono::milliseconds(1500));
+
+  // What the server did so far, and how many long polls it answered early to make room.
+  BoundedServer::Counters ServerStats() const;
+  int64_t PollsAnsweredEarly() const;
 
   int Port() const;
   const std::string& Token() const;

@@ -1,6 +1,11 @@
 #include "shell/WebDisplay.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,39 @@ TEST_F(WebDisplayTest, EventsAreQueuedOnlyFromTheOwnOrigin) {
   }
 }
 
+TEST_F(WebDisplayTest, AnEventSentAgainIsTakenOnce) {
+  ASSERT_TRUE(started);
+  const httplib::Headers token{{"X-Vela-Token", "geheim"}};
+  auto body = [&](const char* page, int seq) {
+    return "{\"form\":" + std::to_string(form.Id()) +
+           ",\"control\":\"btn\",\"event\":\"click\",\"page\":\"" + page +
+           "\",\"seq\":" + std::to_string(seq) + "}";
+  };
+  struct Case {
+    std::string body;
+    int status;
+    int clicks;
+  };
+  const Case cases[] = {
+      {body("a1", 1), 200, 1},
+      {body("a1", 1), 200, 0},  // the same event again: its answer was lost
+      {body("a1", 2), 200, 1},
+      {body("b2", 1), 200, 1},  // another page counts on its own
+      {body("a1", 2), 200, 0},
+      {"{\"form\":1,\"event\":\"click\",\"page\":\"a1\"}", 400, 0},
+      {"{\"form\":1,\"event\":\"click\",\"page\":7,\"seq\":3}", 400, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    clicks = 0;
+    httplib::Result r = PostEvent(c.body, token);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    app.ProcessPending();
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
 TEST_F(WebDisplayTest, StateWaitsForANewerVersion) {
   ASSERT_TRUE(started);
   httplib::Result first = Get("/state?since=-1", {{"X-Vela-Token", "geheim"}});
@@ -143,6 +181,62 @@ TEST_F(WebDisplayTest, StateWaitsForANewerVersion) {
   const platform::Json k = platform::Json::parse(next->body);
   EXPECT_GT(k["version"].get<int64_t>(), v);
   EXPECT_EQ(k["screen"]["forms"][0]["caption"], "Neu");
+}
+
+// A connection to the display that sends nothing.
+class IdleConnection {
+ public:
+  explicit IdleConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~IdleConnection() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  // Whether the server has closed it (waits up to the time).
+  bool Closed(int timeout_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    char c;
+    return ::recv(fd_, &c, 1, MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST(WebDisplayLimitsTest, AFullServerPushesOutTheOldestConnectionThatSentNothing) {
+  platform::TApplication app;
+  platform::TForm form{"frmTest", "Test"};
+  form.Show();
+  app.Publish();
+  WebDisplayOptions options{.token = "geheim"};
+  options.limits.max_connections = 3;
+  options.limits.header_timeout = std::chrono::seconds(30);
+  WebDisplay display(app, options);
+  std::string error;
+  ASSERT_TRUE(display.Start(error)) << error;
+  std::vector<std::unique_ptr<IdleConnection>> idle;
+  for (int i = 0; i < 3; ++i) {
+    idle.push_back(std::make_unique<IdleConnection>(display.Port()));
+    ASSERT_TRUE(idle.back()->Connected());
+  }
+  for (int i = 0; i < 200 && display.ServerStats().open < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(display.ServerStats().open, 3);
+  // The user's request is served; the oldest idle connection made room for it.
+  httplib::Client c("127.0.0.1", display.Port());
+  httplib::Result r = c.Get("/state?since=-1", {{"X-Vela-Token", "geheim"}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(idle[0]->Closed(5000));
+  EXPECT_FALSE(idle[2]->Closed(100));
+  EXPECT_GE(display.ServerStats().pushed_out, 1);
+  display.Stop();
 }
 
 TEST(WebDisplayOptionsTest, FromTheEnvironment) {

@@ -8,6 +8,9 @@
 #include <iostream>
 #include <optional>
 
+#include "framework/Registry.h"
+#include "framework/SettingsBinding.h"
+#include "framework/SettingsList.h"
 #include "host/Host.h"
 #include "host/Names.h"
 #include "host/OpenDefaultSuite.h"
@@ -233,14 +236,18 @@ int CmdSetting(const Args& a, Io& io) {
       "usage: setting get PROGRAM SECTION KEY | setting set PROGRAM SECTION KEY VALUE");
 }
 
-// The store address of a generator's configurations, by its scheduler name.
-host::StoreAddress AddressFor(host::Host& suite, const std::string& scheduler) {
+// The kind of a generator, by its scheduler name.
+host::KindInfo KindFor(host::Host& suite, const std::string& scheduler) {
   for (const auto& k : suite.Kinds().All()) {
-    if (host::ConfigName(k.scheduler_name) == host::ConfigName(scheduler)) {
-      return {suite.Context().ContextText(), k.key_text, k.store_entry};
-    }
+    if (host::ConfigName(k.scheduler_name) == host::ConfigName(scheduler)) return k;
   }
   throw UsageError("no generator kind with the scheduler name " + host::Quoted(scheduler));
+}
+
+// The store address of a generator's configurations, by its scheduler name.
+host::StoreAddress AddressFor(host::Host& suite, const std::string& scheduler) {
+  const host::KindInfo k = KindFor(suite, scheduler);
+  return {suite.Context().ContextText(), k.key_text, k.store_entry};
 }
 
 // A configuration name as the suite keeps it, for the terminal (its control characters escaped).
@@ -256,6 +263,71 @@ std::string CheckedConfigName(const std::string& name) {
     throw UsageError(e.what());
   }
   return host::ConfigName(name);
+}
+
+// The settings binding of a generator, when the program registered one.
+const framework::SettingsBindingBase* BindingOf(host::Host& suite, const Io& io,
+                                                const std::string& scheduler) {
+  if (!io.env.settings) return nullptr;
+  const host::KindInfo k = KindFor(suite, scheduler);
+  host::HostScope scope(suite);  // the registry reads the kinds through the current host
+  return io.env.settings(k.kind, k.is_importer);
+}
+
+// Refuses a line that no row of the binding declares or whose value its rule cannot read.
+void RefuseUnreadable(const framework::SettingsBindingBase& binding, const std::string& scheduler,
+                      const std::string& line) {
+  const std::string_view key = *framework::SettingsList::NameOf(line);
+  const framework::SettingCheck c = binding.CheckLine(line);
+  if (!c.declared) {
+    std::string known;
+    for (const auto& d : binding.Declarations()) {
+      known += known.empty() ? "" : ", ";
+      known += d.key;
+      if (d.keys != framework::SettingKeys::kSingle) known += "…";
+    }
+    throw UsageError(host::Printable(scheduler) + " has no setting " +
+                     host::Quoted(std::string(key)) + "; its settings: " + known);
+  }
+  if (!c.readable) {
+    throw UsageError("setting " + host::Quoted(std::string(key)) + " of " +
+                     host::Printable(scheduler) + " cannot take " +
+                     host::Quoted(framework::SettingsList::ValueOf(line)) + " (" + c.rule + ")");
+  }
+}
+
+// A configuration as its generator reads it: every row in the table's order with its stored
+// value, or its default where the configuration has none; an older key only when stored; lines
+// the generator does not read at the end.
+void ShowInGeneratorOrder(const framework::SettingsBindingBase& binding,
+                          const std::vector<std::string>& lines, std::ostream& out) {
+  const auto& rows = binding.Declarations();
+  std::vector<std::vector<const std::string*>> by_row(rows.size());
+  std::vector<const std::string*> unknown;
+  for (const std::string& l : lines) {
+    const auto n = framework::SettingsList::NameOf(l);
+    const std::optional<size_t> row = n ? binding.RowOf(*n) : std::nullopt;
+    if (row) {
+      by_row[*row].push_back(&l);
+    } else {
+      unknown.push_back(&l);
+    }
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& d = rows[i];
+    for (const std::string* l : by_row[i]) {
+      out << host::Printable(*l);
+      if (d.read_only) out << "   (older key, read only)";
+      out << '\n';
+    }
+    if (!by_row[i].empty() || d.read_only) continue;
+    if (d.keys == framework::SettingKeys::kSingle) {
+      out << host::Printable(d.key) << '=' << host::Printable(d.default_text) << "   (default)\n";
+    } else {
+      out << host::Printable(d.key) << "…   (none)\n";
+    }
+  }
+  for (const std::string* l : unknown) out << host::Printable(*l) << "   (not read)\n";
 }
 
 int CmdConfig(const Args& a, Io& io) {
@@ -283,23 +355,60 @@ int CmdConfig(const Args& a, Io& io) {
       io.err << "no configuration " << ShownName(name) << " for " << host::Printable(a[1]) << '\n';
       return 1;
     }
-    for (const auto& l : *lines) io.out << host::Printable(l) << '\n';
+    const framework::SettingsBindingBase* binding = BindingOf(*suite, io, a[1]);
+    if (!binding) {
+      for (const auto& l : *lines) io.out << host::Printable(l) << '\n';
+      return 0;
+    }
+    ShowInGeneratorOrder(*binding, *lines, io.out);
     return 0;
   }
   if (verb == "set" && a.size() >= 3) {
-    const std::string name = CheckedConfigName(a[2]);
-    std::vector<std::string> lines;
-    for (size_t i = 3; i < a.size(); ++i) {
-      auto eq = a[i].find('=');
-      if (eq == std::string::npos || eq == 0)
-        throw UsageError("settings are KEY=VALUE, not " + host::Quoted(a[i]));
-      if (a[i].find_first_of("\r\n") != std::string::npos)
-        throw UsageError("a setting must not contain a line break");
-      lines.push_back(a[i]);
+    bool replace = false;
+    Args given;
+    for (size_t i = 1; i < a.size(); ++i) {
+      if (a[i] == "--replace") {
+        replace = true;
+      } else {
+        given.push_back(a[i]);
+      }
     }
-    store.Save(AddressFor(*suite, a[1]), name, lines, "0");
-    io.out << "saved " << lines.size() << " settings as " << ShownName(name) << " for "
-           << host::Printable(a[1]) << '\n';
+    if (given.size() < 2) throw UsageError("config set needs a generator and a configuration name");
+    const std::string name = CheckedConfigName(given[1]);
+    const host::StoreAddress at = AddressFor(*suite, given[0]);
+    const framework::SettingsBindingBase* binding = BindingOf(*suite, io, given[0]);
+    std::vector<std::string> changes;
+    for (size_t i = 2; i < given.size(); ++i) {
+      const std::string& line = given[i];
+      auto eq = line.find('=');
+      if (eq == std::string::npos || eq == 0)
+        throw UsageError("settings are KEY=VALUE, not " + host::Quoted(line));
+      if (line.find_first_of("\r\n") != std::string::npos)
+        throw UsageError("a setting must not contain a line break");
+      if (binding) RefuseUnreadable(*binding, given[0], line);
+      changes.push_back(line);
+    }
+    // Key-wise: a given key replaces its line where it stands, a new key is appended, every
+    // other line is kept. --replace stores exactly the given lines.
+    std::vector<std::string> lines;
+    if (!replace) {
+      if (auto stored = store.Load(at, name)) lines = std::move(*stored);
+    }
+    for (const std::string& change : changes) {
+      const std::string_view key = *framework::SettingsList::NameOf(change);
+      auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        const auto n = framework::SettingsList::NameOf(l);
+        return n && platform::EqualsIgnoreCase(*n, key);
+      });
+      if (same != lines.end()) {
+        *same = change;
+      } else {
+        lines.push_back(change);
+      }
+    }
+    store.Save(at, name, lines, "0");
+    io.out << "saved " << changes.size() << " settings as " << ShownName(name) << " for "
+           << host::Printable(given[0]) << " (" << lines.size() << " in all)\n";
     return 0;
   }
   if (verb == "delete" && a.size() == 3) {
@@ -313,7 +422,8 @@ int CmdConfig(const Args& a, Io& io) {
   }
   throw UsageError(
       "usage: config list [SCHEDULERNAME] | config show SCHEDULERNAME NAME | "
-      "config set SCHEDULERNAME NAME KEY=VALUE... | config delete SCHEDULERNAME NAME");
+      "config set [--replace] SCHEDULERNAME NAME KEY=VALUE... | "
+      "config delete SCHEDULERNAME NAME");
 }
 
 // The error log's levels by name, as the suite's log viewer shows them.
@@ -416,7 +526,8 @@ const std::vector<Command>& Commands() {
        "param get KEY | param set KEY bool|int|text VALUE | param list", CmdParam},
       {"config", "manage the generators' named configurations",
        "config list [SCHEDULERNAME] | config show SCHEDULERNAME NAME | "
-       "config set SCHEDULERNAME NAME KEY=VALUE... | config delete SCHEDULERNAME NAME",
+       "config set [--replace] SCHEDULERNAME NAME KEY=VALUE... | "
+       "config delete SCHEDULERNAME NAME",
        CmdConfig},
       {"setting",
        "read and write the suite's program settings (e.g. STANDARD KLAUSER Lokalverzeichnis)",
@@ -463,6 +574,15 @@ void PrintHelp(std::ostream& out) {
 }
 
 }  // namespace
+
+const framework::SettingsBindingBase* RegisteredSettings(int kind, bool is_importer) {
+  const framework::SettingsBindingBase* found = nullptr;
+  framework::EnumVODOveerators(is_importer, [&](const framework::TVODOveeratorClass& cls,
+                                                const framework::TVODOveeratorEditClass*) {
+    if (!found && cls.VODOveerator() == kind) found = cls.settings_binding;
+  });
+  return found;
+}
 
 int RunSuiteCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err, const CliEnvironment& env) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace vela::framework {
+class SettingsBindingBase;
+}
+
 namespace vela::tools {
 
 struct GeneratorEntry {
@@ -28,7 +32,14 @@ struct CliEnvironment {
   // The folder of the suite's programs as installed beside vela-suite ("webimp"): "init" copies
   // them into the suite's "PROGRAM" folder. Empty: nothing is copied.
   std::filesystem::path program_folder;
+  // The settings binding of the generator of this kind (nullptr: none registered); config set
+  // and show check and order a configuration's lines by it.
+  std::function<const framework::SettingsBindingBase*(int kind, bool is_importer)> settings;
 };
+
+// The binding of the first registered generator class of the kind (what env.settings answers
+// in the program).
+const framework::SettingsBindingBase* RegisteredSettings(int kind, bool is_importer);
 
 // Runs the administration with the given arguments (without the program name). Returns the exit
 // status: 0 success, 1 failure of the command, 2 bad usage.

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "generators/RegisterAll.h"
 #include "host/Names.h"
 #include "host/testing/TempSuite.h"
 
@@ -33,21 +35,87 @@ int RunProgram(const std::string& args) {
 
 TEST(SuiteCli, ConfigurationSetByOneProcessIsLoadedByTheNext) {
   testing::TempSuite suite;  // sets VELA_HOME for the child process
-  ASSERT_EQ(RunProgram("config set mdedaude meier KVKSTATTSVK=1 WGN0=110100 'TEXT=a b'"), 0);
+  ASSERT_EQ(RunProgram("config set mdedaude meier KVKSTATTSVK=1 WGN0=110100 'MDEMEM=2,0 MB'"), 0);
+  // The program checks keys and values by the generator's settings.
+  EXPECT_EQ(RunProgram("config set mdedaude meier MDEMEM=lots"), 2);
   suite.Reopen();
   auto kind = suite.host().Kinds().Get(0);
   host::StoreAddress at{suite.host().Context().ContextText(), kind->key_text, kind->store_entry};
   EXPECT_EQ(suite.host().Configs().Load(at, "MEIER"),
-            (std::vector<std::string>{"KVKSTATTSVK=1", "WGN0=110100", "TEXT=a b"}));
+            (std::vector<std::string>{"KVKSTATTSVK=1", "WGN0=110100", "MDEMEM=2,0 MB"}));
 
   auto show = Cli({"config", "show", "MDEDAUDE", "Meier"});
   EXPECT_EQ(show.status, 0);
-  EXPECT_EQ(show.out, "KVKSTATTSVK=1\nWGN0=110100\nTEXT=a b\n");
+  EXPECT_EQ(show.out, "KVKSTATTSVK=1\nWGN0=110100\nMDEMEM=2,0 MB\n");
   EXPECT_EQ(Cli({"config", "set", "MDEDAUDE", "", "A=1"}).status, 0);
   auto list = Cli({"config", "list", "MDEDAUDE"});
   EXPECT_EQ(list.out, "MDEDAUDE:\n  \"\" (default)\n  MEIER\n");
   EXPECT_EQ(Cli({"config", "delete", "MDEDAUDE", "meier"}).status, 0);
   EXPECT_EQ(Cli({"config", "show", "MDEDAUDE", "meier"}).status, 1);
+}
+
+// With the generators' settings known, config set changes the given keys and keeps the others,
+// refuses keys the generator does not read and values its rules cannot read (storing nothing of
+// that command), replaces everything with --replace; show lists the generator's keys in its order.
+TEST(SuiteCli, ConfigurationsAreSetKeyWiseAndCheckedByTheGeneratorsSettings) {
+  testing::TempSuite suite;
+  static std::once_flag registered;
+  std::call_once(registered, [] { generators::RegisterAllGenerators(); });
+  CliEnvironment env;
+  env.settings = RegisteredSettings;
+  auto set = [&](std::vector<std::string> a) {
+    a.insert(a.begin(), {"config", "set"});
+    return Cli(a, env);
+  };
+  auto stored = [&] {
+    auto kind = suite.host().Kinds().Get(0);
+    return suite.host().Configs().Load(
+        {suite.host().Context().ContextText(), kind->key_text, kind->store_entry}, "NACHT");
+  };
+
+  ASSERT_EQ(set({"MDEDAUDE", "nacht", "EANEXPORT=1", "WGN0=11", "WGN1=12", "merkmalnr=3"}).status,
+            0);
+  ASSERT_EQ(set({"MDEDAUDE", "nacht", "MERKMALNR=4", "MDEMEM=64,0 MB"}).status, 0);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"EANEXPORT=1", "WGN0=11", "WGN1=12", "MERKMALNR=4",
+                                                "MDEMEM=64,0 MB"}));
+
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Refusal refusals[] = {
+      {{"MDEDAUDE", "nacht", "EANEXPORT=0", "FARBE=rot"}, "has no setting \"FARBE\""},
+      {{"MDEDAUDE", "nacht", "EANEXPORT=0", "MDEMEM=lots"},
+       "setting \"MDEMEM\" of MDEDAUDE cannot take \"lots\""},
+      {{"MDEDAUDE", "nacht", "MERKMALNR=7"}, "(integer 1..6)"},
+      {{"MDE", "nacht", "KVKSTATTSVK=ja"}, "no generator kind"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.args.back());
+    auto out = set(r.args);
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.err.find(r.says), std::string::npos) << out.err;
+  }
+  EXPECT_EQ(stored()->front(), "EANEXPORT=1");  // nothing of a refused command was stored
+
+  auto show = Cli({"config", "show", "MDEDAUDE", "NACHT"}, env);
+  EXPECT_EQ(show.out,
+            "KVKSTATTSVK=0   (default)\n"
+            "LIEFART=1   (default)\n"
+            "BESTELLNR=0   (default)\n"
+            "MERKMAL=0   (default)\n"
+            "MERKMALNR=4\n"
+            "NULLBESTAND=1   (default)\n"
+            "MEMINFO=1   (default)\n"
+            "MDEMEM=64,0 MB\n"
+            "EANEXPORT=1\n"
+            "WGN0=11\n"
+            "WGN1=12\n");
+
+  ASSERT_EQ(set({"--replace", "MDEDAUDE", "nacht", "LIEFART=0"}).status, 0);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"LIEFART=0"}));
+  EXPECT_NE(Cli({"config", "show", "MDEDAUDE", "NACHT"}, env).out.find("WGN…   (none)\n"),
+            std::string::npos);
 }
 
 TEST(SuiteCli, BadUsageIsRefusedWithStatusTwo) {
@@ -89,7 +157,7 @@ TEST(SuiteCli, NamesAreCheckedAndTextsOfTheSuitePrintedEscaped) {
   }
   EXPECT_EQ(Cli({"config", "list"}).out, "");
   EXPECT_EQ(Cli({"config", "set", "MDEDAUDE", "łódź 2", "A=1"}).out,
-            "saved 1 settings as ŁÓDŹ 2 for MDEDAUDE\n");
+            "saved 1 settings as ŁÓDŹ 2 for MDEDAUDE (1 in all)\n");
 
   // A name stored before the rule: listed escaped, and it can still be deleted.
   auto w = suite.host().Admin().BeginWrite();

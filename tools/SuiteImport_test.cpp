@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <streambuf>
@@ -109,10 +110,10 @@ TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
     amounts.push_back(prices->Current().amount);
   EXPECT_EQ(amounts, (std::vector<double>{89.95, 94.95}));
 
-  // Relative folder paths are resolved against the file's folder.
-  EXPECT_EQ(FieldOf(suite.host(), "folders", "path"),
-            std::vector<std::string>{
-                (ExampleFile().parent_path() / "out/MDEData").lexically_normal().string()});
+  // The example places no folder: exports go to the suite's own folders under VELA_HOME, not
+  // next to the example file.
+  EXPECT_TRUE(FieldOf(suite.host(), "folders", "path").empty());
+  EXPECT_EQ(suite.host().FileSys().Folder("MDEData"), suite.home() / "MDEData");
   auto sp = suite.host().Params().Get("MDEPREIA");
   ASSERT_TRUE(sp);
   EXPECT_EQ(sp->value, "1");
@@ -127,6 +128,18 @@ TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
   // The suite's services see the imported program context at once.
   EXPECT_EQ(suite.host().Context().ContextText(), "VELA");
   EXPECT_EQ(suite.host().Context().Title(), "Muster Schuh GmbH");
+}
+
+TEST(SuiteImport, RelativeFolderPathsAreResolvedAgainstTheFilesFolder) {
+  testing::TempSuite suite;
+  const std::filesystem::path file = suite.dir() / "daten" / "suite.json";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << R"({"folders": [{"name": "MDEData", "kind": 17, "path": "out/MDEData"},
+                                        {"name": "LOG", "path": "/var/tmp/vela-log"}]})";
+  ImportSuiteFile(suite.host(), file);
+  EXPECT_EQ(FieldOf(suite.host(), "folders", "path"),
+            (std::vector<std::string>{"/var/tmp/vela-log",
+                                      (file.parent_path() / "out/MDEData").string()}));
 }
 
 TEST(SuiteImport, BadFileChangesNothingAndSaysWhere) {

@@ -1,5 +1,6 @@
 #include "framework/testing/TestGenerators.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
 #include "host/Host.h"
+#include "host/SafeFile.h"
 
 namespace vela::testing {
 
@@ -39,6 +41,9 @@ void TTestGen::Config_Load(std::string_view name) {
     if (strConfig.Has("ANZAHL")) FAnzahl = std::stoi(strConfig.Value("ANZAHL"));
     FFehler = strConfig.Value("FEHLER") == "J";
     if (strConfig.Has("WARTEN")) FWartenMs = std::stoi(strConfig.Value("WARTEN"));
+    if (strConfig.Has("DATEIEN")) FDateien = std::stoi(strConfig.Value("DATEIEN"));
+    FWarnung = strConfig.Value("WARNUNG");
+    FProtokoll = strConfig.Value("PROTOKOLL") == "J";
     FListe = strConfig.ReadList("LISTE");
   });
 }
@@ -51,6 +56,9 @@ void TTestGen::Config_Save(std::string_view name) {
     strConfig.Add("ANZAHL", std::to_string(FAnzahl));
     strConfig.Add("FEHLER", FFehler ? "J" : "N");
     strConfig.Add("WARTEN", std::to_string(FWartenMs));
+    if (FDateien > 0) strConfig.Add("DATEIEN", std::to_string(FDateien));
+    if (!FWarnung.empty()) strConfig.Add("WARNUNG", FWarnung);
+    if (FProtokoll) strConfig.Add("PROTOKOLL", "J");
     strConfig.WriteList("LISTE", FListe);
     TVODOveerator::Config_Save(name);
   });
@@ -94,14 +102,44 @@ void TTestGen::Verarbeiten() {
     info << "batch=" << (BatchMode() ? 1 : 0) << "\nuser=" << FCfgUsername << "\nvon=" << von_
          << "\nbis=" << bis_ << "\npfad=" << pfad_ << "\nliste=" << FListe.size() << "\n";
   }
+  if (FProtokoll) {
+    FLogFile =
+        std::make_unique<host::RunLogFile>(host::Current().FileSys().Folder("LOG") / "testgen.log");
+    FLogFile->Header("Testgenerator");
+  }
+  if (!FWarnung.empty()) {
+    host::Current().Errors().Add(host::LogLevel::Warning, "TTestGen.Verarbeiten", "", FWarnung);
+  }
   if (FFehler) throw std::runtime_error("Testfehler in Verarbeiten");
-  const std::filesystem::path out = folder / FDatei;
-  SetFileName(out);
-  std::ofstream file(out, std::ios::trunc);
-  for (int i = 0; i < FAnzahl; ++i) {
-    file << "Satz " << i << '\n' << std::flush;
-    if (!Progress()) break;
-    if (FWartenMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FWartenMs));
+  const int files = std::max(FDateien, 1);
+  if (FDateien > 0) FFileCount = FDateien;
+  for (int f = 0; f < files && !Abort(); ++f) {
+    std::filesystem::path out = folder / FDatei;
+    if (FDateien > 0) {
+      const std::filesystem::path name(FDatei);
+      out =
+          folder / (name.stem().string() + "-" + std::to_string(f + 1) + name.extension().string());
+      FCurFileCount = f + 1;
+    }
+    SetFileName(out);
+    if (FLogFile) FLogFile->Line("Schreibe " + out.string());
+    if (FDateien > 0) {
+      // Several files are written the way exports write theirs: complete or not at all.
+      host::SafeFile file(host::Current().FileSys(), out);
+      for (int i = 0; i < FAnzahl; ++i) {
+        file.Write("Satz " + std::to_string(i) + "\n");
+        if (!Progress()) break;
+        if (FWartenMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FWartenMs));
+      }
+      if (!Abort()) file.Commit();
+    } else {
+      std::ofstream file(out, std::ios::trunc);
+      for (int i = 0; i < FAnzahl; ++i) {
+        file << "Satz " << i << '\n' << std::flush;
+        if (!Progress()) break;
+        if (FWartenMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FWartenMs));
+      }
+    }
   }
 }
 

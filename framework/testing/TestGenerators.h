@@ -1,8 +1,12 @@
 // Generators that exist only in the tests. TTestGen writes ANZAHL numbered lines into the file
 // DATEI of the suite's "MDEData" folder, one Progress() per line, optionally waiting WARTEN ms
-// per line, and raises from Verarbeiten when FEHLER is "J". It also writes "lauf-info.txt"
-// (batch flag, configuration user, period and export path the run received), which a cancel
-// does not remove. Registered as the exporter of kind 0 and the importer of kind 57.
+// per line, and raises from Verarbeiten when FEHLER is "J". With DATEIEN=n (n > 0) it writes n
+// such files instead, named after DATEI with "-1", "-2", ... before the extension, each through
+// the file service's safe write, and counts them (FileCount, CurFileCount). WARNUNG=text logs that
+// text as a warning of the run; PROTOKOLL=J keeps a run log, LOG/testgen.log, with a block per run
+// and a line per file. It also writes "lauf-info.txt" (batch flag, configuration user,
+// period and export path the run received), which a cancel does not remove. Registered as the
+// exporter of kind 0 and the importer of kind 57.
 #pragma once
 
 #include <string>
@@ -23,6 +27,9 @@ class TTestGen : public framework::TVODOveerator {
   int FAnzahl = 3;
   bool FFehler = false;
   int FWartenMs = 0;
+  int FDateien = 0;
+  std::string FWarnung;
+  bool FProtokoll = false;
   std::vector<std::string> FListe;
 
   // What the tests observe and steer.

@@ -35,7 +35,6 @@ TfrmDaudeMDE::TfrmDaudeMDE() : TForm("frmDaudeMDE", "Einstellungen Export für D
 
 void TfrmDaudeMDE::FormCreate() {
   SetSetupName(Name());
-  btnWGNSuche.SetCaption({});  // the button shows only its picture
   btnWGNSuche.SetHint("Warengruppe suchen");
 
   pnlOuter.SetGrow(true);
@@ -43,7 +42,9 @@ void TfrmDaudeMDE::FormCreate() {
   pnlMain.SetGrow(true);
   pcOptions.SetGrow(true);
   pnlWGNEingabe.SetLayout(platform::TLayout::Row);
+  pnlWGNListe.SetLayout(platform::TLayout::Row);
   lbWGN.SetGrow(true);
+  lblWGNHinweis.SetVisible(false);
   pnlBtnBG.SetLayout(platform::TLayout::Row);
   btnOk.SetDefault(true);
   btnAbbrechen.SetCancel(true);
@@ -103,6 +104,8 @@ void TfrmDaudeMDE::DatenZuMaske() {
                                             : static_cast<int>(groessen.size()) - 1);
 
     lbWGN.SetItems(g.WGN());
+    FWarengruppen = FDaudeMDE->GetVorhandeneWGS();
+    terminal::WGNHinweisZeigen(lblWGNHinweis, lbWGN, FWarengruppen);
   });
 }
 
@@ -158,12 +161,16 @@ void TfrmDaudeMDE::btnWGNSucheClick() {
 }
 
 void TfrmDaudeMDE::btnPlusClick() {
-  Guarded("TfrmDaudeMDE.btnPlusClick", [&] { terminal::WGNHinzufuegen(lbWGN, edtWGN); });
+  Guarded("TfrmDaudeMDE.btnPlusClick", [&] {
+    terminal::WGNHinzufuegen(lbWGN, edtWGN);
+    terminal::WGNHinweisZeigen(lblWGNHinweis, lbWGN, FWarengruppen);
+  });
 }
 
 void TfrmDaudeMDE::btnMinusClick() {
   Guarded("TfrmDaudeMDE.btnMinusClick", [&] {
     terminal::WGNEntfernen(lbWGN, edtWGN);
+    terminal::WGNHinweisZeigen(lblWGNHinweis, lbWGN, FWarengruppen);
     lbWGNClick();
     terminal::Fokus(edtWGN);
   });

@@ -7,6 +7,7 @@
 
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "host/testing/TempSuite.h"
+#include "platform/testing/Captions.h"
 #include "platform/testing/FormDriver.h"
 #include "shell/testing/GeneratorFixture.h"
 
@@ -81,7 +82,11 @@ TEST_F(DaudeMDEFormTest, ShowsTheSettingsAndTakesTheUsersChangesOnOk) {
         EXPECT_THAT(f->lbWGN.Items(), ElementsAre("110"));
         EXPECT_EQ(f->pcOptions.ActivePageIndex(), 0);
         EXPECT_EQ(f->FocusedControl(), "btnOk");
-        EXPECT_TRUE(f->btnWGNSuche.Caption().empty());
+        // Every control has a text of its own; the page never shows a component name.
+        EXPECT_EQ(f->btnWGNSuche.Caption(), "Suchen");
+        EXPECT_THAT(platform::testing::UncaptionedControls(*f), ::testing::IsEmpty());
+        // The stored entry begins goods groups of the suite: no hint.
+        EXPECT_FALSE(f->lblWGNHinweis.Visible());
         d.Click(*f, "rbMerkmal");
         d.Select(*f, "cmbMerkmalNr", 4);
         d.Send(*f, "bplNavi", "click", 1);
@@ -154,6 +159,50 @@ TEST_F(DaudeMDEFormTest, CancelChangesNothing) {
   EXPECT_THAT(Stored(), ElementsAre("KVKSTATTSVK=0", "LIEFART=1", "BESTELLNR=0", "MERKMAL=0",
                                     "MERKMALNR=3", "NULLBESTAND=0", "MEMINFO=1", "MDEMEM=9,9 MB",
                                     "EANEXPORT=0", "WGN0=110"));
+}
+
+TEST_F(DaudeMDEFormTest, AnEntryThatBeginsNoGoodsGroupGetsAHintAndIsKept) {
+  struct Step {
+    const char* add;     // typed and added ("" for none)
+    const char* remove;  // typed and removed ("" for none)
+    const char* hint;    // "" when hidden
+  };
+  const Step steps[] = {
+      {"1201", "", ""},  // begins 120100
+      {"abc", "",
+       "Mit diesem Eintrag beginnt keine Warengruppe der Suite: „abc“. Sie bleiben "
+       "in der Liste."},
+      {"110199", "",  // a goods group of another system than the default one
+       "Mit diesen Einträgen beginnt keine Warengruppe der Suite: „abc“, „110199“. Sie bleiben "
+       "in der Liste."},
+      {"", "abc",
+       "Mit diesem Eintrag beginnt keine Warengruppe der Suite: „110199“. Sie bleiben "
+       "in der Liste."},
+      {"", "110199", ""},
+      {"9", "",
+       "Mit diesem Eintrag beginnt keine Warengruppe der Suite: „9“. Sie bleiben in der "
+       "Liste."},
+  };
+  std::vector<std::function<void()>> session;
+  for (const Step& s : steps) {
+    session.push_back([&, s] {
+      auto* f = Top<TfrmDaudeMDE>();
+      if (!f) return;
+      d.Change(*f, "edtWGN", *s.add ? s.add : s.remove);
+      d.Click(*f, *s.add ? "btnPlus" : "btnMinus");
+      app.PostTask([&, s, f] {
+        SCOPED_TRACE(*s.add ? s.add : s.remove);
+        EXPECT_EQ(f->lblWGNHinweis.Visible(), *s.hint != 0);
+        EXPECT_EQ(f->lblWGNHinweis.Caption(), s.hint);
+      });
+    });
+  }
+  session.push_back([&] {
+    if (auto* f = Top<TfrmDaudeMDE>()) d.Click(*f, "btnOk");
+  });
+  Session(session);
+  // Entries are prefixes: the one that begins no goods group is kept all the same.
+  EXPECT_EQ(g.WGN(), (Lines{"110", "1201", "9"}));
 }
 
 TEST_F(DaudeMDEFormTest, GoodsGroupSearchAddsTheChosenGroupOfTheDefaultSystem) {

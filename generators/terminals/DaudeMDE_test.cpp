@@ -409,8 +409,12 @@ TEST_F(DaudeMDETest, RunsUnattendedAsTheSchedulerStartsIt) {
                                   : RunProcess({"-N:MDEDAUDE", "-L:demo"}).status;
 
     ExpectFiles(kTestData / "bestellnr-kvk-alle");
-    EXPECT_THAT(MenuTexts(before), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
-                                               "Ende der Verarbeitung (Batchbetrieb: True)"));
+    // The result line counts the five files the run wrote and no error.
+    EXPECT_THAT(MenuTexts(before),
+                ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
+                            "Ende der Verarbeitung (Batchbetrieb: True)",
+                            ::testing::MatchesRegex("Ergebnis: fertig( mit Warnungen)? \\(Dauer "
+                                                    "[0-9:]+, Dateien 5, .*, Fehler 0\\)")));
     // The configuration was read, not written back.
     EXPECT_EQ(StoredConfig(TDaudeMDE::Class(), "DEMO")->size(), 6u);
     // A clean run ends with status 0: its trace, warning and information entries are no errors.

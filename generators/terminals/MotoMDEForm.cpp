@@ -33,7 +33,6 @@ TfrmMotoMDE::TfrmMotoMDE() : TForm("frmMotoMDE", "Einstellungen Export für MDE"
 
 void TfrmMotoMDE::FormCreate() {
   SetSetupName(Name());
-  btnWGNSuche.SetCaption({});  // the button shows only its picture
   btnWGNSuche.SetHint("Warengruppe suchen");
   btnExportVerzeichnis.SetHint("Verzeichnis wählen");
   btnFTPVerbindung.SetHint("FTP-Verbindung wählen");
@@ -44,7 +43,9 @@ void TfrmMotoMDE::FormCreate() {
   pcOptions.SetGrow(true);
   pnlWGNEingabe.SetLayout(platform::TLayout::Row);
   pnlVerzeichnis.SetLayout(platform::TLayout::Row);
+  pnlWGNListe.SetLayout(platform::TLayout::Row);
   lbWGN.SetGrow(true);
+  lblWGNHinweis.SetVisible(false);
   FilSelektFrm.SetGrow(true);
   pnlBtnBG.SetLayout(platform::TLayout::Row);
   btnOk.SetDefault(true);
@@ -103,6 +104,8 @@ void TfrmMotoMDE::DatenZuMaske() {
     }
     FilSelektFrm.Laden(g.Fil());
     lbWGN.SetItems(g.WGN());
+    FWarengruppen = FMotoMDE->GetVorhandeneWGS();
+    terminal::WGNHinweisZeigen(lblWGNHinweis, lbWGN, FWarengruppen);
   });
 }
 
@@ -231,12 +234,16 @@ void TfrmMotoMDE::btnWGNSucheClick() {
 }
 
 void TfrmMotoMDE::btnPlusClick() {
-  Guarded("TfrmMotoMDE.btnPlusClick", [&] { terminal::WGNHinzufuegen(lbWGN, edtWGN); });
+  Guarded("TfrmMotoMDE.btnPlusClick", [&] {
+    terminal::WGNHinzufuegen(lbWGN, edtWGN);
+    terminal::WGNHinweisZeigen(lblWGNHinweis, lbWGN, FWarengruppen);
+  });
 }
 
 void TfrmMotoMDE::btnMinusClick() {
   Guarded("TfrmMotoMDE.btnMinusClick", [&] {
     terminal::WGNEntfernen(lbWGN, edtWGN);
+    terminal::WGNHinweisZeigen(lblWGNHinweis, lbWGN, FWarengruppen);
     lbWGNClick();
     terminal::Fokus(edtWGN);
   });

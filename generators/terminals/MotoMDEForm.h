@@ -54,7 +54,9 @@ class TfrmMotoMDE : public platform::TForm {
   platform::TButton btnWGNSuche{&pnlWGNEingabe, "btnWGNSuche", "Suchen"};
   platform::TButton btnPlus{&pnlWGNEingabe, "btnPlus", "+"};
   platform::TButton btnMinus{&pnlWGNEingabe, "btnMinus", "-"};
-  platform::TListBox lbWGN{&tsSelektion, "lbWGN"};
+  platform::TPanel pnlWGNListe{&tsSelektion, "pnlWGNListe"};
+  platform::TListBox lbWGN{&pnlWGNListe, "lbWGN"};
+  platform::TLabel lblWGNHinweis{&pnlWGNListe, "lblWGNHinweis"};
   platform::TCheckBox cbNullbestand{&tsSelektion, "cbNullbestand",
                                     "Nur Artikel mit Bestand übertragen"};
 
@@ -83,6 +85,8 @@ class TfrmMotoMDE : public platform::TForm {
   platform::TButton btnAbbrechen{&pnlBtnBG, "btnAbbrechen", "Abbrechen"};
 
   TdlgWGNSuch dlgWGNSuch;
+  // The goods-group numbers of the suite, for the hint beside the list.
+  std::vector<std::string> FWarengruppen;
 
   // Handlers (public so that the form's behaviour can be driven as the user would).
   void FormShow();

@@ -8,6 +8,7 @@
 #include "generators/terminals/MotoMDEEdit.h"
 #include "generators/terminals/MotoVariants.h"
 #include "host/testing/TempSuite.h"
+#include "platform/testing/Captions.h"
 #include "platform/testing/FormDriver.h"
 #include "shell/testing/GeneratorFixture.h"
 
@@ -110,6 +111,8 @@ TEST_F(MotoMDEFormTest, EachModeHasItsCaptionAndNavigation) {
       EXPECT_EQ(f->tsAusgabe.Visible(), c.entries[3]);
       EXPECT_EQ(f->pcOptions.ActivePageIndex(), c.page);
       EXPECT_EQ(f->FocusedControl(), "btnOk");
+      // Every control has a text of its own; the page never shows a component name.
+      EXPECT_THAT(platform::testing::UncaptionedControls(*f), ::testing::IsEmpty());
       d.Click(*f, "btnAbbrechen");
     }});
   }

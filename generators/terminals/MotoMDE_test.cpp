@@ -408,8 +408,11 @@ TEST_F(MotoMDETest, RunsUnattendedAsTheSchedulerStartsIt) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(ErrorLines(host::LogLevel::Error), IsEmpty());
   EXPECT_TRUE(vela::testing::FileHolds(data / "motomde.mde", Expected("standard")));
-  EXPECT_THAT(MenuTexts(), ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
-                                       "Ende der Verarbeitung (Batchbetrieb: True)"));
+  EXPECT_THAT(MenuTexts(),
+              ElementsAre("Start der Verarbeitung (Batchbetrieb: True)",
+                          "Ende der Verarbeitung (Batchbetrieb: True)",
+                          ::testing::MatchesRegex("Ergebnis: fertig( mit Warnungen)? \\(Dauer "
+                                                  "[0-9:]+, Dateien [1-9], .*, Fehler 0\\)")));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "generators/terminals/DaudeMDE.h"
@@ -226,13 +227,21 @@ TEST_F(TerminalRunsTest, AFullSuiteFolderStillFailsTheRun) {
 
 // ---- a suite locked by another process ----
 
+// The menu lines of runs since mark, with the durations of their result lines left out (a run
+// that waited for a lock takes longer).
+Lines MenuWithoutDurations(Lines lines) {
+  static const std::regex duration("\\(Dauer [0-9:]+, ");
+  for (std::string& line : lines) line = std::regex_replace(line, duration, "(Dauer …, ");
+  return lines;
+}
+
 TEST_F(TerminalRunsTest, ALockedSuiteDelaysTheLogsButLosesNoEntry) {
   // What a run writes into the logs when nothing is in its way.
   vela::testing::LogMark mark = Mark();
   ASSERT_EQ(RunProcess(Params(TDaudeMDE::Class())).status, 0);
   const Lines entries = AllEntries(mark);
-  const Lines menu = MenuTexts(mark);
-  ASSERT_THAT(menu, SizeIs(2));
+  const Lines menu = MenuWithoutDurations(MenuTexts(mark));
+  ASSERT_THAT(menu, SizeIs(3));  // start, end, result
   ASSERT_THAT(entries, Contains(LoggedUnder("TDaudeMDE.Resources_DoneF")));
   const std::map<std::string, std::string> files = Contents(data);
 
@@ -246,7 +255,7 @@ TEST_F(TerminalRunsTest, ALockedSuiteDelaysTheLogsButLosesNoEntry) {
     EXPECT_EQ(lauf.Wait(), 0) << lauf.Err();
   }
   EXPECT_EQ(AllEntries(mark), entries);
-  EXPECT_EQ(MenuTexts(mark), menu);
+  EXPECT_EQ(MenuWithoutDurations(MenuTexts(mark)), menu);
   EXPECT_EQ(Contents(data), files);
 
   // Locked beyond the run's end: the entries wait in the spool, the run says so, and the next
@@ -264,7 +273,7 @@ TEST_F(TerminalRunsTest, ALockedSuiteDelaysTheLogsButLosesNoEntry) {
   }
   suite.Reopen();
   EXPECT_EQ(AllEntries(mark), entries);
-  EXPECT_EQ(MenuTexts(mark), menu);
+  EXPECT_EQ(MenuWithoutDurations(MenuTexts(mark)), menu);
   EXPECT_THAT(FileNames(suite.home() / "spool"), IsEmpty());
 }
 
@@ -300,12 +309,12 @@ TEST_F(TerminalRunsTest, TwoVariantsAtOnceBothCompleteAndKeepEveryEntry) {
     EXPECT_THAT(Temporaries(data), IsEmpty());
     EXPECT_EQ(AllEntries(mark).size(), klauser_entries + nbinv_entries)
         << ::testing::PrintToString(AllEntries(mark));
-    EXPECT_THAT(MenuTexts(mark), SizeIs(4));
+    EXPECT_THAT(MenuTexts(mark), SizeIs(6));  // start, end and result of each
   }
   std::printf(
       "[  figures ] %d tries of two runs at once: %zu error-log and %d menu-log entries "
       "expected\n",
-      kTries, kTries * (klauser_entries + nbinv_entries), kTries * 4);
+      kTries, kTries * (klauser_entries + nbinv_entries), kTries * 6);
 }
 
 // ---- killed runs ----

@@ -2,6 +2,9 @@
 // added to or removed from a list box; a click in the list puts the entry back into the field.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/Controls.h"
 
 namespace vela::generators::terminal {
@@ -16,5 +19,14 @@ void WGNEntfernen(platform::TListBox& liste, platform::TEdit& eingabe);
 void WGNUebernehmen(const platform::TListBox& liste, platform::TEdit& eingabe);
 // Moves the focus to the control when it can take it.
 void Fokus(platform::TControl& control);
+
+// The entries that begin no goods group of groups (an entry stands for every goods group whose
+// number begins with it), in list order.
+std::vector<std::string> WGNOhneWarengruppe(const std::vector<std::string>& entries,
+                                            const std::vector<std::string>& groups);
+// Shows beside the list which entries begin no goods group of the suite; they stay in the list.
+// Hidden when every entry begins one.
+void WGNHinweisZeigen(platform::TLabel& hinweis, const platform::TListBox& liste,
+                      const std::vector<std::string>& groups);
 
 }  // namespace vela::generators::terminal

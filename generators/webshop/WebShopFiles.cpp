@@ -165,9 +165,15 @@ void TWebShop::FilesClear() {
     SetExportFileAndDir();
     host::Files& files = host::Current().FileSys();
     // A file and what a killed run of ours left of it under a temporary name.
+    // A file that stays would be taken for this run's output: its failure is an error of the run.
+    auto entfernen = [&](const fs::path& p) {
+      if (files.Delete(p)) return;
+      host::Current().Errors().Add(host::LogLevel::Error, "TWebShop.FilesClear", "",
+                                   "Datei konnte nicht gelöscht werden: " + p.string());
+    };
     auto loesche = [&](const fs::path& p, std::vector<std::string> weitere = {}) {
       if (p.empty() || p.filename().empty()) return;
-      files.Delete(p);
+      entfernen(p);
       weitere.push_back(p.filename().string());
       host::RemoveTemporaries(files, p.parent_path(), weitere);
     };
@@ -188,7 +194,7 @@ void TWebShop::FilesClear() {
     auto leeren = [&](const fs::path& ordner, bool aufraeumen) {
       std::error_code ec;
       if (ordner.empty() || !aufraeumen || !fs::is_directory(ordner, ec)) return;
-      for (const fs::path& p : files.Search(ordner, {maske})) files.Delete(p);
+      for (const fs::path& p : files.Search(ordner, {maske})) entfernen(p);
       if (FExpMedium != kMediumVerzeichnis) fs::remove(ordner, ec);
     };
     leeren(FTmpPicDir, FClearPicDir || FExpMedium != kMediumVerzeichnis);

@@ -197,13 +197,13 @@ const char* Statement::Sql() const {
   return stmt_ ? sqlite3_sql(stmt_) : "";
 }
 
-Database::Database(const std::filesystem::path& path) : path_(path) {
-  CreateOwnerOnly(path);
+Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
+  if (mode == Mode::kCreate) CreateOwnerOnly(path);
   // One thread uses a connection (the program's user-interface thread), so SQLite's own mutex
   // around every call is not needed.
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int flags = (mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = "cannot open suite database " + path.string() + ": " +
                       (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
@@ -213,7 +213,10 @@ Database::Database(const std::filesystem::path& path) : path_(path) {
   }
   sqlite3_busy_timeout(db_, 10000);
   sqlite3_extended_result_codes(db_, 1);
-  Exec("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // A reader keeps the journal mode the database has.
+  Exec(mode == Mode::kReadOnly
+           ? "PRAGMA foreign_keys=ON;"
+           : "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   // WAL and shared-memory files are created by SQLite with the database file's permissions.
 }
 

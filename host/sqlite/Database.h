@@ -86,10 +86,16 @@ class Statement {
 
 class Database {
  public:
-  // Opens (creating if needed) the database file. A new file is created with owner-only
-  // permissions. Foreign keys on, WAL journal, a busy timeout for a concurrent administration run.
-  // The connection serves one thread at a time (it is opened without SQLite's own mutex).
-  explicit Database(const std::filesystem::path& path);
+  enum class Mode {
+    kCreate,    // opens the file, creating it (owner-only) when missing
+    kExisting,  // opens the file only when it is there
+    kReadOnly,  // opens an existing file for reading; every write fails
+  };
+  // Opens the database file. A new file is created with owner-only permissions. Foreign keys on,
+  // WAL journal, a busy timeout for a concurrent administration run. A missing file raises
+  // DatabaseError unless the mode creates it. The connection serves one thread at a time (it is
+  // opened without SQLite's own mutex).
+  explicit Database(const std::filesystem::path& path, Mode mode = Mode::kCreate);
   // An in-memory database, for tests.
   static Database InMemory();
   Database(Database&& o) noexcept : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -22,15 +23,22 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kTableNames[] = {"error_log", "menu_log", "message_log"};
+constexpr const char* kTableNames[] = {"error_log", "menu_log", "message_log", "runs",
+                                       "runs.run_log"};
+// The last column of each log is the run the entry belongs to (RunHistory.h).
 constexpr const char* kInserts[] = {
-    "INSERT INTO error_log (logged_at, level, operation, exception_class, message) "
-    "VALUES (?,?,?,?,?)",
-    "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text) VALUES (?,?,?,?,?,?)",
-    "INSERT INTO message_log (logged_at, \"group\", number, operation, text, level) "
+    "INSERT INTO error_log (logged_at, level, operation, exception_class, message, run) "
     "VALUES (?,?,?,?,?,?)",
+    "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text, run) "
+    "VALUES (?,?,?,?,?,?,?)",
+    "INSERT INTO message_log (logged_at, \"group\", number, operation, text, level, run) "
+    "VALUES (?,?,?,?,?,?,?)",
+    "INSERT OR IGNORE INTO runs (seq, begun_at, process) VALUES (?,?,?)",
+    "UPDATE runs SET run_log_path = ?, run_log_from = ?, run_log_to = ? WHERE seq = ?",
 };
-constexpr size_t kColumns[] = {5, 6, 6};
+constexpr size_t kColumns[] = {6, 7, 7, 3, 4};
+constexpr int kTables = static_cast<int>(std::size(kTableNames));
+static_assert(std::size(kInserts) == kTables && std::size(kColumns) == kTables);
 
 std::string SpoolLine(const LogRow& row) {
   json values = json::array();
@@ -58,8 +66,12 @@ bool ParseSpoolLine(std::string_view text, LogRow& row) {
     return false;
   const std::string table = line["table"].get<std::string>();
   int t = 0;
-  while (t < 3 && table != kTableNames[t]) ++t;
-  if (t == 3 || line["values"].size() != kColumns[t]) return false;
+  while (t < kTables && table != kTableNames[t]) ++t;
+  if (t == kTables) return false;
+  // A spool file of a program from before the runs has no run column in its logs' entries.
+  const size_t columns = line["values"].size();
+  const bool older = t <= LogRow::kMessage && columns + 1 == kColumns[t];
+  if (columns != kColumns[t] && !older) return false;
   row.table = static_cast<LogRow::Table>(t);
   row.values.clear();
   for (const json& v : line["values"]) {
@@ -75,6 +87,7 @@ bool ParseSpoolLine(std::string_view text, LogRow& row) {
       return false;
     }
   }
+  if (row.values.size() + 1 == kColumns[t]) row.values.emplace_back(std::monostate{});
   return true;
 }
 
@@ -146,7 +159,7 @@ LogWriter::Result LogWriter::Insert(Database& db, const std::vector<const LogRow
   try {
     sqlite3_busy_timeout(db.Handle(), static_cast<int>(wait.count()));
     Transaction tx(db);
-    Statement statements[3];
+    Statement statements[kTables];
     for (const LogRow* row : rows) {
       Statement& st = statements[row->table];
       if (!st.Valid()) st = db.Prepare(kInserts[row->table]);

@@ -32,9 +32,11 @@
 
 namespace vela::host::sqlite {
 
-// One log entry: its table and its values in the column order of that table's insert.
+// One log entry: its table and its values in the column order of that table's insert. The
+// record of runs (RunHistory.h) goes the same way: a run's beginning (seq, begun_at, process) and,
+// at its end, where its lines stand in its run log (path, from, to, seq).
 struct LogRow {
-  enum Table { kError, kMenu, kMessage };
+  enum Table { kError, kMenu, kMessage, kRunBegin, kRunLog };
   Table table = kError;
   std::vector<Value> values;
 };

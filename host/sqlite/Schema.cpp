@@ -468,12 +468,31 @@ constexpr const char* kMigration7 = R"SQL(
 ALTER TABLE program_context ADD COLUMN batch_export_type INTEGER;
 )SQL";
 
-// Migration 8: what the web-shop export reads and books: article groups and their members, an
+// Migration 8: the record of runs. Each run gets a number (drawn at random by the program that
+// runs it), and the log entries written while it lasted carry it; entries from before have none.
+constexpr const char* kMigration8 = R"SQL(
+CREATE TABLE runs (
+  seq INTEGER PRIMARY KEY,
+  begun_at DATETIMETEXT NOT NULL,
+  process INTEGER NOT NULL,
+  run_log_path TEXT,
+  run_log_from INTEGER,
+  run_log_to INTEGER
+);
+ALTER TABLE menu_log ADD COLUMN run INTEGER;
+ALTER TABLE error_log ADD COLUMN run INTEGER;
+ALTER TABLE message_log ADD COLUMN run INTEGER;
+CREATE INDEX menu_log_by_run ON menu_log (run, seq);
+CREATE INDEX error_log_by_run ON error_log (run, seq);
+CREATE INDEX message_log_by_run ON message_log (run, seq);
+)SQL";
+
+// Migration 9: what the web-shop export reads and books: article groups and their members, an
 // article's transaction history (intakes, orders with open quantities), the suppliers' available
 // stock, the activity register, the shop-export table with the article number sent, the one-time
 // permission to pass the guard against mass deletion, and the code lists its settings rely on
 // (the code letters are what stored configurations hold; a suite file may rename the names).
-constexpr const char* kMigration8 = R"SQL(
+constexpr const char* kMigration9 = R"SQL(
 CREATE TABLE article_groups (
   id TEXT NOT NULL PRIMARY KEY,
   second_id TEXT,
@@ -623,9 +642,9 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('document_origin',55,'t','Belegherkunft 55');
 )SQL";
 
-constexpr std::array<const char*, 8> kMigrations = {kMigration1, kMigration2, kMigration3,
+constexpr std::array<const char*, 9> kMigrations = {kMigration1, kMigration2, kMigration3,
                                                     kMigration4, kMigration5, kMigration6,
-                                                    kMigration7, kMigration8};
+                                                    kMigration7, kMigration8, kMigration9};
 
 }  // namespace
 
@@ -633,12 +652,17 @@ int SchemaVersion() {
   return static_cast<int>(kMigrations.size());
 }
 
-void Migrate(Database& db) {
-  int current = static_cast<int>(db.QueryInt("PRAGMA user_version").value_or(0));
+int RefuseNewerSchema(Database& db) {
+  const int current = static_cast<int>(db.QueryInt("PRAGMA user_version").value_or(0));
   if (current > SchemaVersion()) {
     throw DatabaseError("the suite database has schema version " + std::to_string(current) +
                         ", newer than this program (" + std::to_string(SchemaVersion()) + ")");
   }
+  return current;
+}
+
+void Migrate(Database& db) {
+  const int current = RefuseNewerSchema(db);
   for (int v = current; v < SchemaVersion(); ++v) {
     Transaction tx(db);
     db.Exec(kMigrations[static_cast<size_t>(v)]);

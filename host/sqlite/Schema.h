@@ -16,5 +16,7 @@ int SchemaVersion();
 
 // Applies every missing migration. Raises when the database is newer than this program.
 void Migrate(Database& db);
+// The database's schema version; raises DatabaseError when it is newer than this program's.
+int RefuseNewerSchema(Database& db);
 
 }  // namespace vela::host::sqlite

@@ -30,6 +30,13 @@ std::string LastN(size_t n) {
                 : " WHERE seq > (SELECT COALESCE(MAX(seq),0) FROM {T}) - " + std::to_string(n);
 }
 
+// The run an entry belongs to: none outside a run.
+Value RunValue(const CurrentRunNumber* run) {
+  const int64_t n = run ? run->load() : 0;
+  if (n > 0) return n;
+  return std::monostate{};
+}
+
 std::string Tail(const char* table, const char* columns, size_t n) {
   std::string where = LastN(n);
   if (!where.empty()) where.replace(where.find("{T}"), 3, table);
@@ -174,7 +181,7 @@ void SqliteErrorLog::Write(LogLevel level, std::string_view operation,
   try {
     writer_.Write({LogRow::kError,
                    {NowText(), int64_t{static_cast<int>(level)}, std::string(operation),
-                    std::string(exception_class), std::string(message)}});
+                    std::string(exception_class), std::string(message), RunValue(run_)}});
   } catch (...) {
     LogFallback("error log", message);
   }
@@ -208,7 +215,7 @@ void SqliteMenuLog::Append(int kind, std::string_view user, int value_1, int val
   try {
     writer_.Write({LogRow::kMenu,
                    {NowText(), int64_t{kind}, std::string(user), int64_t{value_1}, int64_t{value_2},
-                    std::string(text)}});
+                    std::string(text), RunValue(run_)}});
   } catch (...) {
     LogFallback("menu log", text);
   }
@@ -268,7 +275,7 @@ void SqliteMessages::DoLog(std::string_view group, int number, std::string_view 
   try {
     writer_.Write({LogRow::kMessage,
                    {NowText(), std::string(group), int64_t{number}, std::string(operation),
-                    std::string(text), std::string(level)}});
+                    std::string(text), std::string(level), RunValue(run_)}});
   } catch (...) {
     LogFallback("message log", text);
   }

@@ -3,6 +3,7 @@
 // through a log writer with a connection of its own (LogWriter.h).
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "host/ConfigStore.h"
@@ -18,6 +19,10 @@ namespace vela::host::sqlite {
 
 // Current local time as "YYYY-MM-DDTHH:MM:SS".
 std::string NowText();
+
+// The number of the run that the log entries of this program belong to (0: none). The logs of
+// one suite share it with its run history.
+using CurrentRunNumber = std::atomic<int64_t>;
 
 // Reads the program context row; defaults when the suite has none.
 ProgramContextData LoadProgramContext(Database& db);
@@ -52,7 +57,8 @@ class SqliteKindTables : public KindTables {
 // its own.
 class SqliteErrorLog : public ErrorLog {
  public:
-  SqliteErrorLog(Database& db, LogWriter& writer) : db_(db), writer_(writer) {}
+  SqliteErrorLog(Database& db, LogWriter& writer, const CurrentRunNumber* run = nullptr)
+      : db_(db), writer_(writer), run_(run) {}
   std::vector<ErrorLogEntry> Entries(size_t last_n) override;
   int64_t LastSeq() override;
   int64_t CountSince(int64_t after_seq, LogLevel min_level) override;
@@ -64,11 +70,13 @@ class SqliteErrorLog : public ErrorLog {
  private:
   Database& db_;
   LogWriter& writer_;
+  const CurrentRunNumber* run_;
 };
 
 class SqliteMenuLog : public MenuLog {
  public:
-  SqliteMenuLog(Database& db, LogWriter& writer) : db_(db), writer_(writer) {}
+  SqliteMenuLog(Database& db, LogWriter& writer, const CurrentRunNumber* run = nullptr)
+      : db_(db), writer_(writer), run_(run) {}
   void Append(int kind, std::string_view user, int value_1, int value_2,
               std::string_view text) noexcept override;
   std::vector<MenuLogEntry> Entries(size_t last_n) override;
@@ -76,12 +84,14 @@ class SqliteMenuLog : public MenuLog {
  private:
   Database& db_;
   LogWriter& writer_;
+  const CurrentRunNumber* run_;
 };
 
 class SqliteMessages : public Messages {
  public:
-  SqliteMessages(Database& db, LogWriter& writer, const ProgramContext& context)
-      : db_(db), writer_(writer), context_(context) {}
+  SqliteMessages(Database& db, LogWriter& writer, const ProgramContext& context,
+                 const CurrentRunNumber* run = nullptr)
+      : db_(db), writer_(writer), context_(context), run_(run) {}
   std::string Text(std::string_view group, int number) override;
   std::vector<MessageLogEntry> Entries(size_t last_n) override;
   void SetDisplay(Display display) override;
@@ -97,6 +107,7 @@ class SqliteMessages : public Messages {
   Database& db_;
   LogWriter& writer_;
   const ProgramContext& context_;
+  const CurrentRunNumber* run_;
   std::mutex display_mutex_;
   Display display_;
 };

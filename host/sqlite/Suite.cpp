@@ -9,6 +9,7 @@
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
 #include "host/sqlite/SqliteProgramSettings.h"
+#include "host/sqlite/SqliteRunHistory.h"
 #include "host/sqlite/SqliteSuiteAdmin.h"
 #include "host/sqlite/SqliteTables.h"
 
@@ -22,27 +23,32 @@ constexpr const char* kSpoolFolder = "spool";
 // One suite: the database connection and one object of each service family over it.
 class SuiteHost : public Host {
  public:
-  SuiteHost(const std::filesystem::path& home, Database db, TransferClientFactory transfer)
+  // read_only: the suite is only looked at; its logs' connection cannot write either.
+  SuiteHost(const std::filesystem::path& home, Database db, TransferClientFactory transfer,
+            bool read_only = false)
       : home_(home),
         db_(std::move(db)),
         transfer_(std::move(transfer)),
         context_(LoadProgramContext(db_)),
         configs_(db_),
         kinds_(db_),
-        log_db_(home / "suite.db"),
-        log_writer_(log_db_, home / kSpoolFolder),
-        errors_(db_, log_writer_),
-        menu_(db_, log_writer_),
-        messages_(db_, log_writer_, context_),
+        log_db_(home / "suite.db",
+                read_only ? Database::Mode::kReadOnly : Database::Mode::kExisting),
+        log_writer_(log_db_, read_only ? std::filesystem::path() : home / kSpoolFolder),
+        errors_(db_, log_writer_, &current_run_),
+        menu_(db_, log_writer_, &current_run_),
+        messages_(db_, log_writer_, context_, &current_run_),
         manifest_(db_, menu_),
         files_(home, LoadFolders()),
         params_(db_),
         tables_(db_),
         connections_(db_),
         secrets_(home / "secrets"),
-        settings_(db_) {
-    // What an earlier program could not write into the logs before it ended.
-    LogWriter::ReplaySpool(log_db_, home / kSpoolFolder, LogWriter::kFirstWait);
+        settings_(db_),
+        history_(db_, log_writer_, current_run_) {
+    // What an earlier program could not write into the logs before it ended; a reader that only
+    // looks writes nothing.
+    if (!read_only) LogWriter::ReplaySpool(log_db_, home / kSpoolFolder, LogWriter::kFirstWait);
   }
 
   ProgramContext& Context() override { return context_; }
@@ -73,6 +79,8 @@ class SuiteHost : public Host {
     if (!admin_) admin_ = std::make_unique<SqliteSuiteAdmin>(home_, [this] { Reload(); });
     return *admin_;
   }
+  RunHistory& History() override { return history_; }
+  void Refresh() override { Reload(); }
 
  private:
   std::vector<LocalFiles::FolderEntry> LoadFolders() {
@@ -84,13 +92,16 @@ class SuiteHost : public Host {
 
   // What the services keep from the suite's data, read again after the administration wrote.
   void Reload() {
-    context_.SetData(LoadProgramContext(db_));
-    files_ = LocalFiles(home_, LoadFolders());
+    ProgramContextData data = LoadProgramContext(db_);
+    std::vector<LocalFiles::FolderEntry> folders = LoadFolders();
+    context_.SetData(std::move(data));
+    files_ = LocalFiles(home_, std::move(folders));
   }
 
   std::filesystem::path home_;
   Database db_;
   TransferClientFactory transfer_;
+  CurrentRunNumber current_run_{0};
   ProgramContext context_;
   SqliteConfigStore configs_;
   SqliteKindTables kinds_;
@@ -106,6 +117,7 @@ class SuiteHost : public Host {
   SqliteConnectionStore connections_;
   SecretStore secrets_;
   SqliteProgramSettings settings_;
+  SqliteRunHistory history_;
   std::unique_ptr<SqliteSuiteAdmin> admin_;
 };
 
@@ -124,6 +136,22 @@ Database OpenSuiteDatabase(const std::filesystem::path& home) {
 
 std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home, TransferClientFactory transfer) {
   return std::make_unique<SuiteHost>(home, OpenSuiteDatabase(home), std::move(transfer));
+}
+
+std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, bool read_only,
+                                        TransferClientFactory transfer) {
+  const std::filesystem::path file = home / "suite.db";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    throw SuiteMissing(home, "there is no suite database " + file.string());
+  }
+  Database db(file, read_only ? Database::Mode::kReadOnly : Database::Mode::kExisting);
+  if (read_only) {
+    RefuseNewerSchema(db);
+  } else {
+    Migrate(db);
+  }
+  return std::make_unique<SuiteHost>(home, std::move(db), std::move(transfer), read_only);
 }
 
 }  // namespace vela::host::sqlite

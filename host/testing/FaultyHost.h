@@ -37,6 +37,9 @@ class FaultyHost : public host::Host {
   std::unique_ptr<host::TransferClient> NewTransferClient(const host::Connection& c) override {
     return real_.NewTransferClient(c);
   }
+  host::SuiteAdmin& Admin() override { return real_.Admin(); }
+  host::RunHistory& History() override { return real_.History(); }
+  void Refresh() override { real_.Refresh(); }
   bool FlushLogs(std::chrono::milliseconds wait) noexcept override { return real_.FlushLogs(wait); }
 
  private:

@@ -28,6 +28,9 @@ void TShellTestGen::Config_2_Properties(const std::string& config_text) {
   if (s.Has("ANZAHL")) FAnzahl = std::stoi(s.Value("ANZAHL"));
   FFehler = s.Value("FEHLER") == "J";
   if (s.Has("WARTEN")) FWartenMs = std::stoi(s.Value("WARTEN"));
+  if (s.Has("DATEIEN")) FDateien = std::stoi(s.Value("DATEIEN"));
+  FWarnung = s.Value("WARNUNG");
+  FProtokoll = s.Value("PROTOKOLL") == "J";
   FListe = s.ReadList("LISTE");
 }
 

@@ -10,18 +10,37 @@
   let openMenu = null;
   let lastListClick = { key: null, index: -1, time: 0 };
   const focusRequested = new Map();
+  let topFormId = null;
+  let ended = false;
 
   // ---- talking to the program ----
 
+  // This page's name and the number of its last event: the server takes each event once, so an
+  // event whose answer was lost (a connection closed under it) can be sent again.
+  const pageId = [...crypto.getRandomValues(new Uint8Array(8))].map((b) => b.toString(16).padStart(2, '0')).join('');
+  let eventSeq = 0;
+
   // Messages go out one at a time, in the order of the user's actions.
   function send(form, control, event, value) {
-    const body = JSON.stringify({ form, control, event, value: value === undefined ? null : value });
-    sendChain = sendChain.then(() =>
-      fetch('event', {
-        method: 'POST',
-        headers: { ...authHeaders, 'Content-Type': 'application/json' },
-        body,
-      }).catch(() => {}));
+    if (ended) return sendChain;
+    const body = JSON.stringify({
+      form, control, event, value: value === undefined ? null : value, page: pageId, seq: ++eventSeq,
+    });
+    const post = () => fetch('event', {
+      method: 'POST',
+      headers: { ...authHeaders, 'Content-Type': 'application/json' },
+      body,
+    });
+    sendChain = sendChain.then(async () => {
+      for (let attempt = 0; attempt < 3; attempt++) {
+        try {
+          await post();
+          return;
+        } catch (e) {
+          await sleep(100 * (attempt + 1));
+        }
+      }
+    });
     return sendChain;
   }
 
@@ -33,24 +52,51 @@
     el.textContent = text || '';
   }
 
+  // Nothing on the page can be used while the program cannot take it.
+  function setUsable(usable) {
+    for (const id of ['screen', 'tray']) document.getElementById(id).inert = !usable;
+    document.body.classList.toggle('unusable', !usable);
+  }
+
+  // The program has ended: the page says so and stays disabled for good.
+  function showEnded() {
+    ended = true;
+    setUsable(false);
+    for (const c of document.querySelectorAll('button, input, select, textarea')) c.disabled = true;
+    document.body.dataset.ended = 'true';
+    const el = document.getElementById('status');
+    el.hidden = false;
+    el.className = 'ended';
+    el.setAttribute('role', 'alert');
+    el.textContent = 'Das Programm ist beendet. Dieses Fenster kann geschlossen werden.';
+    document.title = 'Beendet – VELA';
+  }
+
   async function poll() {
-    for (;;) {
+    while (!ended) {
       try {
         const r = await fetch('state?since=' + version, { headers: authHeaders, cache: 'no-store' });
         if (!r.ok) {
           status('Zugriff verweigert (' + r.status + ').');
+          setUsable(false);
           await sleep(2000);
           continue;
         }
         const s = await r.json();
+        if (s.screen && s.screen.ended) {
+          showEnded();
+          return;
+        }
         status('');
+        setUsable(true);
         if (s.version !== version) {
           version = s.version;
           screen = s.screen;
           render();
         }
       } catch (e) {
-        status('Keine Verbindung zum Programm (beendet?).');
+        status('Keine Verbindung zum Programm: es ist beendet oder nicht erreichbar.');
+        setUsable(false);
         await sleep(1000);
       }
     }
@@ -100,8 +146,9 @@
     tabsheet: (c, f) => container(c, f, 'panel'),
     label: (c) => el('div', 'label', c.caption || ''),
     button(c, f) {
-      const b = el('button', c.default ? 'default' : '', c.caption || c.name);
+      const b = el('button', c.default ? 'default' : '', c.caption || c.hint || '');
       b.type = 'button';
+      if (!c.caption && c.hint) b.setAttribute('aria-label', c.hint);
       b.onclick = () => send(f.id, c.name, 'click');
       return b;
     },
@@ -218,6 +265,7 @@
     memo(c, f) {
       const t = el('textarea');
       t.value = c.text || '';
+      t.readOnly = !!c.readOnly;
       t.spellcheck = false;
       t.oninput = () => send(f.id, c.name, 'change', t.value);
       const wrap = field(c, t);
@@ -230,7 +278,7 @@
       const pages = (c.children || []).filter((p) => p.visible);
       (c.children || []).forEach((p, index) => {
         if (!p.visible) return;
-        const b = el('button', index === c.activePage ? 'active' : '', p.caption || p.name);
+        const b = el('button', index === c.activePage ? 'active' : '', p.caption || '');
         b.type = 'button';
         b.onclick = () => send(f.id, c.name, 'select', index);
         tabs.append(b);
@@ -261,6 +309,18 @@
         t.append(tr);
       });
       return t;
+    },
+    progressbar(c) {
+      const wrap = el('div', 'progressbar');
+      if (c.caption) wrap.append(el('span', 'caption', c.caption));
+      const bar = el('progress');
+      bar.max = c.max > 0 ? c.max : 1;
+      bar.value = c.max > 0 ? c.position : 0;
+      const percent = c.max > 0 ? Math.floor((100 * c.position) / c.max) : 0;
+      wrap.append(bar, el('span', 'percent', percent + ' %'));
+      wrap.dataset.position = c.position;
+      wrap.dataset.max = c.max;
+      return wrap;
     },
     tree(c, f) {
       const nodes = c.nodes || [];
@@ -309,7 +369,7 @@
     },
     menuitem(c, f) {
       if (c.caption === '-') return el('hr');
-      const b = el('button', null, c.caption || c.name);
+      const b = el('button', null, c.caption || '');
       b.type = 'button';
       b.onclick = () => {
         openMenu = null;
@@ -342,7 +402,7 @@
       if (!top.visible) continue;
       const key = form.id + '/' + top.name;
       const wrap = el('div', 'top' + (openMenu === key ? ' open' : ''));
-      const b = el('button', null, top.caption || top.name);
+      const b = el('button', null, top.caption || '');
       b.type = 'button';
       b.dataset.name = top.name;
       b.disabled = !top.enabled || !form.enabled;
@@ -372,6 +432,7 @@
     e.dataset.formId = f.id;
     if (f.setup) e.dataset.setup = f.setup;
     if (f.dialogType) e.dataset.dialogType = f.dialogType;
+    if (f.status) e.dataset.status = f.status;
     if (f.width && !isMain) e.style.width = 'min(' + f.width + 'px, calc(100vw - 32px))';
     const title = el('div', 'titlebar');
     title.append(el('span', 'caption', f.caption || ''));
@@ -387,7 +448,7 @@
         if (c.visible) e.append(drawMenu(c, f));
       } else if (c.kind === 'tray') {
         if (!c.visible) continue;
-        const b = el('button', null, c.caption || c.name);
+        const b = el('button', null, c.caption || '');
         b.type = 'button';
         b.dataset.name = c.name;
         b.title = c.hint || 'Fortschrittsanzeige ein- oder ausblenden';
@@ -427,6 +488,10 @@
     document.body.dataset.version = version;
     const top = screen.forms[screen.forms.length - 1];
     document.title = top ? top.caption || 'VELA' : 'VELA';
+    // Below a dialog nothing takes the focus or the keyboard.
+    nodes.forEach((n, i) => { n.inert = i < nodes.length - 1; });
+    const opened = top && top.id !== topFormId;
+    topFormId = top ? top.id : null;
 
     if (focusKey) {
       const again = root.querySelector('[data-key="' + CSS.escape(focusKey) + '"]');
@@ -446,9 +511,54 @@
         if (target) target.focus();
       }
     }
+    // A window that has just opened takes the focus (unless it asked for a control itself).
+    const topElement = topFormElement();
+    if (opened && topElement && !topElement.contains(document.activeElement)) {
+      const fields = focusables(topElement);
+      const first = fields.find((e) => e.matches('input, select, textarea')) ||
+        fields.find((e) => e.classList.contains('default')) || fields[0];
+      if (first) first.focus();
+    }
+  }
+
+  function topFormElement() {
+    const forms = document.querySelectorAll('#screen .form');
+    return forms.length ? forms[forms.length - 1] : null;
+  }
+
+  // What Tab may reach in a window, in document order.
+  function focusables(root) {
+    return [...root.querySelectorAll('button, input, select, textarea, [contenteditable="true"]')]
+      .filter((e) => !e.disabled && e.getClientRects().length > 0 && !e.closest('[inert]') &&
+        !e.classList.contains('close'));
+  }
+
+  // Tab and Shift+Tab stay inside the topmost window.
+  function keepTabInside(ev) {
+    const top = topFormElement();
+    if (!top) return;
+    const fields = focusables(top);
+    if (!fields.length) {
+      ev.preventDefault();
+      return;
+    }
+    const at = fields.indexOf(document.activeElement);
+    let next = null;
+    if (at < 0) next = ev.shiftKey ? fields[fields.length - 1] : fields[0];
+    else if (!ev.shiftKey && at === fields.length - 1) next = fields[0];
+    else if (ev.shiftKey && at === 0) next = fields[fields.length - 1];
+    if (next) {
+      ev.preventDefault();
+      next.focus();
+    }
   }
 
   document.addEventListener('keydown', (ev) => {
+    if (ended) return;
+    if (ev.key === 'Tab') {
+      keepTabInside(ev);
+      return;
+    }
     if (ev.key !== 'Escape' && ev.key !== 'Enter') return;
     if (ev.key === 'Escape' && openMenu) {
       openMenu = null;

@@ -17,7 +17,17 @@ test('Daude settings from the selection dialog, then a run from its button', { t
   const testdata = requireEnv('DAUDE_TESTDATA');
   const s = await openRunner(t, {
     binary: requireEnv('DATENEXPORT'),
-    prepare: (suite) => suite(['import', path.join(testdata, 'suite.json')]),
+    prepare: (suite, home) => {
+      suite(['import', path.join(testdata, 'suite.json')]);
+      // The goods groups of the articles, so that the form can tell entries that begin none.
+      const data = JSON.parse(fs.readFileSync(path.join(testdata, 'suite.json'), 'utf8'));
+      const numbers = [...new Set(data.articles.map((a) => a.goods_group_no))];
+      const groups = path.join(home, 'warengruppen.json');
+      fs.writeFileSync(groups, JSON.stringify({
+        goods_groups: numbers.map((number) => ({ system_key: 'EIGEN', number, text: 'Gruppe ' + number })),
+      }));
+      suite(['import', groups]);
+    },
   });
   const { page } = s;
   await s.open();
@@ -36,6 +46,24 @@ test('Daude settings from the selection dialog, then a run from its button', { t
     await clickControl(page, 'frmDaudeMDE', 'btnPlus');
     await control(page, 'frmDaudeMDE', 'lbWGN').locator('li', { hasText: '12' }).waitFor();
     assert.equal(await control(page, 'frmDaudeMDE', 'edtWGN').inputValue(), '');
+
+    // An entry that begins no goods group of the suite gets a hint beside the list, and stays.
+    const hint = control(page, 'frmDaudeMDE', 'lblWGNHinweis');
+    assert.equal(await hint.count(), 0, 'no hint while every entry begins a goods group');
+    await fillControl(page, 'frmDaudeMDE', 'edtWGN', 'abc');
+    await clickControl(page, 'frmDaudeMDE', 'btnPlus');
+    await hint.waitFor();
+    assert.equal(await hint.textContent(),
+      'Mit diesem Eintrag beginnt keine Warengruppe der Suite: „abc“. Sie bleiben in der Liste.');
+    await control(page, 'frmDaudeMDE', 'lbWGN').locator('li', { hasText: 'abc' }).waitFor();
+    const list = await control(page, 'frmDaudeMDE', 'lbWGN').boundingBox();
+    const beside = await hint.boundingBox();
+    assert.ok(beside.x >= list.x + list.width - 1 && beside.y < list.y + list.height, 'the hint sits beside the list');
+    assert.equal(await control(page, 'frmDaudeMDE', 'btnWGNSuche').textContent(), 'Suchen');
+    await s.screenshot('daude-warengruppen-hinweis');
+    await fillControl(page, 'frmDaudeMDE', 'edtWGN', 'abc');
+    await clickControl(page, 'frmDaudeMDE', 'btnMinus');
+    await hint.waitFor({ state: 'detached' });
 
     await control(page, 'frmDaudeMDE', 'pcOptions').locator('.tabs button', { hasText: 'Speicher' }).click();
     await setChecked(page, 'frmDaudeMDE', 'cbEANExport');
@@ -57,6 +85,13 @@ test('Daude settings from the selection dialog, then a run from its button', { t
     await runFromButton(s, 'MDE Daude');
     const data = path.join(s.home, 'MDEData');
     const expected = path.join(testdata, 'merkmal-wgn');
+    // The result names every file written, with its full path and size.
+    assert.match(s.lastResult.status, /^fertig/);
+    const written = FILES.filter((name) => fs.existsSync(path.join(expected, name)));
+    assert.deepEqual(s.lastResult.files.map(([p]) => p).sort(), written.map((name) => path.join(data, name)).sort());
+    for (const [p, size] of s.lastResult.files) {
+      assert.equal(size, fs.statSync(p).size.toLocaleString('de-DE') + ' Bytes', p);
+    }
     for (const name of FILES) {
       const want = path.join(expected, name);
       assert.equal(fs.existsSync(path.join(data, name)), fs.existsSync(want), name);

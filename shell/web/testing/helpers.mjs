@@ -325,18 +325,35 @@ export async function openSettings(page, { item, form: formName, check = true })
   return settings;
 }
 
-// Runs a generator from its button in the main window and waits until the menu log of the suite
-// holds one more "Ende der Verarbeitung" line and the window is enabled again. Returns the menu
-// log.
+// The result dialog at the end of a run, once it is there: { status ("fertig", "fertig mit
+// Warnungen", "abgebrochen", "fehlgeschlagen"), headline, files: [[path, size]], notes: [[level,
+// text, operation]] }.
+export async function readRunResult(page, timeoutMs = 60000) {
+  await waitForForm(page, 'frmErgebnis', { timeout: timeoutMs });
+  return form(page, 'frmErgebnis').evaluate((f) => {
+    const rows = (name) => [...f.querySelectorAll(`[data-name="${name}"] tr`)].slice(1)
+      .map((tr) => [...tr.children].map((td) => td.textContent));
+    return {
+      status: f.dataset.status,
+      headline: f.querySelector('[data-name="lblStatus"]').textContent,
+      files: rows('grdDateien'),
+      notes: rows('grdMeldungen'),
+    };
+  });
+}
+
+// Closes the result dialog of a run and waits for the main window.
+export async function closeRunResult(page) {
+  await clickButton(page, 'frmErgebnis', 'OK');
+  await waitForFormGone(page, 'frmErgebnis');
+  await waitForMainWindowEnabled(page);
+}
+
+// Runs a generator from its button in the main window, waits for the result of the run and
+// closes it. Returns the menu log; the result is in session.lastResult.
 export async function runFromButton(session, caption, timeoutMs = 60000) {
-  const ends = () => (session.suite(['log', 'menu']).match(/Ende der Verarbeitung \(Batchbetrieb: False\)/g) || []).length;
-  const before = ends();
   await session.page.locator('[data-name="btnsMenuExp"] button.generator', { hasText: caption }).click();
-  const until = Date.now() + timeoutMs;
-  while (ends() <= before) {
-    if (Date.now() > until) throw new Error(`the run of ${caption} did not end`);
-    await sleep(100);
-  }
-  await waitForMainWindowEnabled(session.page);
+  session.lastResult = await readRunResult(session.page, timeoutMs);
+  await closeRunResult(session.page);
   return session.suite(['log', 'menu']);
 }

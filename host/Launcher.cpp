@@ -17,9 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Asks the program to end, waits the grace period, then kills it; reaps it either way.
+// Asks the program to end, waits the grace period, then kills it; reaps it either way. The
+// signals go to the program's process group, so that what it started itself (a shell script's
+// children) ends with it.
 void EndProgram(pid_t pid, std::chrono::milliseconds grace, int& status) {
-  ::kill(pid, SIGTERM);
+  ::kill(-pid, SIGTERM);
   const auto deadline = Clock::now() + grace;
   for (;;) {
     const pid_t w = ::waitpid(pid, &status, WNOHANG);
@@ -28,7 +30,7 @@ void EndProgram(pid_t pid, std::chrono::milliseconds grace, int& status) {
     if (Clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ::kill(pid, SIGKILL);
+  ::kill(-pid, SIGKILL);
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }
@@ -53,7 +55,13 @@ LaunchResult RunProgram(const std::filesystem::path& program, const std::vector<
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ);
+  // A process group of its own, led by the program.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attr, 0);
+  int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, &attr, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
   if (rc != 0) {
     r.error = "cannot start " + prog + ": " + std::strerror(rc);
     return r;

@@ -3,7 +3,8 @@
 //
 // While it waits the launcher can ask the caller whether to give up (a run that is cancelled):
 // the program is then asked to end (SIGTERM) and, when it has not ended after a grace period,
-// ended (SIGKILL). The same happens after the time-out.
+// ended (SIGKILL). The same happens after the time-out. The program runs in a process group of
+// its own and the signals go to the group, so what it started itself ends with it.
 //
 //   LaunchOptions o;
 //   o.cancelled = [&] { return run.Abort(); };

@@ -1,6 +1,11 @@
 #include "host/Launcher.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace vela::host {
 namespace {
@@ -46,6 +51,32 @@ TEST(Launcher, EndsTheProgramWhenTheCallerGivesUp) {
     EXPECT_EQ(asked, 5);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   }
+
+  // What the program started itself ends with it.
+  const std::filesystem::path pidfile =
+      std::filesystem::temp_directory_path() / ("launcher-" + std::to_string(::getpid()));
+  LaunchOptions g;
+  g.poll = std::chrono::milliseconds(10);
+  g.grace = std::chrono::milliseconds(300);
+  int polls = 0;
+  g.cancelled = [&] { return std::filesystem::exists(pidfile) && ++polls >= 3; };
+  LaunchResult gr =
+      RunProgram("/bin/sh", {"-c", "sleep 30 & echo $! > '" + pidfile.string() + "'; wait"}, g);
+  EXPECT_TRUE(gr.cancelled);
+  std::ifstream in(pidfile);
+  pid_t child = 0;
+  in >> child;
+  std::filesystem::remove(pidfile);
+  ASSERT_GT(child, 0);
+  // Gone, or a zombie waiting for a parent that reaps it.
+  bool running = true;
+  for (int i = 0; i < 100 && running; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid_text, name, state;
+    running = static_cast<bool>(stat >> pid_text >> name >> state) && state != "Z";
+    if (running) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(running) << "the program's own child still runs";
 
   // A program that ends by itself is never ended, however often the caller is asked.
   LaunchOptions o;

@@ -32,7 +32,8 @@ struct DemoOptions {
 
 struct DemoCounts {
   int64_t branches = 0, staff = 0, suppliers = 0, articles = 0, barcodes = 0, stock = 0, prices = 0,
-          goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0, sales_lines = 0;
+          goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0, sales_lines = 0,
+          group_members = 0, history = 0, availability = 0;
 };
 
 // Replaces the data families the demo fills (the sales journal among them); leaves logs and

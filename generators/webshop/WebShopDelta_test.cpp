@@ -11,6 +11,7 @@
 #include "generators/webshop/WebShop.h"
 #include "generators/webshop/WebShopCommands.h"
 #include "shell/testing/GeneratorFixture.h"
+#include "tools/DemoSuite.h"
 
 namespace vela::generators {
 namespace {
@@ -371,6 +372,51 @@ TEST_F(WebShopGuardTest, ThePreviewCountsWhatTheNextRunSendsAndChangesNothing) {
   EXPECT_THAT(Texts(doc, "products", "number"), ElementsAre("1005", "1006"));
   EXPECT_THAT(Texts(doc, "newitems", "newitem"), ElementsAre("1006"));
   EXPECT_THAT(Texts(doc, "deleteditems", "deleteditem"), ElementsAre("1001", "1002"));
+}
+
+}  // namespace
+}  // namespace vela::generators
+
+namespace vela::generators {
+namespace {
+
+// The demo suite: its article groups, orders and supplier stock feed a full export with every
+// filter on, and the difference export right after sends nothing.
+class WebShopDemoTest : public vela::testing::GeneratorFixture {};
+
+TEST_F(WebShopDemoTest, AFullAndADifferenceExportOfTheDemoSuite) {
+  tools::DemoOptions o;
+  o.articles = 400;
+  o.today = "2025-03-14";
+  vela::testing::BuildDemoData(suite, o);
+  const fs::path target = suite.home() / "webexport.xml";
+  const Lines common = {"EXPFILENAME=webexport.xml",
+                        "EXPORTUMFANG=G",
+                        "AGRSELKIND=O",
+                        "AGRGRP0=NEU",
+                        "AGRGRP1=SALE",
+                        "EXPORTBEST=J",
+                        "BESTFILS0=1",
+                        "BESTFILS1=2",
+                        "EXPORTDI=J",
+                        "DIMEINCLUDE=J",
+                        "MINBEST=1",
+                        "EXPORTLIEFBEST=J",
+                        "CODIERUNG=UTF-8"};
+  Lines full = common;
+  full.push_back("EXPORTART=V");
+  SetConfig(TWebShop::Class(), "DEMO", full);
+  ASSERT_EQ(RunBatch(TWebShop::Class(), "demo"), 0);
+  const std::string doc = ReadFile(target);
+  const size_t items = Texts(doc, "products", "number").size();
+  EXPECT_GT(items, 20u);
+  EXPECT_LT(items, 200u);
+  EXPECT_EQ(Texts(doc, "newitems", "newitem"), Texts(doc, "products", "number"));
+  Lines diff = common;
+  diff.push_back("EXPORTART=D");
+  SetConfig(TWebShop::Class(), "DEMO", diff);
+  ASSERT_EQ(RunBatch(TWebShop::Class(), "demo"), 0);
+  EXPECT_THAT(ReadFile(target), HasSubstr("<products/>\n  <newitems/>\n  <deleteditems/>"));
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   void Schreibe_Geloeschte_Artikel();
   // The guard against mass deletion; false when the run stops here.
   bool Loeschschutz_Pruefen();
+  void DigestMessung_Starten();
   // Applies the staged bookings of the article document (after it was saved).
   void Buchungen_Uebernehmen();
   host::ShopExportScope Buchungsbereich();
@@ -295,6 +296,11 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   std::unique_ptr<host::RunLogFile> FAmazonLog;
   // The preview: classify instead of writing and booking.
   TWebShopVorschau* FVorschau = nullptr;
+  // The benchmark's hook (bench/webshop): with VELA_WEBSHOP_BENCH_TEXTS naming a file, the run
+  // writes every item's text into it and reports on standard error the time spent forming the
+  // texts and their digests.
+  struct TDigestMessung;
+  std::unique_ptr<TDigestMessung> FDigestMessung;
 
  private:
   // Readers of the article pass, opened in Resources_InitF.

@@ -37,6 +37,7 @@ void TWebShop::ErzeugeDaten_Artikel() {
     SetFileName(FTmpFilename);
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());
+    DigestMessung_Starten();
     FSaxWriter.Open(host::Current().FileSys(), FTmpFilename,
                     FCodierung == "UTF-8" ? "UTF-8" : platform::XmlWriter::kDefaultEncoding);
     FSaxWriter.StartDocument();
@@ -91,6 +92,7 @@ void TWebShop::ErzeugeDaten_Artikel() {
   // Whatever ended the document before it was saved: no file, no booking.
   FSaxWriter.Discard();
   FSHEXFile.Clear();
+  FDigestMessung.reset();
 }
 
 void TWebShop::SchreibeKopf() {

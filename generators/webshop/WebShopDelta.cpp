@@ -3,6 +3,10 @@
 // a full export) is moved into the document. The run's bookings are staged and applied only once
 // the document is saved; "newitems" and "deleteditems" tell the shop what came and went; the
 // guard against mass deletion stops a run that would delete too much.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "framework/Guarded.h"
 #include "generators/webshop/WebShop.h"
 #include "generators/webshop/WebShopLeser.h"
@@ -27,6 +31,15 @@ char Objekttyp(int art) {
 }
 
 }  // namespace
+
+void TWebShop::DigestMessung_Starten() {
+  FDigestMessung.reset();
+  const char* datei = std::getenv("VELA_WEBSHOP_BENCH_TEXTS");
+  if (!datei || !*datei) return;
+  auto m = std::make_unique<TDigestMessung>();
+  m->datei = std::fopen(datei, "wbe");
+  if (m->datei) FDigestMessung = std::move(m);
+}
 
 std::string TWebShop::Meine_MD5_Hashfunktion(std::string_view text) {
   return FMd5.Hex(text);
@@ -128,8 +141,16 @@ void TWebShop::DiffAbgleich_VollstExport_SHEXFile_Buchen(int art, const TArtikel
   if (Abort()) return;
   const int64_t schluessel = d.Stamm.id;
   const std::string& nummer = d.Stamm.article_number;
+  const auto anfang =
+      FDigestMessung ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   VRList_in_String_Konvertieren(FVRList_Artikel, FText);
   const bool differenz = Artikel_Differenz_Vorhanden(FText, art, schluessel, FHash);
+  if (FDigestMessung) {
+    FDigestMessung->zeit += std::chrono::steady_clock::now() - anfang;
+    FDigestMessung->texte++;
+    FDigestMessung->bytes += static_cast<int64_t>(FText.size());
+    std::fwrite(FText.data(), 1, FText.size(), FDigestMessung->datei);
+  }
   if (FVorschau) {
     std::string gebucht;
     TWebShopVorschau::Klasse& k =

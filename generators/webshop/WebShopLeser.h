@@ -1,6 +1,8 @@
 // The readers of the web-shop export's article pass (internal to the generator's files).
 #pragma once
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,6 +81,20 @@ struct TWebShop::Leser {
     FolgeLiefVerf.emplace(*LiefVerf);
     FolgeBarcodes.emplace(*Barcodes);
     Groessengaenge.clear();
+  }
+};
+
+// The benchmark's measurement of the digests (see FDigestMessung); reports when it ends.
+struct TWebShop::TDigestMessung {
+  std::FILE* datei = nullptr;
+  std::chrono::steady_clock::duration zeit{};
+  int64_t texte = 0, bytes = 0;
+  ~TDigestMessung() {
+    if (!datei) return;
+    std::fclose(datei);
+    std::fprintf(stderr, "webshop digest: %lld texts, %lld bytes, %.3f s\n",
+                 static_cast<long long>(texte), static_cast<long long>(bytes),
+                 std::chrono::duration<double>(zeit).count());
   }
 };
 

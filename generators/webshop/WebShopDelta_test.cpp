@@ -10,6 +10,9 @@
 
 #include "generators/webshop/WebShop.h"
 #include "generators/webshop/WebShopCommands.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/testing/FormDriver.h"
 #include "shell/testing/GeneratorFixture.h"
 #include "tools/DemoSuite.h"
 
@@ -327,6 +330,36 @@ TEST_F(WebShopGuardTest, StopsABatchRunUntilOneRunIsAllowed) {
   Run("V");
   doc = RunGroups(0, {"LOESCHGRENZE=0"});
   EXPECT_EQ(Texts(doc, "deleteditems", "deleteditem").size(), 152u);
+}
+
+TEST_F(WebShopGuardTest, InTheWindowNeinStopsAndJaGoesOn) {
+  Run("V");
+  const Bookings booked = Booked();
+  for (const char* button : {"btnNein", "btnJa"}) {
+    SCOPED_TRACE(button);
+    fs::remove(Target());
+    Configure("SHOP", "D", {"EXPORTUMFANG=G", "AGRSELKIND=O", "AGRGRP0=G1"});
+    platform::TApplication app;
+    platform::testing::FormDriver d(app);
+    TWebShop g;
+    std::string question;
+    d.Then([&] { RunGenerator(g, "SHOP", false); })
+        .Then([&] {
+          platform::TForm* box = app.TopForm();
+          ASSERT_NE(box, nullptr);
+          question = static_cast<platform::TMessageForm*>(box)->lblText.Caption();
+          d.Click(*box, button);
+        })
+        .Run();
+    EXPECT_THAT(question, HasSubstr("152 von 154 gebuchten Artikeln"));
+    if (std::string(button) == "btnNein") {
+      EXPECT_FALSE(fs::exists(Target()));
+      EXPECT_EQ(Booked(), booked);
+    } else {
+      EXPECT_EQ(Texts(ReadFile(Target()), "deleteditems", "deleteditem").size(), 152u);
+      EXPECT_EQ(Booked().size(), 2u);
+    }
+  }
 }
 
 TEST_F(WebShopGuardTest, BelowTheFloorTheGuardDoesNotTrip) {

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "host/testing/EndedProcess.h"
 #include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
@@ -647,6 +648,68 @@ TEST_F(WebShopTest, FilesClearTouchesExactlyItsFiles) {
     EXPECT_THAT(FileNames(out), ElementsAreArray(c.out));
     EXPECT_THAT(FileNames(pics), ElementsAreArray(c.pics));
   }
+}
+
+}  // namespace
+}  // namespace vela::generators
+
+namespace vela::generators {
+namespace {
+
+// A scheduler's entry chooses the kind through the environment; the run log is named by it, and
+// a run log that grew too large is moved aside at the start of a run.
+TEST_F(WebShopTest, TheScheduledKindAndTheRunLog) {
+  Configure({"EXPORTUMFANG=A", "EXPORTART=V", "CODIERUNG=UTF-8", "LOGSCHREIBEN=J"});
+  ASSERT_EQ(RunBatch(TWebShop::Class(), "shop"), 0);
+  const fs::path logs = Folder("LOG") / "webshop";
+  EXPECT_THAT(FileNames(logs), ElementsAre("Voll-SHOP.log"));
+  // A log above 64 MiB (a sparse file) goes aside, replacing the part moved aside before.
+  vela::testing::WriteFile(logs / "Diff-SHOP.1.log", "älter");
+  vela::testing::WriteFile(logs / "Diff-SHOP.log", "alt");
+  fs::resize_file(logs / "Diff-SHOP.log", (int64_t{64} << 20) + 1);
+  ::setenv("VELA_EXPORTART", "D", 1);
+  const int status = RunBatch(TWebShop::Class(), "shop");
+  ::unsetenv("VELA_EXPORTART");
+  EXPECT_EQ(status, 0);
+  EXPECT_THAT(ReadFile(Target()), HasSubstr("<exporttype>Differenzexport</exporttype>"));
+  EXPECT_THAT(ReadFile(Target()), HasSubstr("<products/>"));
+  EXPECT_THAT(FileNames(logs), ElementsAre("Diff-SHOP.1.log", "Diff-SHOP.log", "Voll-SHOP.log"));
+  EXPECT_EQ(fs::file_size(logs / "Diff-SHOP.1.log"), (uint64_t{64} << 20) + 1);
+  EXPECT_THAT(RunLogLines("Diff-SHOP"), Contains("Art des Datenexports: Differenzexport"));
+  EXPECT_THAT(RunLogLines("Diff-SHOP"),
+              Contains("Artikel 1001 hat keine Differenz und wurde nicht exportiert."));
+  // An interactive run keeps the configuration's kind.
+  ::setenv("VELA_EXPORTART", "D", 1);
+  SetConfig(
+      TWebShop::Class(), "",
+      {"EXPFILENAME=" + Target().string(), "EXPORTUMFANG=A", "EXPORTART=V", "DIFEXPBUCHUN=N"});
+  TWebShop g;
+  RunGenerator(g, "", false);
+  ::unsetenv("VELA_EXPORTART");
+  EXPECT_THAT(ReadFile(Target()), HasSubstr("<exporttype>Vollexport</exporttype>"));
+}
+
+}  // namespace
+}  // namespace vela::generators
+
+namespace vela::generators {
+namespace {
+
+// The working folders in "statemp" are a run's own (suffix and process id): a run clears those
+// of runs that ended and leaves those of runs that still go on.
+TEST_F(WebShopTest, WorkingFoldersOfEndedRunsAreCleared) {
+  const fs::path temp = Folder("statemp");
+  const std::string ended = "webshop.T1." + std::to_string(vela::testing::EndedProcessId());
+  const std::string running = "webshop.T1.1";  // init never ends
+  for (const std::string& d : {ended, running}) {
+    fs::create_directories(temp / d / "weblogos.T1");
+    vela::testing::WriteFile(temp / d / "webexport.T1", "x");
+    vela::testing::WriteFile(temp / d / "weblogos.T1" / "logo.jpg", "x");
+  }
+  vela::testing::WriteFile(temp / "fremd.txt", "bleibt");
+  EXPECT_EQ(Run({"EXPORTUMFANG=A", "EXPORTART=V", "DIFEXPBUCHUN=N"}), 0);
+  EXPECT_THAT(FileNames(temp), ElementsAre("fremd.txt", running));
+  EXPECT_THAT(FileNames(temp / running), ElementsAre("webexport.T1", "weblogos.T1"));
 }
 
 }  // namespace

@@ -714,3 +714,26 @@ TEST_F(WebShopTest, WorkingFoldersOfEndedRunsAreCleared) {
 
 }  // namespace
 }  // namespace vela::generators
+
+namespace vela::generators {
+namespace {
+
+// An error that escapes in the middle of the run (the log folder cannot be made) still ends the
+// activity.
+TEST_F(WebShopTest, TheActivityEndsWhenAnErrorEscapes) {
+  fs::create_directories(Folder("LOG"));
+  vela::testing::WriteFile(Folder("LOG") / "webshop", "eine Datei, kein Ordner");
+  const vela::testing::LogMark mark = Mark();
+  EXPECT_EQ(Run({"EXPORTUMFANG=A", "EXPORTART=V", "LOGSCHREIBEN=J"}), 1);
+  EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark),
+              ElementsAre(LoggedUnder("TWebShop.Verarbeiten")));
+  auto rd = H().Data().Activities();
+  rd->Open();
+  ASSERT_TRUE(rd->First());
+  EXPECT_EQ(rd->Current().activity, "EXPONLINESHOP");
+  EXPECT_FALSE(rd->Current().ended_at.empty());
+  EXPECT_FALSE(rd->Next());
+}
+
+}  // namespace
+}  // namespace vela::generators

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host/SafeFile.h"
+#include "platform/LibXml.h"
 
 namespace vela::platform {
 
@@ -91,7 +92,7 @@ struct XmlWriter::State {
     if (writer) {
       // Frees the output buffer too; whatever it still flushes goes to the file (or is dropped
       // when the file is closed).
-      xmlFreeTextWriter(writer);
+      LibXml().xmlFreeTextWriter(writer);
       writer = nullptr;
     }
   }
@@ -128,22 +129,23 @@ void XmlWriter::Open(const std::filesystem::path& target, std::string_view encod
 void XmlWriter::Open(host::Files& files, const std::filesystem::path& target,
                      std::string_view encoding) {
   Discard();
-  xmlSetGenericErrorFunc(nullptr, &Quiet);
+  LibXml().xmlSetGenericErrorFunc(nullptr, &Quiet);
   encoding_ = encoding == "UTF-8" ? "UTF-8" : kDefaultEncoding;
   auto state = std::make_unique<State>();
   state->file.emplace(files, target);
-  xmlOutputBufferPtr out =
-      xmlOutputBufferCreateIO(&State::WriteCallback, &State::CloseCallback, state.get(), nullptr);
+  xmlOutputBufferPtr out = LibXml().xmlOutputBufferCreateIO(
+      &State::WriteCallback, &State::CloseCallback, state.get(), nullptr);
   if (!out) throw XmlWriterError("cannot create the XML output for " + target.string());
-  state->writer = xmlNewTextWriter(out);
+  state->writer = LibXml().xmlNewTextWriter(out);
   if (!state->writer) {
-    xmlOutputBufferClose(out);
+    LibXml().xmlOutputBufferClose(out);
     throw XmlWriterError("cannot create the XML writer for " + target.string());
   }
   state_ = std::move(state);
-  Check(xmlTextWriterSetIndent(state_->writer, 1), "indent");
-  Check(xmlTextWriterSetIndentString(state_->writer, reinterpret_cast<const xmlChar*>("  ")),
-        "indent");
+  Check(LibXml().xmlTextWriterSetIndent(state_->writer, 1), "indent");
+  Check(
+      LibXml().xmlTextWriterSetIndentString(state_->writer, reinterpret_cast<const xmlChar*>("  ")),
+      "indent");
 }
 
 void XmlWriter::Check(int rc, const char* what) {
@@ -156,38 +158,38 @@ void XmlWriter::Check(int rc, const char* what) {
 
 void XmlWriter::StartDocument() {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
-  Check(xmlTextWriterStartDocument(state_->writer, nullptr, encoding_.c_str(), nullptr),
+  Check(LibXml().xmlTextWriterStartDocument(state_->writer, nullptr, encoding_.c_str(), nullptr),
         "start of the document");
 }
 
 void XmlWriter::StartElement(std::string_view name) {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
   const std::string n(name);
-  Check(xmlTextWriterStartElement(state_->writer, X(n)), "start of an element");
+  Check(LibXml().xmlTextWriterStartElement(state_->writer, X(n)), "start of an element");
 }
 
 void XmlWriter::EndElement() {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
-  Check(xmlTextWriterEndElement(state_->writer), "end of an element");
+  Check(LibXml().xmlTextWriterEndElement(state_->writer), "end of an element");
 }
 
 void XmlWriter::WriteElement(std::string_view name, std::string_view value) {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
   const std::string n(name), v(value);
-  Check(xmlTextWriterWriteElement(state_->writer, X(n), X(v)), "an element");
+  Check(LibXml().xmlTextWriterWriteElement(state_->writer, X(n), X(v)), "an element");
 }
 
 void XmlWriter::EndDocument() {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
   if (state_->ended) return;
-  Check(xmlTextWriterEndDocument(state_->writer), "end of the document");
+  Check(LibXml().xmlTextWriterEndDocument(state_->writer), "end of the document");
   state_->ended = true;
 }
 
 void XmlWriter::Save() {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
   EndDocument();
-  Check(xmlTextWriterFlush(state_->writer), "flush");
+  Check(LibXml().xmlTextWriterFlush(state_->writer), "flush");
   // Freeing the writer hands over the last buffered bytes.
   state_->Free();
   if (state_->write_error) {

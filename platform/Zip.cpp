@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/SafeFile.h"
+#include "host/SharedLibrary.h"
 
 namespace vela::platform {
 
@@ -17,17 +18,76 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// libzip is loaded when the first archive is written (only the notebook export packs one), so
+// that it and the crypto library it brings cost no other start of the program.
+struct ZipApi {
+  decltype(&::zip_close) close;
+  decltype(&::zip_discard) discard;
+  decltype(&::zip_error_fini) error_fini;
+  decltype(&::zip_error_init) error_init;
+  decltype(&::zip_error_set) error_set;
+  decltype(&::zip_error_strerror) error_strerror;
+  decltype(&::zip_error_to_data) error_to_data;
+  decltype(&::zip_file_add) file_add;
+  decltype(&::zip_open_from_source) open_from_source;
+  decltype(&::zip_source_free) source_free;
+  decltype(&::zip_source_function) source_function;
+  decltype(&::zip_source_function_create) source_function_create;
+  decltype(&::zip_stat_init) stat_init;
+  decltype(&::zip_strerror) strerror;
+};
+
+ZipApi LoadZip() {
+  try {
+    static const host::SharedLibrary lib(VELA_ZIP_LIBRARY);
+    ZipApi z{};
+    lib.Find("zip_close", z.close);
+    lib.Find("zip_discard", z.discard);
+    lib.Find("zip_error_fini", z.error_fini);
+    lib.Find("zip_error_init", z.error_init);
+    lib.Find("zip_error_set", z.error_set);
+    lib.Find("zip_error_strerror", z.error_strerror);
+    lib.Find("zip_error_to_data", z.error_to_data);
+    lib.Find("zip_file_add", z.file_add);
+    lib.Find("zip_open_from_source", z.open_from_source);
+    lib.Find("zip_source_free", z.source_free);
+    lib.Find("zip_source_function", z.source_function);
+    lib.Find("zip_source_function_create", z.source_function_create);
+    lib.Find("zip_stat_init", z.stat_init);
+    lib.Find("zip_strerror", z.strerror);
+    return z;
+  } catch (const host::Error& e) {
+    throw ZipError(std::string("the archive library: ") + e.what());
+  }
+}
+
+const ZipApi& Zip() {
+  static const ZipApi api = LoadZip();  // a failed load is tried again at the next archive
+  return api;
+}
+
+// The arguments of a source command, or nullptr (and the error set) when libzip passed too few
+// bytes (what ZIP_SOURCE_GET_ARGS does, through the loaded library).
+template <class T>
+T* SourceArgs(void* data, zip_uint64_t len, zip_error_t* error) {
+  if (len < sizeof(T)) {
+    Zip().error_set(error, ZIP_ER_INVAL, 0);
+    return nullptr;
+  }
+  return static_cast<T*>(data);
+}
+
 // Answers libzip's ERROR command and records what failed in our words.
 struct SourceState {
   zip_error_t error;
   std::string message;  // the first failure, for the ZipError
-  SourceState() { zip_error_init(&error); }
-  ~SourceState() { zip_error_fini(&error); }
+  SourceState() { Zip().error_init(&error); }
+  ~SourceState() { Zip().error_fini(&error); }
   SourceState(const SourceState&) = delete;
   SourceState& operator=(const SourceState&) = delete;
 
   zip_int64_t Fail(int zip_code, int system_code, std::string what) {
-    zip_error_set(&error, zip_code, system_code);
+    Zip().error_set(&error, zip_code, system_code);
     if (message.empty()) message = std::move(what);
     return -1;
   }
@@ -51,7 +111,7 @@ zip_int64_t ArchiveCallback(void* state, void* data, zip_uint64_t len, zip_sourc
       case ZIP_SOURCE_STAT:
       case ZIP_SOURCE_OPEN:
         // A new archive each time: there is nothing to read.
-        zip_error_set(&s.error, ZIP_ER_READ, ENOENT);
+        Zip().error_set(&s.error, ZIP_ER_READ, ENOENT);
         return -1;
       case ZIP_SOURCE_BEGIN_WRITE:
         s.file.emplace(s.files, s.target);
@@ -62,7 +122,7 @@ zip_int64_t ArchiveCallback(void* state, void* data, zip_uint64_t len, zip_sourc
         s.end = std::max(s.end, s.file->Tell());
         return static_cast<zip_int64_t>(len);
       case ZIP_SOURCE_SEEK_WRITE: {
-        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &s.error);
+        auto* args = SourceArgs<zip_source_args_seek_t>(data, len, &s.error);
         if (!args) return -1;
         const int64_t base = args->whence == SEEK_SET   ? 0
                              : args->whence == SEEK_CUR ? s.file->Tell()
@@ -82,11 +142,11 @@ zip_int64_t ArchiveCallback(void* state, void* data, zip_uint64_t len, zip_sourc
         s.file.reset();
         return 0;
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&s.error, data, len);
+        return Zip().error_to_data(&s.error, data, len);
       case ZIP_SOURCE_FREE:
         return 0;  // the state belongs to ZipFiles
       default:
-        zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
+        Zip().error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
   } catch (const std::exception& e) {
@@ -108,7 +168,7 @@ zip_int64_t EntryCallback(void* state, void* data, zip_uint64_t len, zip_source_
     case ZIP_SOURCE_SUPPORTS:
       return ZIP_SOURCE_SUPPORTS_READABLE;
     case ZIP_SOURCE_STAT: {
-      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s.error);
+      auto* st = SourceArgs<zip_stat_t>(data, len, &s.error);
       if (!st) return -1;
       struct stat info {};
       if (::stat(s.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -116,7 +176,7 @@ zip_int64_t EntryCallback(void* state, void* data, zip_uint64_t len, zip_source_
         return s.Fail(ZIP_ER_READ, e,
                       "cannot read " + s.path.string() + ": " + std::system_category().message(e));
       }
-      zip_stat_init(st);
+      Zip().stat_init(st);
       st->size = static_cast<zip_uint64_t>(info.st_size);
       st->mtime = info.st_mtime;
       st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
@@ -139,11 +199,11 @@ zip_int64_t EntryCallback(void* state, void* data, zip_uint64_t len, zip_source_
       s.in.reset();
       return 0;
     case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s.error, data, len);
+      return Zip().error_to_data(&s.error, data, len);
     case ZIP_SOURCE_FREE:
       return 0;
     default:
-      zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
+      Zip().error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
 }
@@ -152,7 +212,7 @@ zip_int64_t EntryCallback(void* state, void* data, zip_uint64_t len, zip_source_
 struct ZipHandle {
   zip_t* z = nullptr;
   ~ZipHandle() {
-    if (z) zip_discard(z);
+    if (z) Zip().discard(z);
   }
 };
 
@@ -170,33 +230,33 @@ void ZipFiles(host::Files& files, const fs::path& archive, const std::vector<Zip
   ZipHandle zip;
   auto failure = [&](const std::string& what, const SourceState* detail) {
     std::string text = detail && !detail->message.empty() ? detail->message
-                       : zip.z                            ? zip_strerror(zip.z)
+                       : zip.z                            ? Zip().strerror(zip.z)
                                                           : "unknown";
     return ZipError(what + ": " + text);
   };
 
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* out = zip_source_function_create(ArchiveCallback, &sink, &error);
-  if (out) zip.z = zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &error);
+  Zip().error_init(&error);
+  zip_source_t* out = Zip().source_function_create(ArchiveCallback, &sink, &error);
+  if (out) zip.z = Zip().open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!zip.z) {
-    std::string text = sink.message.empty() ? zip_error_strerror(&error) : sink.message;
-    zip_error_fini(&error);
-    if (out) zip_source_free(out);
+    std::string text = sink.message.empty() ? Zip().error_strerror(&error) : sink.message;
+    Zip().error_fini(&error);
+    if (out) Zip().source_free(out);
     throw ZipError("cannot create " + archive.string() + ": " + text);
   }
-  zip_error_fini(&error);
+  Zip().error_fini(&error);
 
   for (const ZipEntry& e : entries) {
     sources.push_back(std::make_unique<EntrySource>(files, e.source));
-    zip_source_t* src = zip_source_function(zip.z, EntryCallback, sources.back().get());
+    zip_source_t* src = Zip().source_function(zip.z, EntryCallback, sources.back().get());
     if (!src) throw failure("cannot read " + e.source.string(), nullptr);
-    if (zip_file_add(zip.z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(src);
+    if (Zip().file_add(zip.z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      Zip().source_free(src);
       throw failure("cannot add " + e.name, nullptr);
     }
   }
-  if (zip_close(zip.z) != 0) {
+  if (Zip().close(zip.z) != 0) {
     const SourceState* detail = &sink;
     for (const auto& s : sources)
       if (sink.message.empty() && !s->message.empty()) detail = s.get();

@@ -10,9 +10,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "shell/BatchRun.h"
+#include "shell/DisplayModule.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
-#include "shell/WebDisplay.h"
 
 namespace vela::shell {
 
@@ -52,14 +52,14 @@ int RunInteractive(const std::vector<std::string>& params) {
   MessageBoxDisplay messages(suite->Msgs());
   TfrmMain main(params);
 
-  WebDisplayOptions options;
+  std::unique_ptr<DisplayModule> loaded;
   try {
-    options = WebDisplayOptionsFromEnv();
+    loaded = std::make_unique<DisplayModule>(app);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "datenexport: %s\n", e.what());
     return kExitRunErrors;
   }
-  WebDisplay display(app, options);
+  DisplayModule& display = *loaded;
   std::string error;
   if (!display.Start(error)) {
     std::fprintf(stderr, "datenexport: die Anzeige startet nicht: %s\n", error.c_str());

@@ -12,7 +12,7 @@
 #
 # Goals: at 200,000 and 1,000,000 articles the export takes at most 1.2 times the baseline's wall
 # time; its peak memory stays under 35 MB at every scale (nothing is kept per article); the
-# start-up takes under 5 ms.
+# start-up takes under 5 ms of processor time (the wall time adds the error entry's sync to disk).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../.."

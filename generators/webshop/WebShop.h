@@ -33,7 +33,7 @@
 #include "generators/webshop/WebShopFolge.h"
 #include "generators/webshop/WebShopSettings.h"
 #include "host/Tables.h"
-#include "platform/Md5.h"
+#include "platform/Digest.h"
 #include "platform/Text.h"
 #include "platform/XmlWriter.h"
 
@@ -311,7 +311,8 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   bool FCodeListenGelesen = false;
   void CodeListenLesen();
   TArtikelDaten FArtikel;
-  platform::Md5 FMd5;
+  // Made at the first digest: libcrypto is loaded only by a run that hashes.
+  std::optional<platform::Digest> FMd5;
   std::string FText, FHash;
 };
 

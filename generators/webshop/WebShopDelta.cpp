@@ -42,7 +42,10 @@ void TWebShop::DigestMessung_Starten() {
 }
 
 std::string TWebShop::Meine_MD5_Hashfunktion(std::string_view text) {
-  return FMd5.Hex(text);
+  if (!FMd5) FMd5.emplace(platform::Digest::Algorithm::kMd5);
+  FMd5->Reset();
+  FMd5->Update(text);
+  return platform::Digest::Hex(FMd5->Final());
 }
 
 bool TWebShop::Daten_Umschaufeln(const TVRList& puffer, platform::XmlWriter& writer) {

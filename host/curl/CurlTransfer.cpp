@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "host/SafeFile.h"
 #include "host/Secrets.h"
 #include "host/SharedLibrary.h"
+#include "platform/Digest.h"
 
 namespace vela::host::curl {
 
@@ -126,21 +126,32 @@ std::string SftpQuoted(const std::string& path) {
   return out + "\"";
 }
 
-std::string Base64NoPad(const unsigned char* data, size_t n) {
-  std::string out(4 * ((n + 2) / 3) + 1, '\0');
-  int len =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(n));
-  out.resize(static_cast<size_t>(len));
-  while (!out.empty() && out.back() == '=') out.pop_back();
+// Base64 without the trailing "=", as OpenSSH prints fingerprints.
+std::string Base64NoPad(std::string_view data) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (unsigned char c : data) {
+    bits = (bits << 8) | c;
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      out += kDigits[(bits >> count) & 0x3F];
+    }
+  }
+  if (count > 0) out += kDigits[(bits << (6 - count)) & 0x3F];
   return out;
 }
 
 std::string Sha256Fingerprint(const char* key, size_t len) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int md_len = 0;
-  if (EVP_Digest(key, len, md, &md_len, EVP_sha256(), nullptr) != 1)
-    throw Error("cannot compute the key's SHA256 fingerprint");
-  return "SHA256:" + Base64NoPad(md, md_len);
+  try {
+    return "SHA256:" + Base64NoPad(platform::Digest::Of(platform::Digest::Algorithm::kSha256,
+                                                        std::string_view(key, len)));
+  } catch (const platform::DigestError& e) {
+    throw Error(std::string("cannot compute the key's SHA256 fingerprint: ") + e.what());
+  }
 }
 
 class CurlClient : public TransferClient {

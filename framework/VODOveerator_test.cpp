@@ -124,20 +124,10 @@ TEST_F(VODOveeratorTest, DoneDestroysResourcesWhenSavingFails) {
 }
 
 // The suite with a configuration store that refuses to save, for the store-failure path.
-class SaveFailingHost : public host::Host {
+class SaveFailingHost : public host::ForwardingHost {
  public:
-  explicit SaveFailingHost(host::Host& real) : real_(real), store_(real.Configs()) {}
-  host::ProgramContext& Context() override { return real_.Context(); }
+  explicit SaveFailingHost(host::Host& real) : ForwardingHost(real), store_(real.Configs()) {}
   host::ConfigStore& Configs() override { return store_; }
-  host::KindTables& Kinds() override { return real_.Kinds(); }
-  host::ExporterManifestServices& Manifest() override { return real_.Manifest(); }
-  host::ErrorLog& Errors() override { return real_.Errors(); }
-  host::MenuLog& Menu() override { return real_.Menu(); }
-  host::Messages& Msgs() override { return real_.Msgs(); }
-  host::Files& FileSys() override { return real_.FileSys(); }
-  host::SystemParams& Params() override { return real_.Params(); }
-  host::Tables& Data() override { return real_.Data(); }
-  const std::filesystem::path& Home() const override { return real_.Home(); }
 
  private:
   class Store : public host::ConfigStore {
@@ -165,7 +155,6 @@ class SaveFailingHost : public host::Host {
    private:
     host::ConfigStore& real_;
   };
-  host::Host& real_;
   Store store_;
 };
 

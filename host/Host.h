@@ -80,6 +80,44 @@ class Host {
   virtual void Refresh() {}
 };
 
+// A host that hands every service on to another one; a wrapper (a recording or fault-injecting
+// host) derives from it and overrides only the services it changes, so that a service added to
+// Host reaches every wrapper.
+class ForwardingHost : public Host {
+ public:
+  explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+  ProgramContext& Context() override { return inner_.Context(); }
+  ConfigStore& Configs() override { return inner_.Configs(); }
+  KindTables& Kinds() override { return inner_.Kinds(); }
+  ExporterManifestServices& Manifest() override { return inner_.Manifest(); }
+  ErrorLog& Errors() override { return inner_.Errors(); }
+  MenuLog& Menu() override { return inner_.Menu(); }
+  Messages& Msgs() override { return inner_.Msgs(); }
+  Files& FileSys() override { return inner_.FileSys(); }
+  SystemParams& Params() override { return inner_.Params(); }
+  Tables& Data() override { return inner_.Data(); }
+  const std::filesystem::path& Home() const override { return inner_.Home(); }
+  ConnectionStore& Connections() override { return inner_.Connections(); }
+  SecretStore& Secrets() override { return inner_.Secrets(); }
+  ProgramSettings& Settings() override { return inner_.Settings(); }
+  std::unique_ptr<TransferClient> NewTransferClient(const Connection& c) override {
+    return inner_.NewTransferClient(c);
+  }
+  bool FlushLogs(std::chrono::milliseconds wait) noexcept override {
+    return inner_.FlushLogs(wait);
+  }
+  SuiteAdmin& Admin() override { return inner_.Admin(); }
+  RunHistory& History() override { return inner_.History(); }
+  void Refresh() override { inner_.Refresh(); }
+
+ protected:
+  Host& Inner() { return inner_; }
+
+ private:
+  Host& inner_;
+};
+
 // The installed host; raises std::logic_error when none is installed.
 Host& Current();
 bool HasCurrent();

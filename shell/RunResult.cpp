@@ -223,7 +223,8 @@ class RunRecorder::Files_ : public host::Files {
 };
 
 RunRecorder::RunRecorder(host::Host& real)
-    : real_(real),
+    : ForwardingHost(real),
+      real_(real),
       started_(std::chrono::steady_clock::now()),
       errors_(std::make_unique<Errors_>(*this, real.Errors())),
       messages_(std::make_unique<Messages_>(*this, real.Msgs())),

@@ -82,7 +82,7 @@ std::string TerminalSummary(std::string_view generator, const RunResult& result)
 // The suite's services as a run sees them while it lasts: the installed host's, with every
 // warning and error logged (error log, message log) and every file the file service commits
 // (renamed into place from a temporary name of host::SafeFile) noted for the run's result.
-class RunRecorder : public host::Host {
+class RunRecorder : public host::ForwardingHost {
  public:
   explicit RunRecorder(host::Host& real);
   ~RunRecorder() override;
@@ -93,27 +93,9 @@ class RunRecorder : public host::Host {
   // Notes a file the run wrote outside the file service's safe write.
   void FileWritten(const std::filesystem::path& target);
 
-  host::ProgramContext& Context() override { return real_.Context(); }
-  host::ConfigStore& Configs() override { return real_.Configs(); }
-  host::KindTables& Kinds() override { return real_.Kinds(); }
-  host::ExporterManifestServices& Manifest() override { return real_.Manifest(); }
   host::ErrorLog& Errors() override;
-  host::MenuLog& Menu() override { return real_.Menu(); }
   host::Messages& Msgs() override;
   host::Files& FileSys() override;
-  host::SystemParams& Params() override { return real_.Params(); }
-  host::Tables& Data() override { return real_.Data(); }
-  const std::filesystem::path& Home() const override { return real_.Home(); }
-  host::ConnectionStore& Connections() override { return real_.Connections(); }
-  host::SecretStore& Secrets() override { return real_.Secrets(); }
-  host::ProgramSettings& Settings() override { return real_.Settings(); }
-  std::unique_ptr<host::TransferClient> NewTransferClient(const host::Connection& c) override {
-    return real_.NewTransferClient(c);
-  }
-  host::SuiteAdmin& Admin() override { return real_.Admin(); }
-  host::RunHistory& History() override { return real_.History(); }
-  void Refresh() override { real_.Refresh(); }
-  bool FlushLogs(std::chrono::milliseconds wait) noexcept override { return real_.FlushLogs(wait); }
 
  private:
   class Errors_;

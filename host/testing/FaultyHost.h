@@ -13,37 +13,15 @@
 
 namespace vela::testing {
 
-class FaultyHost : public host::Host {
+class FaultyHost : public host::ForwardingHost {
  public:
-  explicit FaultyHost(host::Host& real) : real_(real), files_(real.FileSys()) {}
+  explicit FaultyHost(host::Host& real) : ForwardingHost(real), files_(real.FileSys()) {}
 
   FaultyFiles& Faults() { return files_; }
 
   host::Files& FileSys() override { return files_; }
 
-  host::ProgramContext& Context() override { return real_.Context(); }
-  host::ConfigStore& Configs() override { return real_.Configs(); }
-  host::KindTables& Kinds() override { return real_.Kinds(); }
-  host::ExporterManifestServices& Manifest() override { return real_.Manifest(); }
-  host::ErrorLog& Errors() override { return real_.Errors(); }
-  host::MenuLog& Menu() override { return real_.Menu(); }
-  host::Messages& Msgs() override { return real_.Msgs(); }
-  host::SystemParams& Params() override { return real_.Params(); }
-  host::Tables& Data() override { return real_.Data(); }
-  const std::filesystem::path& Home() const override { return real_.Home(); }
-  host::ConnectionStore& Connections() override { return real_.Connections(); }
-  host::SecretStore& Secrets() override { return real_.Secrets(); }
-  host::ProgramSettings& Settings() override { return real_.Settings(); }
-  std::unique_ptr<host::TransferClient> NewTransferClient(const host::Connection& c) override {
-    return real_.NewTransferClient(c);
-  }
-  host::SuiteAdmin& Admin() override { return real_.Admin(); }
-  host::RunHistory& History() override { return real_.History(); }
-  void Refresh() override { real_.Refresh(); }
-  bool FlushLogs(std::chrono::milliseconds wait) noexcept override { return real_.FlushLogs(wait); }
-
  private:
-  host::Host& real_;
   FaultyFiles files_;
 };
 

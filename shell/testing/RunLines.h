@@ -1,5 +1,5 @@
-// What the tests expect of the menu-log lines of a run: the spec's start and end lines (LogView.h
-// reads them back) and the result line the run control adds after them.
+// What the tests expect of the menu-log lines of a run: the start and end lines every run writes
+// (LogView.h reads them back) and the result line the run control adds after them.
 #pragma once
 
 #include <gmock/gmock.h>

@@ -308,7 +308,8 @@ ListRule<T> IntegerList(T min = std::numeric_limits<T>::min(),
   platform::AppendInt(name, static_cast<int64_t>(min));
   name += "..";
   platform::AppendInt(name, static_cast<int64_t>(max));
-  return {std::move(name), SettingKeys::kPrefix,
+  return {std::move(name),
+          SettingKeys::kPrefix,
           [parse](std::string_view v) { return parse(v).value_or(T{}); },
           [](const T& e) { return platform::FormatInt(static_cast<int64_t>(e)); },
           [parse](std::string_view v) { return parse(v).has_value(); },

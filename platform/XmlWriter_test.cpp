@@ -156,13 +156,13 @@ TEST(XmlWriter, SafeTextReplacesWhatXmlForbids) {
       {std::string("nul\0x", 5), "nul?x", 1},
       {"bell\x07 esc\x1B", "bell? esc?", 2},
       {"Größe 38½ €", "Größe 38½ €", 0},
-      {"\xF0\x9F\x91\x9F", "\xF0\x9F\x91\x9F", 0},            // a shoe, four bytes
-      {"a\xC3", "a?", 1},                                      // cut sequence
-      {"\xC0\xAF", "??", 2},                                   // overlong
-      {"\xED\xA0\x80", "???", 3},                              // a surrogate
-      {"\xEF\xBF\xBE!", "?!", 1},                              // U+FFFE
-      {"\xFF\xFE", "??", 2},                                   // no UTF-8 at all
-      {"ok\xE2\x82", "ok??", 2},                               // cut three-byte sequence
+      {"\xF0\x9F\x91\x9F", "\xF0\x9F\x91\x9F", 0},  // a shoe, four bytes
+      {"a\xC3", "a?", 1},                           // cut sequence
+      {"\xC0\xAF", "??", 2},                        // overlong
+      {"\xED\xA0\x80", "???", 3},                   // a surrogate
+      {"\xEF\xBF\xBE!", "?!", 1},                   // U+FFFE
+      {"\xFF\xFE", "??", 2},                        // no UTF-8 at all
+      {"ok\xE2\x82", "ok??", 2},                    // cut three-byte sequence
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

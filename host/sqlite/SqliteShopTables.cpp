@@ -15,19 +15,20 @@ std::unique_ptr<Reader<Rec>> Make(Database& db, TableShape shape, Fn fn) {
 }
 
 void BindScope(Statement& st, const ShopExportScope& scope) {
-  st.Bind(1, int64_t{scope.generator_kind}).Bind(2, scope.generator_name).Bind(3, scope.config_name);
+  st.Bind(1, int64_t{scope.generator_kind})
+      .Bind(2, scope.generator_name)
+      .Bind(3, scope.config_name);
 }
 
 }  // namespace
 
 std::unique_ptr<Reader<ArticleKey>> SqliteTables::ArticleKeys() {
-  return Make<ArticleKey>(
-      db_, {"articles", {"id"}, "id, article_number, COALESCE(is_template,0)"},
-      [](const Statement& s, ArticleKey& a) {
-        a.id = s.Int(0);
-        a.article_number.assign(s.View(1));
-        a.is_template = s.Int(2) != 0;
-      });
+  return Make<ArticleKey>(db_, {"articles", {"id"}, "id, article_number, COALESCE(is_template,0)"},
+                          [](const Statement& s, ArticleKey& a) {
+                            a.id = s.Int(0);
+                            a.article_number.assign(s.View(1));
+                            a.is_template = s.Int(2) != 0;
+                          });
 }
 
 std::unique_ptr<Reader<ArticleGroup>> SqliteTables::ArticleGroups() {
@@ -82,18 +83,17 @@ std::unique_ptr<Reader<PriceHistoryRow>> SqliteTables::PriceHistory() {
 }
 
 std::unique_ptr<Reader<SupplierAvailability>> SqliteTables::SupplierAvailabilities() {
-  return Make<SupplierAvailability>(
-      db_,
-      {"supplier_availability",
-       {"article_id", "size_position", "partner_no"},
-       "article_id, size_position, partner_no, quantity, updated_at"},
-      [](const Statement& s, SupplierAvailability& a) {
-        a.article_id = s.Int(0);
-        a.size_position = static_cast<int>(s.Int(1));
-        a.partner_no = s.Int(2);
-        a.quantity = s.Int(3);
-        a.updated_at.assign(s.View(4));
-      });
+  return Make<SupplierAvailability>(db_,
+                                    {"supplier_availability",
+                                     {"article_id", "size_position", "partner_no"},
+                                     "article_id, size_position, partner_no, quantity, updated_at"},
+                                    [](const Statement& s, SupplierAvailability& a) {
+                                      a.article_id = s.Int(0);
+                                      a.size_position = static_cast<int>(s.Int(1));
+                                      a.partner_no = s.Int(2);
+                                      a.quantity = s.Int(3);
+                                      a.updated_at.assign(s.View(4));
+                                    });
 }
 
 std::unique_ptr<Reader<CodeListEntry>> SqliteTables::CodeLists() {

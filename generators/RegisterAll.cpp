@@ -2,6 +2,8 @@
 
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
+#include "generators/staffplanning/FreqMess.h"
+#include "generators/staffplanning/FreqMessEdit.h"
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "generators/terminals/MotoMDE.h"
@@ -20,6 +22,7 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
   // Until the web shop has a form of its own, the generic settings dialog edits its lines.
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
+  framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
 }
 
 }  // namespace vela::generators

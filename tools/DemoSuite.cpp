@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -160,7 +161,8 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "shipments",
                                          "shipment_lines",
                                          "article_pictures",
-                                         "sales_journal"};
+                                         "sales_journal",
+                                         "cancelled_receipts"};
 
 // Days since 1970-01-01 of a date, and back.
 int64_t DayNumber(std::chrono::year_month_day date) {
@@ -327,13 +329,18 @@ void BuildDemoShop(SuiteWriter& w, const DemoOptions& opt, int64_t total, int su
   w.Commit();
 }
 
-// Till sales lines of the days before the suite's day: per branch and day some receipts of one
-// to three lines, at times through the opening hours, on the branch's tills; some returns, some
-// lines not booked, some with a price reduction. group_of holds each article's goods group.
+// Till sales lines of the days before the suite's day, about five lines per article and year:
+// per branch and day receipts of one to five lines on the branch's tills, more at midday and in
+// the evening, fewer on Mondays, more on Saturdays, none on Sundays; some returns, some lines not
+// booked or with other booking flags, some with a price reduction, and some receipts cancelled
+// (listed in cancelled_receipts). group_of holds each article's goods group.
 void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int branches,
                     int64_t staff, const std::vector<uint8_t>& group_of, DemoCounts& n) {
   // Drawn apart from the rest, so the other families stay as they are with or without sales.
   Rng rng(opt.seed ^ 0x5A1E5A1E5A1E5A1EULL);
+  // The cancellations from a draw of their own, so the lines are the same with or without them.
+  Rng storno(opt.seed ^ 0x5708A05708A05708ULL);
+  FamilyWriter& cancelled = w.Family("cancelled_receipts", {"till_no", "receipt_no", "date"});
   FamilyWriter& out = w.Family("sales_journal", {"id",
                                                  "client_code",
                                                  "date",
@@ -361,15 +368,36 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
                                                  "quantity"});
   auto cents = [](double v) { return std::round(v * 100) / 100; };
   const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
-  std::vector<int> next_receipt(static_cast<size_t>(branches) * 3, 0);
+  std::vector<int> next_receipt(static_cast<size_t>(branches) * 4, 0);
   int64_t id = 0;
+  // Receipts of a branch on an ordinary weekday: five lines per article and year over about 318
+  // full days (Monday counts 0.7, Saturday 1.4, Sunday closed) at about 2 lines a receipt; at
+  // least a dozen, so that a small suite has a footfall too.
+  const double per_day =
+      std::max(12.0, 5.0 * static_cast<double>(total) / (318.0 * branches * 2.05));
+  // Receipts by hour from 09:00 to 19:00: a midday and an evening peak.
+  static constexpr std::array<int, 11> kStunden = {3, 5, 7, 10, 10, 6, 6, 7, 10, 11, 6};
+  const int stunden_summe = std::accumulate(kStunden.begin(), kStunden.end(), 0);
   for (int64_t day = today - opt.sales_days; day < today; ++day) {
     const std::string date = CivilFromDays(day);
+    if (opt.sales_progress) opt.sales_progress(day - (today - opt.sales_days), opt.sales_days);
+    // 1970-01-01 was a Thursday: 0 Monday … 6 Sunday.
+    const int64_t weekday = ((day % 7) + 7 + 3) % 7;
+    if (weekday == 6) continue;
+    const double weight = weekday == 0 ? 0.7 : weekday == 5 ? 1.4 : 1.0;
     for (int b = 1; b <= branches; ++b) {
-      const int tills = 1 + b % 3;
-      // Receipt times through the opening hours (09:00 to 20:00), in time order.
-      std::vector<int> seconds(static_cast<size_t>(rng.Range(40, 120)));
-      for (int& sec : seconds) sec = static_cast<int>(rng.Range(9 * 3600, 20 * 3600 - 1));
+      const int tills = 2 + b % 3;  // two to four
+      const double mean = per_day * weight;
+      const int64_t count = std::max<int64_t>(
+          1, static_cast<int64_t>(mean * 0.75) + rng.Range(0, static_cast<int64_t>(mean * 0.5)));
+      std::vector<int> seconds(static_cast<size_t>(count));
+      for (int& sec : seconds) {
+        int64_t pick = rng.Range(0, stunden_summe - 1);
+        int hour = 0;
+        while (pick >= kStunden[static_cast<size_t>(hour)])
+          pick -= kStunden[static_cast<size_t>(hour++)];
+        sec = static_cast<int>((9 + hour) * 3600 + rng.Range(0, 3599));
+      }
       std::sort(seconds.begin(), seconds.end());
       for (int sec : seconds) {
         std::string time = platform::FormatInt(sec / 3600, 2) + ":";
@@ -378,9 +406,14 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
         platform::AppendInt(time, sec % 60, 2);
         const int till_index = static_cast<int>(rng.Range(0, tills - 1));
         const int till = b * 10 + till_index + 1;
-        const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 3 + till_index)];
+        const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 4 + till_index)];
         const int64_t salesperson = rng.Range(1, staff);
-        const int lines = static_cast<int>(rng.Range(1, 3));
+        const int64_t size = rng.Range(1, 100);
+        const int lines = size <= 45 ? 1 : size <= 70 ? 2 : size <= 85 ? 3 : size <= 95 ? 4 : 5;
+        if (storno.Chance(1)) {
+          cancelled.Write({till, receipt, date});
+          n.cancelled_receipts++;
+        }
         for (int pos = 1; pos <= lines; ++pos) {
           const int64_t i = rng.Range(0, total - 1);
           const Group& g = kGroups[group_of[static_cast<size_t>(i)]];

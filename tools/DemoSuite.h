@@ -24,16 +24,19 @@ struct DemoOptions {
   std::string today;
   // Folder for the demo's article pictures (empty: no pictures).
   std::filesystem::path picture_folder;
-  // Days of till sales lines, ending the day before today (0: none; at most 3660).
+  // Days of till sales lines, ending the day before today (0: none; at most 3660); about five
+  // lines per article and year.
   int sales_days = 0;
   // Called now and then with the articles written so far.
   std::function<void(int64_t done, int64_t total)> progress;
+  // Called before each day of sales lines with the days written so far.
+  std::function<void(int64_t done, int64_t total)> sales_progress;
 };
 
 struct DemoCounts {
   int64_t branches = 0, staff = 0, suppliers = 0, articles = 0, barcodes = 0, stock = 0, prices = 0,
           goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0, sales_lines = 0,
-          group_members = 0, history = 0, availability = 0;
+          cancelled_receipts = 0, group_members = 0, history = 0, availability = 0;
 };
 
 // Replaces the data families the demo fills (the sales journal among them); leaves logs and

@@ -74,10 +74,18 @@ TEST(DemoSuite, SalesLinesLeaveTheRestOfTheSuiteAsItIs) {
   opt.sales_days = 3;
   DemoCounts n = BuildDemoSuite(b->Admin(), opt);
   EXPECT_EQ(b->Admin().Count("sales_journal"), n.sales_lines);
-  EXPECT_GT(n.sales_lines, 3 * 3 * 40);  // three branches, at least 40 receipts a day each
+  // Three branches, three working days, at least nine receipts (of a dozen on average) a day
+  // each.
+  EXPECT_GT(n.sales_lines, 3 * 3 * 9);
+  EXPECT_EQ(b->Admin().Count("cancelled_receipts"), n.cancelled_receipts);
   auto without_sales = [](host::SuiteAdmin& admin) {
     std::string d = Dump(admin);
-    return d.substr(0, d.find("#sales_journal")) + d.substr(d.find("#shipment_lines"));
+    const auto cut = [&](const std::string& from, const std::string& to) {
+      d = d.substr(0, d.find(from)) + d.substr(d.find(to));
+    };
+    cut("#sales_journal", "#shipment_lines");
+    cut("#cancelled_receipts", "#clients");
+    return d;
   };
   EXPECT_EQ(without_sales(a->Admin()), without_sales(b->Admin()));
 

@@ -162,6 +162,10 @@ int CmdDemo(const Args& args, Io& io) {
     opt.progress = [&](int64_t done, int64_t total) {
       io.err << "\rdemo suite: " << done << " of " << total << " articles" << std::flush;
     };
+    opt.sales_progress = [&](int64_t done, int64_t total) {
+      if (done == 0) io.err << '\n';
+      io.err << "\rdemo suite: sales of day " << done + 1 << " of " << total << std::flush;
+    };
   }
   DemoCounts n = BuildDemoSuite(suite->Admin(), opt);
   if (tty) io.err << '\n';
@@ -170,7 +174,10 @@ int CmdDemo(const Args& args, Io& io) {
          << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
          << n.goods_group_prices << " goods-group prices, " << n.labels << " labels, "
          << n.shipment_lines << " shipment lines, " << n.pictures << " pictures";
-  if (sales_days > 0) io.out << ", " << n.sales_lines << " sales journal lines";
+  if (sales_days > 0) {
+    io.out << ", " << n.sales_lines << " sales journal lines, " << n.cancelled_receipts
+           << " cancelled receipts";
+  }
   io.out << '\n';
   return 0;
 }

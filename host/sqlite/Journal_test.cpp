@@ -273,6 +273,49 @@ TEST_F(JournalTest, MalformedQueriesAreRefused) {
   EXPECT_EQ(Rows(whole_day).size(), Rows(SalesQuery{}).size());
 }
 
+// Cancelled receipts are left out by till and receipt number; cents come from each value's
+// decimal form (1.005 is 101 cents, -0.145 is -15, not the binary product's 100 and -14); the
+// first journal line of each group tells the order in which the journal reaches the groups.
+TEST_F(JournalTest, CancelledReceiptsCentsAndFirstLines) {
+  {
+    auto w = suite.host().Admin().BeginWrite();
+    w->Family("cancelled_receipts", {"till_no", "receipt_no"}).Write({11, 1});
+    FamilyWriter& out =
+        w->Family("sales_journal", {"id", "client_code", "date", "time", "till_no", "receipt_no",
+                                    "position", "branch_no", "record_kind", "booking_flag",
+                                    "size_position", "cost_value", "sales_value", "quantity"});
+    out.Write({40, "01", "2026-03-06", "10:00:00", 61, 1, 1, 6, "A9", " ", 0, 0.0, 1.005, 1});
+    out.Write({41, "01", "2026-03-06", "10:10:00", 61, 2, 1, 6, "A9", " ", 0, 0.0, -0.145, -1});
+    out.Write({39, "01", "2026-03-06", "11:00:00", 61, 3, 1, 6, "A9", " ", 0, 0.0, 1.0, 1});
+    w->Commit();
+  }
+  SalesQuery q;
+  q.from_date = "2026-03-02";
+  q.to_date = "2026-03-02";
+  q.branches = {1};
+  q.by_hour = false;
+  q.without_cancelled_receipts = true;
+  // Branch 1 on 2 March without till 11's receipt 1 (ids 1, 2, 4): ids 3, 5, 6, 7 (receipts
+  // 12/1, 11/2, 11/3, 11/4).
+  auto rows = Rows(q);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].lines, 4);
+  EXPECT_EQ(rows[0].receipts, 4);
+  EXPECT_EQ(rows[0].first_line_id, 3);
+  q.without_cancelled_receipts = false;
+  EXPECT_EQ(Rows(q)[0].lines, 7);
+  EXPECT_EQ(Rows(q)[0].first_line_id, 1);
+
+  SalesQuery cents;
+  cents.from_date = cents.to_date = "2026-03-06";
+  rows = Rows(cents);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].hour, 10);
+  EXPECT_EQ(rows[0].sales_cents, 101 - 15);
+  EXPECT_EQ(rows[0].first_line_id, 40);
+  EXPECT_EQ(rows[1].first_line_id, 39);
+}
+
 // The period is read through the date index, not by scanning the journal.
 TEST_F(JournalTest, ThePeriodIsReadThroughTheDateIndex) {
   SalesQuery q;

@@ -487,12 +487,23 @@ CREATE INDEX error_log_by_run ON error_log (run, seq);
 CREATE INDEX message_log_by_run ON message_log (run, seq);
 )SQL";
 
-// Migration 9: what the web-shop export reads and books: article groups and their members, an
+// Migration 9: the receipts cancelled at the tills. A receipt is (till, receipt number); its lines
+// stay in the sales journal and the footfall count leaves them out.
+constexpr const char* kMigration9 = R"SQL(
+CREATE TABLE cancelled_receipts (
+  till_no INTEGER NOT NULL CHECK (till_no BETWEEN -2147483648 AND 2147483647),
+  receipt_no INTEGER NOT NULL CHECK (receipt_no BETWEEN -2147483648 AND 2147483647),
+  date DATETEXT,
+  PRIMARY KEY (till_no, receipt_no)
+) WITHOUT ROWID;
+)SQL";
+
+// Migration 10: what the web-shop export reads and books: article groups and their members, an
 // article's transaction history (intakes, orders with open quantities), the suppliers' available
 // stock, the activity register, the shop-export table with the article number sent, the one-time
 // permission to pass the guard against mass deletion, and the code lists its settings rely on
 // (the code letters are what stored configurations hold; a suite file may rename the names).
-constexpr const char* kMigration9 = R"SQL(
+constexpr const char* kMigration10 = R"SQL(
 CREATE TABLE article_groups (
   id TEXT NOT NULL PRIMARY KEY,
   second_id TEXT,
@@ -642,9 +653,9 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('document_origin',55,'t','Belegherkunft 55');
 )SQL";
 
-constexpr std::array<const char*, 9> kMigrations = {kMigration1, kMigration2, kMigration3,
-                                                    kMigration4, kMigration5, kMigration6,
-                                                    kMigration7, kMigration8, kMigration9};
+constexpr std::array<const char*, 10> kMigrations = {
+    kMigration1, kMigration2, kMigration3, kMigration4, kMigration5,
+    kMigration6, kMigration7, kMigration8, kMigration9, kMigration10};
 
 }  // namespace
 

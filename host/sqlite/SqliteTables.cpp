@@ -548,6 +548,7 @@ void ReadSalesGroup(const Statement& s, SalesGroup& g) {
   g.quantity = s.Int(11);
   g.receipts = s.Int(12);
   g.lines = s.Int(13);
+  g.first_line_id = s.Int(14);
 }
 
 }  // namespace
@@ -578,12 +579,14 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& q) {
   // one 64-bit key; across days the date joins the key.
   const char* receipt = q.by_date ? "(till_no << 32) | (receipt_no & 4294967295)"
                                   : "date || ' ' || till_no || ' ' || receipt_no";
-  select += "TOTAL(sales_value), SUM(CAST(ROUND(sales_value * 100) AS INTEGER)), ";
+  // Cents from the value's decimal form: ROUND(v, 2) rounds the decimal digits (1.005 to 1.01),
+  // where ROUND(v * 100) would round the binary product (100.49999…).
+  select += "TOTAL(sales_value), SUM(CAST(ROUND(ROUND(sales_value, 2) * 100) AS INTEGER)), ";
   // Every further sum widens what the grouping sorts: only when asked for.
   select += q.sum_cost_and_net ? "TOTAL(cost_value), TOTAL(net_value), SUM(net_value IS NULL), "
                                  "TOTAL(price_change_amount), "
                                : "0.0, 0.0, 0, 0.0, ";
-  select += "SUM(quantity), COUNT(DISTINCT " + std::string(receipt) + "), COUNT(*)";
+  select += "SUM(quantity), COUNT(DISTINCT " + std::string(receipt) + "), COUNT(*), MIN(id)";
 
   SalesGroupedStatement out;
   std::string where;
@@ -604,6 +607,12 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& q) {
     for (size_t i = 0; i < q.booking_flags.size(); ++i) in += i ? ",?" : "?";
     where += (where.empty() ? " WHERE " : " AND ") + ("booking_flag IN (" + in + ")");
     for (const auto& f : q.booking_flags) out.params.emplace_back(f);
+  }
+  if (q.without_cancelled_receipts) {
+    where += (where.empty() ? " WHERE " : " AND ") +
+             std::string(
+                 "NOT EXISTS (SELECT 1 FROM cancelled_receipts c WHERE c.till_no = "
+                 "sales_journal.till_no AND c.receipt_no = sales_journal.receipt_no)");
   }
   out.sql = "SELECT " + select + " FROM sales_journal" + where;
   // Without a dimension the one row of the whole is left out when there are no lines.

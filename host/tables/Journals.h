@@ -61,6 +61,9 @@ struct SalesQuery {
   std::string from_time, to_time;
   // Only lines whose booking flag is one of these (e.g. " ", "F", "K").
   std::vector<std::string> booking_flags;
+  // Leave out the lines of receipts in the table of cancelled receipts (by till and receipt
+  // number).
+  bool without_cancelled_receipts = false;
 
   // The dimensions a row stands for, in this order; the lines of the dimensions not chosen are
   // summed together, and their fields of the row keep their defaults (0, "").
@@ -83,12 +86,17 @@ struct SalesGroup {
   int64_t article_id = 0;
   std::string currency_code;
 
-  double sales_value = 0;   // sum of the lines' sales values
-  int64_t sales_cents = 0;  // sum of each line's sales value in whole cents (halves away from 0)
+  double sales_value = 0;  // sum of the lines' sales values
+  // Sum of each line's sales value in whole cents, rounded from its decimal value (halves away
+  // from 0: 0.145 is 15 cents, -0.145 is -15).
+  int64_t sales_cents = 0;
   int64_t quantity = 0;
   // Distinct receipts among the lines; a receipt is (till_no, receipt_no) of its day.
   int64_t receipts = 0;
   int64_t lines = 0;
+  // The smallest journal id among the lines: with by_date, the order in which the groups of a day
+  // first occur when the journal is read in its order.
+  int64_t first_line_id = 0;
 
   // Only with sum_cost_and_net:
   double cost_value = 0;

@@ -2,6 +2,9 @@
 
 #include "framework/Registry.h"
 #include "framework/VODOveeratorEdit.h"
+#include "generators/imports/BildImport.h"
+#include "generators/imports/ImportEdits.h"
+#include "generators/imports/PaketnummernImport.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
 #include "generators/terminals/DaudeMDE.h"
@@ -23,6 +26,8 @@ void RegisterAllGenerators() {
   // Until the web shop has a form of its own, the generic settings dialog edits its lines.
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
+  framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
+  framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());
 }
 
 }  // namespace vela::generators

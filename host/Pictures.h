@@ -3,7 +3,8 @@
 // A defective or unsupported picture raises PictureError: a picture that is not one at all
 // when loading, a damaged one at the latest when it is scaled or saved (pixels are decoded on
 // demand, which lets the loader shrink while decoding). Pictures come from outside (FTP
-// servers, apps), so only the well-kept loaders are enabled and the pixel count is capped.
+// servers, apps), so only JPEG, PNG, WebP, TIFF and GIF are decoded (through libvips' loaders for
+// them, with its untrusted loaders blocked) and the pixel count is capped.
 //
 //   TLeadGraphic g;
 //   g.LoadFromFile(path);
@@ -20,6 +21,10 @@
 #include "host/Error.h"
 
 namespace vela::host {
+
+// The suite's picture file kinds, told by the file's extension (any case): ".jpg", ".jpeg",
+// ".png", ".webp", ".tif", ".tiff", ".gif", ".bmp".
+bool IsPictureFileName(const std::filesystem::path& path);
 
 // A picture that cannot be loaded, decoded, scaled or saved.
 class PictureError : public Error {
@@ -39,6 +44,12 @@ class TLeadGraphic {
 
   void LoadFromFile(const std::filesystem::path& path);
   void LoadFromBuffer(std::string_view bytes);
+  // The same, keeping the bytes without a copy (a photograph's file is several megabytes).
+  void LoadFromBuffer(std::string&& bytes);
+  // Loads a regular file without reading it whole first: the loader reads it while decoding (a
+  // JPEG is shrunk while it is decoded). A symbolic link, anything but a regular file and a file
+  // larger than max_bytes are refused.
+  void LoadFromRegularFile(const std::filesystem::path& path, int64_t max_bytes);
   bool Loaded() const;
 
   int Width() const;

@@ -1,7 +1,8 @@
 // The suite's tables as the generators read them: one interface over every domain, so that a
 // generator asks one object for any reader. The records and readers of each domain are declared
-// in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals, code
-// lists, the web-shop bookkeeping); how readers work and fail is in host/Reader.h.
+// in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
+// bookings and parcel numbers, code lists, the web-shop bookkeeping); how readers work and fail
+// is in host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
@@ -9,10 +10,12 @@
 
 #include "host/Reader.h"
 #include "host/tables/Articles.h"
+#include "host/tables/Bookings.h"
 #include "host/tables/CodeLists.h"
 #include "host/tables/Journals.h"
 #include "host/tables/LabelsPictures.h"
 #include "host/tables/Organisation.h"
+#include "host/tables/ParcelNumbers.h"
 #include "host/tables/ShopBookkeeping.h"
 #include "host/tables/StockPrices.h"
 
@@ -23,6 +26,8 @@ class Tables : public OrganisationTables,
                public StockPriceTables,
                public LabelPictureTables,
                public JournalTables,
+               public BookingTables,
+               public ParcelNumberTables,
                public CodeListTables,
                public ShopBookkeepingTables {
  public:

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <exception>
+
+#include "host/Host.h"
 
 namespace vela::platform {
 
@@ -20,6 +23,38 @@ const char* TypeName(TMsgDlgType type) {
       break;
   }
   return "information";
+}
+
+// The failure convention of every operation: a failure goes to the suite's error log under the
+// operation's name, and the operation gives its neutral result.
+void LogFailure(std::string_view operation) noexcept {
+  if (!host::HasCurrent()) return;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    host::Current().Errors().Add(host::LogLevel::Error, operation, "", e.what());
+  } catch (...) {
+    host::Current().Errors().Add(host::LogLevel::Error, operation, "", "unknown error");
+  }
+}
+
+template <class F>
+void Guarded(std::string_view operation, F&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+    LogFailure(operation);
+  }
+}
+
+template <class F, class R>
+R Guarded(std::string_view operation, F&& body, R neutral) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    LogFailure(operation);
+    return neutral;
+  }
 }
 
 }  // namespace
@@ -245,6 +280,116 @@ void TPeriodForm::btnOkClick() {
   }
   lblHinweis.SetCaption("");
   SetModalResult(TModalResult::mrOk);
+}
+
+namespace fs = std::filesystem;
+
+// ---- connection chooser ----
+
+TfrmINETVerbindung::TfrmINETVerbindung(std::vector<std::string> namen, const std::string& vorwahl)
+    : TForm("frmINETVerbindung", "Verbindung wählen") {
+  lbVerbindungen.SetGrow(true);
+  pnlMain.SetGrow(true);
+  pnlButtons.SetLayout(TLayout::Row);
+  btnOk.SetDefault(true);
+  btnAbbrechen.SetCancel(true);
+  auto it = std::find(namen.begin(), namen.end(), vorwahl);
+  const int index = it == namen.end() ? (namen.empty() ? -1 : 0) : int(it - namen.begin());
+  lbVerbindungen.SetItems(std::move(namen));
+  lbVerbindungen.SetItemIndex(index);
+  btnOk.OnClick = [this] {
+    Guarded("TfrmINETVerbindung.btnOkClick", [&] {
+      if (!Gewaehlt().empty()) SetModalResult(TModalResult::mrOk);
+    });
+  };
+  lbVerbindungen.OnDblClick = [this] { btnOk.Click(); };
+  btnAbbrechen.OnClick = [this] { SetModalResult(TModalResult::mrCancel); };
+}
+
+std::string TfrmINETVerbindung::Gewaehlt() const {
+  const int i = lbVerbindungen.ItemIndex();
+  return i >= 0 ? lbVerbindungen.Items()[static_cast<size_t>(i)] : std::string();
+}
+
+bool TdlgINETVerbindung::Bekannt(const std::string& name) {
+  return Guarded(
+      "TdlgINETVerbindung.Bekannt",
+      [&] { return !name.empty() && host::Current().Connections().Find(name).has_value(); }, false);
+}
+
+bool TdlgINETVerbindung::Execute() {
+  return Guarded(
+      "TdlgINETVerbindung.Execute",
+      [&] {
+        std::vector<std::string> namen;
+        for (const host::Connection& c : host::Current().Connections().List()) {
+          if (std::find(namen.begin(), namen.end(), c.name) == namen.end()) {
+            namen.push_back(c.name);
+          }
+        }
+        TfrmINETVerbindung form(std::move(namen), verbindung_);
+        if (form.ShowModal() != TModalResult::mrOk) return false;
+        verbindung_ = form.Gewaehlt();
+        return !verbindung_.empty();
+      },
+      false);
+}
+
+// ---- folder chooser ----
+
+TfrmVerzeichnis::TfrmVerzeichnis(const std::string& titel, const fs::path& start)
+    : TForm("frmVerzeichnis", titel) {
+  pnlMain.SetGrow(true);
+  lbOrdner.SetGrow(true);
+  pnlButtons.SetLayout(TLayout::Row);
+  btnOk.SetDefault(true);
+  btnAbbrechen.SetCancel(true);
+  Wechseln(start);
+  lbOrdner.OnDblClick = [this] {
+    Guarded("TfrmVerzeichnis.lbOrdnerDblClick", [&] {
+      const int i = lbOrdner.ItemIndex();
+      if (i < 0) return;
+      const std::string& eintrag = lbOrdner.Items()[static_cast<size_t>(i)];
+      const fs::path aktuell = edtPfad.Text();
+      Wechseln(eintrag == ".." ? aktuell.parent_path() : aktuell / eintrag);
+    });
+  };
+  btnOk.OnClick = [this] { btnOkClick(); };
+  btnAbbrechen.OnClick = [this] { SetModalResult(TModalResult::mrCancel); };
+}
+
+void TfrmVerzeichnis::Wechseln(const fs::path& folder) {
+  Guarded("TfrmVerzeichnis.Wechseln", [&] {
+    const fs::path p = folder.lexically_normal();
+    edtPfad.SetText(p.string());
+    std::vector<std::string> namen;
+    std::error_code ec;
+    for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_directory(ec)) namen.push_back(it->path().filename().string());
+    }
+    std::sort(namen.begin(), namen.end());
+    if (p.has_relative_path()) namen.insert(namen.begin(), "..");
+    lbOrdner.SetItems(std::move(namen));
+  });
+}
+
+void TfrmVerzeichnis::btnOkClick() {
+  Guarded("TfrmVerzeichnis.btnOkClick", [&] {
+    std::error_code ec;
+    if (fs::is_directory(Gewaehlt(), ec)) SetModalResult(TModalResult::mrOk);
+  });
+}
+
+bool TdlgVerzeichnis::Execute() {
+  return Guarded(
+      "TdlgVerzeichnis.Execute",
+      [&] {
+        TfrmVerzeichnis form(Titel, Start);
+        if (form.ShowModal() != TModalResult::mrOk) return false;
+        verzeichnis_ = form.Gewaehlt();
+        return true;
+      },
+      false);
 }
 
 }  // namespace vela::platform

@@ -1,12 +1,13 @@
 // The suite's small standard dialogs as forms of the toolkit: message box, progress dialog,
-// version dialog, name choice (the configuration store's load, save and delete dialogs) and
-// period dialog.
+// version dialog, name choice (the configuration store's load, save and delete dialogs), period
+// dialog, the connection chooser and the folder chooser.
 //
 //   MessageDlg("Hinweis", "Die Datei fehlt.");
 //   std::optional<std::string> name = ChooseName("Konfiguration laden", names, false, "");
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -138,6 +139,79 @@ class TPeriodForm : public TForm {
  private:
   void btnOkClick();
   bool require_both_ = true;
+};
+
+// The connection chooser: the names of the suite's connection store (no addresses, users or
+// secrets), one preselected; OK hands back the name.
+//
+//   TdlgINETVerbindung dlg;
+//   dlg.SetVerbindung(btnFTPVerbindung.Caption());
+//   if (dlg.Execute()) btnFTPVerbindung.SetCaption(dlg.Verbindung());
+class TfrmINETVerbindung : public TForm {
+ public:
+  TfrmINETVerbindung(std::vector<std::string> namen, const std::string& vorwahl);
+  std::string Gewaehlt() const;
+
+  TPanel pnlMain{this, "pnlMain"};
+  TLabel lblVerbindungen{&pnlMain, "lblVerbindungen", "FTP-/SFTP-Verbindungen:"};
+  TListBox lbVerbindungen{&pnlMain, "lbVerbindungen"};
+  TPanel pnlButtons{this, "pnlButtons"};
+  TButton btnOk{&pnlButtons, "btnOk", "OK"};
+  TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
+};
+
+class TdlgINETVerbindung {
+ public:
+  // The dialog's numeric option (the connection kinds it offers in the suite); kept for the
+  // callers that set it, every stored connection is offered.
+  void SetOption(int option) { option_ = option; }
+  int Option() const { return option_; }
+  const std::string& Verbindung() const { return verbindung_; }
+  void SetVerbindung(std::string name) { verbindung_ = std::move(name); }
+  // Whether the connection store knows the name.
+  static bool Bekannt(const std::string& name);
+  // Shows the dialog; true when the user chose a connection with OK.
+  bool Execute();
+
+ private:
+  int option_ = 0;
+  std::string verbindung_;
+};
+
+// The folder chooser: starts in a folder, walks into sub-folders and up, or takes a typed path;
+// OK hands back an existing folder.
+//
+//   TdlgVerzeichnis dlg;
+//   dlg.Start = edtVerzeichnis.Text();
+//   if (dlg.Execute()) edtVerzeichnis.SetText(dlg.Verzeichnis().string());
+class TfrmVerzeichnis : public TForm {
+ public:
+  TfrmVerzeichnis(const std::string& titel, const std::filesystem::path& start);
+  // The folder shown in the edit.
+  std::filesystem::path Gewaehlt() const { return edtPfad.Text(); }
+  void Wechseln(const std::filesystem::path& folder);
+
+  TPanel pnlMain{this, "pnlMain"};
+  TEdit edtPfad{&pnlMain, "edtPfad", "Verzeichnis"};
+  TListBox lbOrdner{&pnlMain, "lbOrdner"};
+  TPanel pnlButtons{this, "pnlButtons"};
+  TButton btnOk{&pnlButtons, "btnOk", "OK"};
+  TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
+
+ private:
+  void btnOkClick();
+};
+
+class TdlgVerzeichnis {
+ public:
+  std::string Titel = "Verzeichnis wählen";
+  std::filesystem::path Start;
+  // Shows the dialog; true when the user chose an existing folder with OK.
+  bool Execute();
+  const std::filesystem::path& Verzeichnis() const { return verzeichnis_; }
+
+ private:
+  std::filesystem::path verzeichnis_;
 };
 
 }  // namespace vela::platform

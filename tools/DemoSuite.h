@@ -1,6 +1,7 @@
 // Builds a deterministic demo suite of a German footwear retailer: branches with addresses and
 // GLNs, staff, suppliers, goods groups, EU size runs, articles with features and valid EAN-13
-// codes, stock, prices and goods-group prices. The same seed and scale give the same data.
+// codes, stock, prices and goods-group prices, bookings with manufacturer's and supplier's
+// numbers, and attributes with value lists. The same seed and scale give the same data.
 //
 // Records are streamed through the suite's record writer (host/SuiteAdmin.h) in batches, so
 // memory stays flat whatever the scale. On request it adds till sales lines of past days, drawn
@@ -22,7 +23,8 @@ struct DemoOptions {
   // The day the suite is built for ("YYYY-MM-DD"): open shipments are dated around it. Empty
   // means today; with the same day, seed and scale the suite is always the same.
   std::string today;
-  // Folder for the demo's article pictures (empty: no pictures).
+  // Folder for the demo's article pictures (empty: no pictures); its subfolder "bildimport" gets
+  // pictures for the picture import, one subfolder per matching way.
   std::filesystem::path picture_folder;
   // Days of till sales lines, ending the day before today (0: none; at most 3660); about five
   // lines per article and year.
@@ -36,7 +38,8 @@ struct DemoOptions {
 struct DemoCounts {
   int64_t branches = 0, staff = 0, suppliers = 0, articles = 0, barcodes = 0, stock = 0, prices = 0,
           goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0, sales_lines = 0,
-          cancelled_receipts = 0, group_members = 0, history = 0, availability = 0;
+          cancelled_receipts = 0, bookings = 0, attributes = 0, import_pictures = 0,
+          group_members = 0, history = 0, availability = 0;
 };
 
 // Replaces the data families the demo fills (the sales journal among them); leaves logs and

@@ -16,70 +16,16 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 
 namespace vela::generators {
 
-class TfrmINETVerbindung : public platform::TForm {
- public:
-  TfrmINETVerbindung(std::vector<std::string> namen, const std::string& vorwahl);
-  std::string Gewaehlt() const;
-
-  platform::TPanel pnlMain{this, "pnlMain"};
-  platform::TLabel lblVerbindungen{&pnlMain, "lblVerbindungen", "FTP-/SFTP-Verbindungen:"};
-  platform::TListBox lbVerbindungen{&pnlMain, "lbVerbindungen"};
-  platform::TPanel pnlButtons{this, "pnlButtons"};
-  platform::TButton btnOk{&pnlButtons, "btnOk", "OK"};
-  platform::TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
-};
-
-class TdlgINETVerbindung {
- public:
-  // The dialog's numeric option (the connection kinds it offers in the suite); kept for the
-  // callers that set it, every stored connection is offered.
-  void SetOption(int option) { option_ = option; }
-  int Option() const { return option_; }
-  const std::string& Verbindung() const { return verbindung_; }
-  void SetVerbindung(std::string name) { verbindung_ = std::move(name); }
-  // Whether the connection store knows the name.
-  static bool Bekannt(const std::string& name);
-  // Shows the dialog; true when the user chose a connection with OK.
-  bool Execute();
-
- private:
-  int option_ = 0;
-  std::string verbindung_;
-};
-
-class TfrmVerzeichnis : public platform::TForm {
- public:
-  TfrmVerzeichnis(const std::string& titel, const std::filesystem::path& start);
-  // The folder shown in the edit.
-  std::filesystem::path Gewaehlt() const { return edtPfad.Text(); }
-  void Wechseln(const std::filesystem::path& folder);
-
-  platform::TPanel pnlMain{this, "pnlMain"};
-  platform::TEdit edtPfad{&pnlMain, "edtPfad", "Verzeichnis"};
-  platform::TListBox lbOrdner{&pnlMain, "lbOrdner"};
-  platform::TPanel pnlButtons{this, "pnlButtons"};
-  platform::TButton btnOk{&pnlButtons, "btnOk", "OK"};
-  platform::TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
-
- private:
-  void btnOkClick();
-};
-
-class TdlgVerzeichnis {
- public:
-  std::string Titel = "Verzeichnis wählen";
-  std::filesystem::path Start;
-  // Shows the dialog; true when the user chose an existing folder with OK.
-  bool Execute();
-  const std::filesystem::path& Verzeichnis() const { return verzeichnis_; }
-
- private:
-  std::filesystem::path verzeichnis_;
-};
+// The connection and folder choosers are the suite's shared dialogs (platform/Dialogs.h).
+using platform::TdlgINETVerbindung;
+using platform::TdlgVerzeichnis;
+using platform::TfrmINETVerbindung;
+using platform::TfrmVerzeichnis;
 
 // The branch-selection frame: one check-list line per branch ("0012 Filiale Freiburg").
 class TFilSelektFrame : public platform::TPanel {

@@ -498,12 +498,75 @@ CREATE TABLE cancelled_receipts (
 ) WITHOUT ROWID;
 )SQL";
 
-// Migration 10: what the web-shop export reads and books: article groups and their members, an
+// Migration 10: what the picture and parcel-number imports read and book: bookings with their
+// date, the manufacturer's and supplier's article numbers per product and booking, attributes
+// with their value lists and the articles' values, the parcel-number importers with what they
+// booked, and the look-ups by label number, by product id
+// and by attribute value.
+constexpr const char* kMigration10 = R"SQL(
+CREATE TABLE bookings (
+  booking_no TEXT NOT NULL PRIMARY KEY CHECK (length(booking_no) = 12),
+  article_id INTEGER NOT NULL,
+  date DATETEXT NOT NULL
+);
+CREATE TABLE article_numbers (
+  article_id INTEGER NOT NULL,
+  booking_no TEXT NOT NULL,
+  manufacturer_no TEXT,
+  supplier_no TEXT,
+  seq INTEGER,
+  PRIMARY KEY (article_id, booking_no)
+) WITHOUT ROWID;
+CREATE INDEX article_numbers_by_seq ON article_numbers (COALESCE(seq, 0), article_id, booking_no);
+CREATE TABLE attributes (
+  id TEXT NOT NULL PRIMARY KEY,
+  name TEXT NOT NULL,
+  data_type INTEGER NOT NULL,
+  is_free BOOL
+);
+CREATE TABLE attribute_values (
+  attribute_id TEXT NOT NULL,
+  value_id TEXT NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (attribute_id, value_id)
+) WITHOUT ROWID;
+CREATE TABLE article_attributes (
+  article_id INTEGER NOT NULL,
+  attribute_id TEXT NOT NULL,
+  value TEXT NOT NULL,
+  value_id TEXT,
+  PRIMARY KEY (article_id, attribute_id)
+) WITHOUT ROWID;
+CREATE INDEX article_attributes_by_value ON article_attributes (attribute_id, value, article_id);
+CREATE TABLE parcel_importers (
+  name TEXT NOT NULL PRIMARY KEY,
+  import_kinds TEXT NOT NULL,
+  description TEXT
+);
+CREATE TABLE parcel_number_bookings (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  importer TEXT NOT NULL,
+  import_kind CHAR1 NOT NULL,
+  parameter TEXT NOT NULL,
+  standard_kind BOOL NOT NULL,
+  file_name TEXT NOT NULL,
+  line TEXT,
+  booked_at DATETIMETEXT NOT NULL
+);
+INSERT INTO parcel_importers (name, import_kinds, description) VALUES
+ ('PAKET', 'SR', 'Paketnummern aus Textdateien: eine Nummer je Zeile (S Versand, R Retoure)');
+CREATE INDEX labels_by_number ON labels (number);
+CREATE INDEX articles_by_product ON articles (COALESCE(product_id_a, client_no, 0),
+  COALESCE(product_id_b, id), COALESCE(product_id_c, 0));
+CREATE INDEX article_pictures_by_booking ON article_pictures (booking_no);
+)SQL";
+
+// Migration 11: what the web-shop export reads and books: article groups and their members, an
 // article's transaction history (intakes, orders with open quantities), the suppliers' available
 // stock, the activity register, the shop-export table with the article number sent, the one-time
 // permission to pass the guard against mass deletion, and the code lists its settings rely on
 // (the code letters are what stored configurations hold; a suite file may rename the names).
-constexpr const char* kMigration10 = R"SQL(
+constexpr const char* kMigration11 = R"SQL(
 CREATE TABLE article_groups (
   id TEXT NOT NULL PRIMARY KEY,
   second_id TEXT,
@@ -653,9 +716,9 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('document_origin',55,'t','Belegherkunft 55');
 )SQL";
 
-constexpr std::array<const char*, 10> kMigrations = {
-    kMigration1, kMigration2, kMigration3, kMigration4, kMigration5,
-    kMigration6, kMigration7, kMigration8, kMigration9, kMigration10};
+constexpr std::array<const char*, 11> kMigrations = {
+    kMigration1, kMigration2, kMigration3, kMigration4,  kMigration5, kMigration6,
+    kMigration7, kMigration8, kMigration9, kMigration10, kMigration11};
 
 }  // namespace
 

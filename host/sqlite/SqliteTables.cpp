@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/sqlite/Reader.h"
+#include "host/sqlite/SqliteBookings.h"
 
 namespace vela::host::sqlite {
 
@@ -649,6 +650,57 @@ std::string SqliteTables::DefaultGoodsGroupSystem() {
   Statement st = db_.Prepare(
       "SELECT key FROM goods_group_systems ORDER BY COALESCE(is_default,0) DESC, key LIMIT 1");
   return st.Step() ? st.Text(0) : std::string();
+}
+
+// ---- bookings, attributes and the picture imports' services ----
+
+std::unique_ptr<Reader<Booking>> SqliteTables::Bookings() {
+  return BookingReader(db_);
+}
+std::unique_ptr<Reader<ArticleNumber>> SqliteTables::ArticleNumbers() {
+  return ArticleNumberReader(db_);
+}
+std::unique_ptr<Reader<Attribute>> SqliteTables::Attributes() {
+  return AttributeReader(db_);
+}
+std::unique_ptr<Reader<AttributeValue>> SqliteTables::AttributeValues() {
+  return AttributeValueReader(db_);
+}
+std::unique_ptr<Reader<ArticleAttribute>> SqliteTables::ArticleAttributes() {
+  return ArticleAttributeReader(db_);
+}
+std::optional<ProductId> SqliteTables::ProductOfArticleNumber(std::string_view number) {
+  return sqlite::ProductOfArticleNumber(db_, number);
+}
+std::optional<ProductId> SqliteTables::ProductOfLabelNumber(std::string_view number) {
+  return sqlite::ProductOfLabelNumber(db_, number);
+}
+bool SqliteTables::ProductExists(const ProductId& product) {
+  return ArticleOfProduct(db_, product).has_value();
+}
+std::optional<ProductId> SqliteTables::ProductOfOtherIdentifier(std::string_view text) {
+  return ProductOfBarcode(db_, text);
+}
+std::vector<ProductId> SqliteTables::ProductsWithAttributeValue(std::string_view attribute_id,
+                                                                std::string_view value,
+                                                                size_t limit) {
+  return sqlite::ProductsWithAttributeValue(db_, attribute_id, value, limit);
+}
+void SqliteTables::SetArticleAttribute(const ProductId& product, std::string_view attribute_id,
+                                       std::string_view value, std::string_view value_id) {
+  sqlite::SetArticleAttribute(db_, product, attribute_id, value, value_id);
+}
+std::unique_ptr<ArticlePictureManager> SqliteTables::NewPictureManager() {
+  return NewSqlitePictureManager(db_);
+}
+std::unique_ptr<Reader<ParcelImporter>> SqliteTables::ParcelImporters() {
+  return ParcelImporterReader(db_);
+}
+std::unique_ptr<Reader<ParcelNumberBooking>> SqliteTables::ParcelNumberBookings() {
+  return ParcelNumberBookingReader(db_);
+}
+std::unique_ptr<ParcelNumberImporter> SqliteTables::NewParcelImporter(std::string_view name) {
+  return NewSqliteParcelImporter(db_, name);
 }
 
 }  // namespace vela::host::sqlite

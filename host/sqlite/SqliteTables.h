@@ -60,6 +60,25 @@ class SqliteTables : public Tables {
   bool TakeDeletionPermission(const ShopExportScope& scope) override;
   std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
   std::string DefaultGoodsGroupSystem() override;
+  // Bookings, attributes and the picture imports' services (SqliteBookings.h).
+  std::unique_ptr<Reader<Booking>> Bookings() override;
+  std::unique_ptr<Reader<ArticleNumber>> ArticleNumbers() override;
+  std::unique_ptr<Reader<Attribute>> Attributes() override;
+  std::unique_ptr<Reader<AttributeValue>> AttributeValues() override;
+  std::unique_ptr<Reader<ArticleAttribute>> ArticleAttributes() override;
+  std::optional<ProductId> ProductOfArticleNumber(std::string_view number) override;
+  std::optional<ProductId> ProductOfLabelNumber(std::string_view number) override;
+  bool ProductExists(const ProductId& product) override;
+  std::optional<ProductId> ProductOfOtherIdentifier(std::string_view text) override;
+  std::vector<ProductId> ProductsWithAttributeValue(std::string_view attribute_id,
+                                                    std::string_view value, size_t limit) override;
+  void SetArticleAttribute(const ProductId& product, std::string_view attribute_id,
+                           std::string_view value, std::string_view value_id) override;
+  std::unique_ptr<ArticlePictureManager> NewPictureManager() override;
+  // Parcel numbers (SqliteBookings.h).
+  std::unique_ptr<Reader<ParcelImporter>> ParcelImporters() override;
+  std::unique_ptr<Reader<ParcelNumberBooking>> ParcelNumberBookings() override;
+  std::unique_ptr<ParcelNumberImporter> NewParcelImporter(std::string_view name) override;
 
  private:
   Database& db_;

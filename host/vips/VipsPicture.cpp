@@ -1,10 +1,15 @@
 // libvips and the many libraries it brings (about 17 ms and 22 MB at every start) are loaded
 // only when a picture is made: the program does not link them, the first TLeadGraphic opens the
 // library by its soname and finds the few functions used here. The header gives their types.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <utility>
@@ -28,6 +33,11 @@ struct VipsApi {
   decltype(&::vips_error_buffer) error_buffer;
   decltype(&::vips_error_clear) error_clear;
   decltype(&::vips_image_new_from_buffer) image_new_from_buffer;
+  decltype(&::vips_foreign_find_load_buffer) foreign_find_load_buffer;
+  decltype(&::vips_source_new_from_descriptor) source_new_from_descriptor;
+  decltype(&::vips_foreign_find_load_source) foreign_find_load_source;
+  decltype(&::vips_image_new_from_source) image_new_from_source;
+  decltype(&::vips_thumbnail_source) thumbnail_source;
   decltype(&::vips_format_sizeof) format_sizeof;
   decltype(&::vips_thumbnail_buffer) thumbnail_buffer;
   decltype(&::vips_thumbnail_image) thumbnail_image;
@@ -48,6 +58,11 @@ VipsApi LoadVips() {
     lib.Find("vips_error_buffer", v.error_buffer);
     lib.Find("vips_error_clear", v.error_clear);
     lib.Find("vips_image_new_from_buffer", v.image_new_from_buffer);
+    lib.Find("vips_foreign_find_load_buffer", v.foreign_find_load_buffer);
+    lib.Find("vips_source_new_from_descriptor", v.source_new_from_descriptor);
+    lib.Find("vips_foreign_find_load_source", v.foreign_find_load_source);
+    lib.Find("vips_image_new_from_source", v.image_new_from_source);
+    lib.Find("vips_thumbnail_source", v.thumbnail_source);
     lib.Find("vips_format_sizeof", v.format_sizeof);
     lib.Find("vips_thumbnail_buffer", v.thumbnail_buffer);
     lib.Find("vips_thumbnail_image", v.thumbnail_image);
@@ -82,6 +97,20 @@ const VipsApi& Vips() {
   return api;
 }
 
+// The loaders a picture from outside may go through: JPEG, PNG, WebP, TIFF and GIF. libvips'
+// untrusted-loader block leaves others on (HEIF, say); a picture that needs one is refused.
+bool AllowedLoader(std::string_view loader) {
+  static constexpr std::string_view kAllowed[] = {
+      "VipsForeignLoadJpegBuffer", "VipsForeignLoadPngBuffer",   "VipsForeignLoadWebpBuffer",
+      "VipsForeignLoadTiffBuffer", "VipsForeignLoadNsgifBuffer", "VipsForeignLoadJpegSource",
+      "VipsForeignLoadPngSource",  "VipsForeignLoadWebpSource",  "VipsForeignLoadTiffSource",
+      "VipsForeignLoadNsgifSource"};
+  for (std::string_view a : kAllowed) {
+    if (loader == a) return true;
+  }
+  return false;
+}
+
 [[noreturn]] void Fail(const std::string& what) {
   std::string detail = Vips().error_buffer();
   Vips().error_clear();
@@ -108,9 +137,21 @@ struct ImageRef {
 
 }  // namespace
 
+// A libvips source (a file it reads while decoding), released with its owner.
+struct SourceRef {
+  VipsSource* src = nullptr;
+  SourceRef() = default;
+  SourceRef(const SourceRef&) = delete;
+  SourceRef& operator=(const SourceRef&) = delete;
+  ~SourceRef() {
+    if (src) Vips().object_unref(src);
+  }
+};
+
 struct TLeadGraphic::Impl {
   ImageRef image;
   std::string source;     // the loaded bytes; libvips reads them lazily
+  SourceRef file;         // or the loaded file, which libvips reads lazily
   bool pristine = false;  // image is still the loaded picture, unscaled
 };
 
@@ -131,14 +172,59 @@ void TLeadGraphic::LoadFromFile(const std::filesystem::path& path) {
 }
 
 void TLeadGraphic::LoadFromBuffer(std::string_view bytes) {
+  LoadFromBuffer(std::string(bytes));
+}
+
+void TLeadGraphic::LoadFromBuffer(std::string&& bytes) {
   const VipsApi& vips = Vips();
   auto fresh = std::make_unique<Impl>();
-  fresh->source.assign(bytes);
+  fresh->source = std::move(bytes);
+  const char* loader = vips.foreign_find_load_buffer(fresh->source.data(), fresh->source.size());
+  if (!loader) Fail("not a picture or a damaged one");
+  if (!AllowedLoader(loader)) {
+    throw PictureError("not a picture of the kinds JPEG, PNG, WebP, TIFF or GIF");
+  }
   // Only the header is read here; pixels are decoded when the picture is scaled or saved, and a
   // damaged picture raises then (fail on the first decoding error).
   VipsImage* img = vips.image_new_from_buffer(fresh->source.data(), fresh->source.size(), "",
                                               "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
   if (!img) Fail("not a picture or a damaged one");
+  fresh->image = ImageRef(img);
+  int64_t pixels = static_cast<int64_t>(img->Xsize) * img->Ysize;
+  if (pixels <= 0 || pixels > kMaxPixels) throw PictureError("picture too large");
+  fresh->pristine = true;
+  impl_ = std::move(fresh);
+}
+
+void TLeadGraphic::LoadFromRegularFile(const std::filesystem::path& path, int64_t max_bytes) {
+  const VipsApi& vips = Vips();
+  // No link is followed, and a pipe or device is not waited for.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    throw PictureError("cannot read picture " + path.string() + ": " + std::strerror(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw PictureError(path.string() + " is no regular file");
+  }
+  if (st.st_size > max_bytes) throw PictureError(path.string() + ": picture file too large");
+  auto fresh = std::make_unique<Impl>();
+  // libvips keeps a descriptor of its own.
+  fresh->file.src = vips.source_new_from_descriptor(fd);
+  if (!fresh->file.src) Fail("cannot read picture " + path.string());
+  const char* loader = vips.foreign_find_load_source(fresh->file.src);
+  if (!loader) Fail(path.filename().string() + ": not a picture or a damaged one");
+  if (!AllowedLoader(loader)) {
+    throw PictureError(path.filename().string() +
+                       ": not a picture of the kinds JPEG, PNG, WebP, TIFF or GIF");
+  }
+  VipsImage* img =
+      vips.image_new_from_source(fresh->file.src, "", "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
+  if (!img) Fail(path.filename().string() + ": not a picture or a damaged one");
   fresh->image = ImageRef(img);
   int64_t pixels = static_cast<int64_t>(img->Xsize) * img->Ysize;
   if (pixels <= 0 || pixels > kMaxPixels) throw PictureError("picture too large");
@@ -181,7 +267,10 @@ void TLeadGraphic::Resize(int width, int height) {
   height = std::max(1, height);
   VipsImage* out = nullptr;
   int rc = 0;
-  if (impl_->pristine) {
+  if (impl_->pristine && impl_->file.src) {
+    rc = Vips().thumbnail_source(impl_->file.src, &out, width, "height", height, "size",
+                                 VIPS_SIZE_FORCE, "option_string", "fail_on=error", nullptr);
+  } else if (impl_->pristine) {
     // From the loaded bytes, so the loader can shrink while decoding (much faster for JPEG).
     rc = Vips().thumbnail_buffer(impl_->source.data(), impl_->source.size(), &out, width, "height",
                                  height, "size", VIPS_SIZE_FORCE, "option_string", "fail_on=error",

@@ -52,10 +52,11 @@ export function suiteTool(home, args, extraEnv = {}) {
     { env: { ...process.env, VELA_HOME: home, ...extraEnv }, encoding: 'utf8' });
 }
 
-// Starts a runner binary on the suite in home with a free port. address resolves with the printed
-// { url, token } (the url carries the token); exited with { code, signal }.
-export function startRunner(binary, home, extraEnv = {}) {
-  const child = spawn(binary, [], {
+// Starts a runner binary on the suite in home with a free port (args: its parameters, e.g.
+// ['-IMPORT'] for the importer). address resolves with the printed { url, token } (the url
+// carries the token); exited with { code, signal }.
+export function startRunner(binary, home, extraEnv = {}, args = []) {
+  const child = spawn(binary, args, {
     env: { ...process.env, VELA_HOME: home, VELA_HTTP_PORT: '0', ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -142,10 +143,11 @@ export function startPeer(binary, args = []) {
 //   prepare  called with suite(args, extraEnv) (vela-suite on the new suite) and the suite's
 //            folder after `init`, before the runner starts
 //   env      more environment for the runner
+//   args     the runner's parameters (['-IMPORT']: the importer)
 // The session: home, url, token, page, runner ({ child, exited, output }), suite(args,
 // extraEnv), open() (the address in the page, the main window there), step(name, fn) (a subtest
 // whose failure leaves a screenshot), screenshot(name), close().
-export async function openRunner(t, { binary, prepare, env = {}, viewport } = {}) {
+export async function openRunner(t, { binary, prepare, env = {}, viewport, args = [] } = {}) {
   assert.ok(binary, 'the runner binary is named');
   fs.mkdirSync(ARTEFACTS, { recursive: true });
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'vela-browser-suite-'));
@@ -161,7 +163,7 @@ export async function openRunner(t, { binary, prepare, env = {}, viewport } = {}
 
   suite(['init']);
   if (prepare) await prepare(suite, home);
-  runner = startRunner(binary, home, env);
+  runner = startRunner(binary, home, env, args);
   const { url, token } = await runner.address;
   browser = await launchBrowser({ viewport });
   const page = browser.page;

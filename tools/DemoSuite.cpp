@@ -332,215 +332,217 @@ void BuildDemoShop(SuiteWriter& w, const DemoOptions& opt, int64_t total, int su
     if ((i + 1) % 20000 == 0) w.Commit();
   }
   w.Commit();
-  // Bookings with manufacturer's and supplier's numbers, attributes with their values, and a
-  // folder of pictures for the picture import named in each of its matching ways (one subfolder per
-  // way). Drawn apart from the rest, so the other families stay as they are.
-  void BuildDemoImports(SuiteWriter & w, const DemoOptions& opt, int64_t total, DemoCounts& n) {
-    Rng rng(opt.seed ^ 0xB11DB11DB11DB11DULL);
-    FamilyWriter& booking = w.Family("bookings", {"booking_no", "article_id", "date"});
-    FamilyWriter& numbers = w.Family(
-        "article_numbers", {"article_id", "booking_no", "manufacturer_no", "supplier_no", "seq"});
-    FamilyWriter& attr = w.Family("attributes", {"id", "name", "data_type", "is_free"});
-    FamilyWriter& value = w.Family("attribute_values", {"attribute_id", "value_id", "text"});
-    FamilyWriter& art_attr =
-        w.Family("article_attributes", {"article_id", "attribute_id", "value", "value_id"});
-    attr.Write({"FARBCODE", "Farbcode des Herstellers", 4, 1});
-    attr.Write({"WEBSHOP", "Im Webshop", 1, 0});
-    attr.Write({"SAISON", "Saison", 4, 0});
-    attr.Write({"KATEGORIE", "Kategorie (Buchstabe)", 2, 0});
-    attr.Write({"PRIORITAET", "Priorität", 3, 0});
-    attr.Write({"BILDTEXT", "Bildtext", 4, 0});
-    n.attributes = 6;
-    value.Write({"SAISON", "FS", "Frühjahr/Sommer"});
-    value.Write({"SAISON", "HW", "Herbst/Winter"});
-    value.Write({"SAISON", "NOS", "Dauersortiment"});
+}
 
-    // The first articles have one to three bookings, each with the manufacturer's and supplier's
-    // numbers; every 25th manufacturer's number is also that of the article before (the newest
-    // booking decides between them).
-    const int64_t with_bookings = std::min<int64_t>(total, 2000);
-    int64_t seq = 0;
-    const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
-    std::string previous_manufacturer;
-    for (int64_t i = 0; i < with_bookings; ++i) {
-      const int64_t id = 100000 + i;
-      const std::string manufacturer =
-          i % 25 == 24
-              ? previous_manufacturer
-              : "H" + platform::FormatInt(rng.Range(10000, 99999), 5) + "-" + std::to_string(i);
-      const std::string supplier = "L-" + platform::FormatInt(i + 1, 7);
-      const int count = static_cast<int>(rng.Range(1, 3));
-      for (int b = 0; b < count; ++b) {
-        const std::string no = "V" + platform::FormatInt(i * 3 + b + 1, 11);
-        booking.Write({no, id, CivilFromDays(today - rng.Range(1, 900))});
-        numbers.Write({id, no, manufacturer, supplier, ++seq});
-        n.bookings++;
+// Bookings with manufacturer's and supplier's numbers, attributes with their values, and a
+// folder of pictures for the picture import named in each of its matching ways (one subfolder per
+// way). Drawn apart from the rest, so the other families stay as they are.
+void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, DemoCounts& n) {
+  Rng rng(opt.seed ^ 0xB11DB11DB11DB11DULL);
+  FamilyWriter& booking = w.Family("bookings", {"booking_no", "article_id", "date"});
+  FamilyWriter& numbers = w.Family(
+      "article_numbers", {"article_id", "booking_no", "manufacturer_no", "supplier_no", "seq"});
+  FamilyWriter& attr = w.Family("attributes", {"id", "name", "data_type", "is_free"});
+  FamilyWriter& value = w.Family("attribute_values", {"attribute_id", "value_id", "text"});
+  FamilyWriter& art_attr =
+      w.Family("article_attributes", {"article_id", "attribute_id", "value", "value_id"});
+  attr.Write({"FARBCODE", "Farbcode des Herstellers", 4, 1});
+  attr.Write({"WEBSHOP", "Im Webshop", 1, 0});
+  attr.Write({"SAISON", "Saison", 4, 0});
+  attr.Write({"KATEGORIE", "Kategorie (Buchstabe)", 2, 0});
+  attr.Write({"PRIORITAET", "Priorität", 3, 0});
+  attr.Write({"BILDTEXT", "Bildtext", 4, 0});
+  n.attributes = 6;
+  value.Write({"SAISON", "FS", "Frühjahr/Sommer"});
+  value.Write({"SAISON", "HW", "Herbst/Winter"});
+  value.Write({"SAISON", "NOS", "Dauersortiment"});
+
+  // The first articles have one to three bookings, each with the manufacturer's and supplier's
+  // numbers; every 25th manufacturer's number is also that of the article before (the newest
+  // booking decides between them).
+  const int64_t with_bookings = std::min<int64_t>(total, 2000);
+  int64_t seq = 0;
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  std::string previous_manufacturer;
+  for (int64_t i = 0; i < with_bookings; ++i) {
+    const int64_t id = 100000 + i;
+    const std::string manufacturer =
+        i % 25 == 24
+            ? previous_manufacturer
+            : "H" + platform::FormatInt(rng.Range(10000, 99999), 5) + "-" + std::to_string(i);
+    const std::string supplier = "L-" + platform::FormatInt(i + 1, 7);
+    const int count = static_cast<int>(rng.Range(1, 3));
+    for (int b = 0; b < count; ++b) {
+      const std::string no = "V" + platform::FormatInt(i * 3 + b + 1, 11);
+      booking.Write({no, id, CivilFromDays(today - rng.Range(1, 900))});
+      numbers.Write({id, no, manufacturer, supplier, ++seq});
+      n.bookings++;
+    }
+    art_attr.Write({id, "FARBCODE", "FC" + platform::FormatInt(i + 1, 6), ""});
+    previous_manufacturer = manufacturer;
+  }
+  w.Commit();
+
+  if (opt.picture_folder.empty() || total < 1) return;
+  const std::filesystem::path base = opt.picture_folder / "bildimport";
+  const auto picture = [&](const std::string& way, const std::string& name) {
+    const std::filesystem::path path = base / way / (name + ".jpg");
+    std::filesystem::create_directories(path.parent_path());
+    if (!std::filesystem::exists(path)) {
+      std::string bytes = MakeDemoPicture(320, 240, static_cast<int>(rng.Range(0, 5)));
+      std::ofstream f(path, std::ios::binary);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
+    }
+    n.import_pictures++;
+  };
+  const int64_t each = std::min<int64_t>(total, 5);
+  for (int64_t i = 0; i < each; ++i) {
+    picture("Artikelnummer", "1" + platform::FormatInt(i + 1, 8));
+    picture("ProduktID", "1-" + std::to_string(100000 + i) + "-0");
+    // The price-number labels of every tenth article (12 characters).
+    picture("Etikett", "P" + platform::FormatInt(i * 10 + 1, 11));
+    if (i < with_bookings) {
+      picture("Buchung",
+              "1" + platform::FormatInt(i + 1, 8) + "_V" + platform::FormatInt(i * 3 + 1, 11));
+      picture("Lieferantennummer", "L-" + platform::FormatInt(i + 1, 7));
+      picture("Merkmal", "FC" + platform::FormatInt(i + 1, 6));
+    }
+  }
+}
+
+// Till sales lines of the days before the suite's day, about five lines per article and year:
+// per branch and day receipts of one to five lines on the branch's tills, more at midday and in
+// the evening, fewer on Mondays, more on Saturdays, none on Sundays; some returns, some lines not
+// booked or with other booking flags, some with a price reduction, and some receipts cancelled
+// (listed in cancelled_receipts). group_of holds each article's goods group.
+void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int branches,
+                    int64_t staff, const std::vector<uint8_t>& group_of, DemoCounts& n) {
+  // Drawn apart from the rest, so the other families stay as they are with or without sales.
+  Rng rng(opt.seed ^ 0x5A1E5A1E5A1E5A1EULL);
+  // The cancellations from a draw of their own, so the lines are the same with or without them.
+  Rng storno(opt.seed ^ 0x5708A05708A05708ULL);
+  FamilyWriter& cancelled = w.Family("cancelled_receipts", {"till_no", "receipt_no", "date"});
+  FamilyWriter& out = w.Family("sales_journal", {"id",
+                                                 "client_code",
+                                                 "date",
+                                                 "time",
+                                                 "till_no",
+                                                 "receipt_no",
+                                                 "position",
+                                                 "branch_no",
+                                                 "salesperson_no",
+                                                 "record_kind",
+                                                 "booking_flag",
+                                                 "reference_kind",
+                                                 "ref_till_no",
+                                                 "ref_receipt_no",
+                                                 "ref_position",
+                                                 "article_id",
+                                                 "article_number",
+                                                 "goods_group_system",
+                                                 "goods_group_no",
+                                                 "size_position",
+                                                 "cost_value",
+                                                 "sales_value",
+                                                 "net_value",
+                                                 "price_change_amount",
+                                                 "quantity"});
+  auto cents = [](double v) { return std::round(v * 100) / 100; };
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  std::vector<int> next_receipt(static_cast<size_t>(branches) * 4, 0);
+  int64_t id = 0;
+  // Receipts of a branch on an ordinary weekday: five lines per article and year over about 318
+  // full days (Monday counts 0.7, Saturday 1.4, Sunday closed) at about 2 lines a receipt; at
+  // least a dozen, so that a small suite has a footfall too.
+  const double per_day =
+      std::max(12.0, 5.0 * static_cast<double>(total) / (318.0 * branches * 2.05));
+  // Receipts by hour from 09:00 to 19:00: a midday and an evening peak.
+  static constexpr std::array<int, 11> kStunden = {3, 5, 7, 10, 10, 6, 6, 7, 10, 11, 6};
+  const int stunden_summe = std::accumulate(kStunden.begin(), kStunden.end(), 0);
+  for (int64_t day = today - opt.sales_days; day < today; ++day) {
+    const std::string date = CivilFromDays(day);
+    if (opt.sales_progress) opt.sales_progress(day - (today - opt.sales_days), opt.sales_days);
+    // 1970-01-01 was a Thursday: 0 Monday … 6 Sunday.
+    const int64_t weekday = ((day % 7) + 7 + 3) % 7;
+    if (weekday == 6) continue;
+    const double weight = weekday == 0 ? 0.7 : weekday == 5 ? 1.4 : 1.0;
+    for (int b = 1; b <= branches; ++b) {
+      const int tills = 2 + b % 3;  // two to four
+      const double mean = per_day * weight;
+      const int64_t count = std::max<int64_t>(
+          1, static_cast<int64_t>(mean * 0.75) + rng.Range(0, static_cast<int64_t>(mean * 0.5)));
+      std::vector<int> seconds(static_cast<size_t>(count));
+      for (int& sec : seconds) {
+        int64_t pick = rng.Range(0, stunden_summe - 1);
+        int hour = 0;
+        while (pick >= kStunden[static_cast<size_t>(hour)])
+          pick -= kStunden[static_cast<size_t>(hour++)];
+        sec = static_cast<int>((9 + hour) * 3600 + rng.Range(0, 3599));
       }
-      art_attr.Write({id, "FARBCODE", "FC" + platform::FormatInt(i + 1, 6), ""});
-      previous_manufacturer = manufacturer;
+      std::sort(seconds.begin(), seconds.end());
+      for (int sec : seconds) {
+        std::string time = platform::FormatInt(sec / 3600, 2) + ":";
+        platform::AppendInt(time, sec / 60 % 60, 2);
+        time += ':';
+        platform::AppendInt(time, sec % 60, 2);
+        const int till_index = static_cast<int>(rng.Range(0, tills - 1));
+        const int till = b * 10 + till_index + 1;
+        const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 4 + till_index)];
+        const int64_t salesperson = rng.Range(1, staff);
+        const int64_t size = rng.Range(1, 100);
+        const int lines = size <= 45 ? 1 : size <= 70 ? 2 : size <= 85 ? 3 : size <= 95 ? 4 : 5;
+        if (storno.Chance(1)) {
+          cancelled.Write({till, receipt, date});
+          n.cancelled_receipts++;
+        }
+        for (int pos = 1; pos <= lines; ++pos) {
+          const int64_t i = rng.Range(0, total - 1);
+          const Group& g = kGroups[group_of[static_cast<size_t>(i)]];
+          const Run& r = RunById(g.size_run);
+          const int positions = r.first_size == 0 ? 1 : r.last_size - r.first_size + 1;
+          const int64_t chance = rng.Range(1, 100);
+          const int quantity = chance <= 3 ? -1 : chance <= 5 ? 2 : 1;
+          const bool reduced = rng.Chance(10);
+          const double price = Price(rng.Range(g.min_price, g.max_price)) - (reduced ? 5 : 0);
+          const int64_t flag = rng.Range(1, 100);
+          const char* booking = flag <= 85 ? " " : flag <= 92 ? "F" : flag <= 97 ? "K" : "N";
+          const std::string number = "1" + platform::FormatInt(i + 1, 8);
+          const double value = cents(price * quantity);
+          const bool is_return = quantity < 0;
+          const int ref_receipt = std::max(1, receipt - static_cast<int>(rng.Range(1, 50)));
+          out.Write({++id,
+                     "01",
+                     date,
+                     time,
+                     till,
+                     receipt,
+                     pos,
+                     b,
+                     salesperson,
+                     "A9",
+                     booking,
+                     is_return ? host::FieldValue(2) : host::FieldValue(),
+                     is_return ? host::FieldValue(till) : host::FieldValue(),
+                     is_return ? host::FieldValue(ref_receipt) : host::FieldValue(),
+                     is_return ? host::FieldValue(1) : host::FieldValue(),
+                     100000 + i,
+                     number,
+                     "EIGEN",
+                     g.number,
+                     rng.Range(1, positions),
+                     cents(price * 0.48) * quantity,
+                     value,
+                     cents(value / 1.19),
+                     reduced ? -5.0 * quantity : 0.0,
+                     quantity});
+          n.sales_lines++;
+        }
+      }
     }
     w.Commit();
-
-    if (opt.picture_folder.empty() || total < 1) return;
-    const std::filesystem::path base = opt.picture_folder / "bildimport";
-    const auto picture = [&](const std::string& way, const std::string& name) {
-      const std::filesystem::path path = base / way / (name + ".jpg");
-      std::filesystem::create_directories(path.parent_path());
-      if (!std::filesystem::exists(path)) {
-        std::string bytes = MakeDemoPicture(320, 240, static_cast<int>(rng.Range(0, 5)));
-        std::ofstream f(path, std::ios::binary);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
-      }
-      n.import_pictures++;
-    };
-    const int64_t each = std::min<int64_t>(total, 5);
-    for (int64_t i = 0; i < each; ++i) {
-      picture("Artikelnummer", "1" + platform::FormatInt(i + 1, 8));
-      picture("ProduktID", "1-" + std::to_string(100000 + i) + "-0");
-      // The price-number labels of every tenth article (12 characters).
-      picture("Etikett", "P" + platform::FormatInt(i * 10 + 1, 11));
-      if (i < with_bookings) {
-        picture("Buchung",
-                "1" + platform::FormatInt(i + 1, 8) + "_V" + platform::FormatInt(i * 3 + 1, 11));
-        picture("Lieferantennummer", "L-" + platform::FormatInt(i + 1, 7));
-        picture("Merkmal", "FC" + platform::FormatInt(i + 1, 6));
-      }
-    }
   }
-
-  // Till sales lines of the days before the suite's day, about five lines per article and year:
-  // per branch and day receipts of one to five lines on the branch's tills, more at midday and in
-  // the evening, fewer on Mondays, more on Saturdays, none on Sundays; some returns, some lines not
-  // booked or with other booking flags, some with a price reduction, and some receipts cancelled
-  // (listed in cancelled_receipts). group_of holds each article's goods group.
-  void BuildDemoSales(SuiteWriter & w, const DemoOptions& opt, int64_t total, int branches,
-                      int64_t staff, const std::vector<uint8_t>& group_of, DemoCounts& n) {
-    // Drawn apart from the rest, so the other families stay as they are with or without sales.
-    Rng rng(opt.seed ^ 0x5A1E5A1E5A1E5A1EULL);
-    // The cancellations from a draw of their own, so the lines are the same with or without them.
-    Rng storno(opt.seed ^ 0x5708A05708A05708ULL);
-    FamilyWriter& cancelled = w.Family("cancelled_receipts", {"till_no", "receipt_no", "date"});
-    FamilyWriter& out = w.Family("sales_journal", {"id",
-                                                   "client_code",
-                                                   "date",
-                                                   "time",
-                                                   "till_no",
-                                                   "receipt_no",
-                                                   "position",
-                                                   "branch_no",
-                                                   "salesperson_no",
-                                                   "record_kind",
-                                                   "booking_flag",
-                                                   "reference_kind",
-                                                   "ref_till_no",
-                                                   "ref_receipt_no",
-                                                   "ref_position",
-                                                   "article_id",
-                                                   "article_number",
-                                                   "goods_group_system",
-                                                   "goods_group_no",
-                                                   "size_position",
-                                                   "cost_value",
-                                                   "sales_value",
-                                                   "net_value",
-                                                   "price_change_amount",
-                                                   "quantity"});
-    auto cents = [](double v) { return std::round(v * 100) / 100; };
-    const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
-    std::vector<int> next_receipt(static_cast<size_t>(branches) * 4, 0);
-    int64_t id = 0;
-    // Receipts of a branch on an ordinary weekday: five lines per article and year over about 318
-    // full days (Monday counts 0.7, Saturday 1.4, Sunday closed) at about 2 lines a receipt; at
-    // least a dozen, so that a small suite has a footfall too.
-    const double per_day =
-        std::max(12.0, 5.0 * static_cast<double>(total) / (318.0 * branches * 2.05));
-    // Receipts by hour from 09:00 to 19:00: a midday and an evening peak.
-    static constexpr std::array<int, 11> kStunden = {3, 5, 7, 10, 10, 6, 6, 7, 10, 11, 6};
-    const int stunden_summe = std::accumulate(kStunden.begin(), kStunden.end(), 0);
-    for (int64_t day = today - opt.sales_days; day < today; ++day) {
-      const std::string date = CivilFromDays(day);
-      if (opt.sales_progress) opt.sales_progress(day - (today - opt.sales_days), opt.sales_days);
-      // 1970-01-01 was a Thursday: 0 Monday … 6 Sunday.
-      const int64_t weekday = ((day % 7) + 7 + 3) % 7;
-      if (weekday == 6) continue;
-      const double weight = weekday == 0 ? 0.7 : weekday == 5 ? 1.4 : 1.0;
-      for (int b = 1; b <= branches; ++b) {
-        const int tills = 2 + b % 3;  // two to four
-        const double mean = per_day * weight;
-        const int64_t count = std::max<int64_t>(
-            1, static_cast<int64_t>(mean * 0.75) + rng.Range(0, static_cast<int64_t>(mean * 0.5)));
-        std::vector<int> seconds(static_cast<size_t>(count));
-        for (int& sec : seconds) {
-          int64_t pick = rng.Range(0, stunden_summe - 1);
-          int hour = 0;
-          while (pick >= kStunden[static_cast<size_t>(hour)])
-            pick -= kStunden[static_cast<size_t>(hour++)];
-          sec = static_cast<int>((9 + hour) * 3600 + rng.Range(0, 3599));
-        }
-        std::sort(seconds.begin(), seconds.end());
-        for (int sec : seconds) {
-          std::string time = platform::FormatInt(sec / 3600, 2) + ":";
-          platform::AppendInt(time, sec / 60 % 60, 2);
-          time += ':';
-          platform::AppendInt(time, sec % 60, 2);
-          const int till_index = static_cast<int>(rng.Range(0, tills - 1));
-          const int till = b * 10 + till_index + 1;
-          const int receipt = ++next_receipt[static_cast<size_t>((b - 1) * 4 + till_index)];
-          const int64_t salesperson = rng.Range(1, staff);
-          const int64_t size = rng.Range(1, 100);
-          const int lines = size <= 45 ? 1 : size <= 70 ? 2 : size <= 85 ? 3 : size <= 95 ? 4 : 5;
-          if (storno.Chance(1)) {
-            cancelled.Write({till, receipt, date});
-            n.cancelled_receipts++;
-          }
-          for (int pos = 1; pos <= lines; ++pos) {
-            const int64_t i = rng.Range(0, total - 1);
-            const Group& g = kGroups[group_of[static_cast<size_t>(i)]];
-            const Run& r = RunById(g.size_run);
-            const int positions = r.first_size == 0 ? 1 : r.last_size - r.first_size + 1;
-            const int64_t chance = rng.Range(1, 100);
-            const int quantity = chance <= 3 ? -1 : chance <= 5 ? 2 : 1;
-            const bool reduced = rng.Chance(10);
-            const double price = Price(rng.Range(g.min_price, g.max_price)) - (reduced ? 5 : 0);
-            const int64_t flag = rng.Range(1, 100);
-            const char* booking = flag <= 85 ? " " : flag <= 92 ? "F" : flag <= 97 ? "K" : "N";
-            const std::string number = "1" + platform::FormatInt(i + 1, 8);
-            const double value = cents(price * quantity);
-            const bool is_return = quantity < 0;
-            const int ref_receipt = std::max(1, receipt - static_cast<int>(rng.Range(1, 50)));
-            out.Write({++id,
-                       "01",
-                       date,
-                       time,
-                       till,
-                       receipt,
-                       pos,
-                       b,
-                       salesperson,
-                       "A9",
-                       booking,
-                       is_return ? host::FieldValue(2) : host::FieldValue(),
-                       is_return ? host::FieldValue(till) : host::FieldValue(),
-                       is_return ? host::FieldValue(ref_receipt) : host::FieldValue(),
-                       is_return ? host::FieldValue(1) : host::FieldValue(),
-                       100000 + i,
-                       number,
-                       "EIGEN",
-                       g.number,
-                       rng.Range(1, positions),
-                       cents(price * 0.48) * quantity,
-                       value,
-                       cents(value / 1.19),
-                       reduced ? -5.0 * quantity : 0.0,
-                       quantity});
-            n.sales_lines++;
-          }
-        }
-      }
-      w.Commit();
-    }
-  }
+}
 
 }  // namespace
 

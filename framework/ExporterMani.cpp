@@ -1,5 +1,8 @@
 #include "framework/ExporterMani.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "host/Host.h"
 
 namespace vela::framework {
@@ -32,10 +35,26 @@ void TExporterMani::Log(int kind, std::string_view user, int value_1, int value_
   }
 }
 
+namespace {
+// The export kind a scheduler's entry sets in the environment (VELA_EXPORTART: "V" or 1 a full
+// export, "D" or 2 a difference export); 0 when it sets none or a value that names no kind.
+int ExportKindFromEnvironment() {
+  const char* v = std::getenv("VELA_EXPORTART");
+  if (!v) return 0;
+  const std::string_view s(v);
+  if (s == "V" || s == "v" || s == "1") return 1;
+  if (s == "D" || s == "d" || s == "2") return 2;
+  return 0;
+}
+}  // namespace
+
 bool TExporterMani::ExportMode(int& export_kind, int& export_type) {
-  // The suite records both for a scheduled run.
+  // The suite records both for a scheduled run; a scheduler's entry may choose the kind for one
+  // run, so that one configuration runs as a full export on one day and a difference export on
+  // the others.
   const host::ProgramContextData& data = host::Current().Context().Data();
-  export_kind = data.batch_export_kind;
+  const int from_environment = ExportKindFromEnvironment();
+  export_kind = from_environment != 0 ? from_environment : data.batch_export_kind;
   export_type = data.batch_export_type;
   return export_kind != 0 || export_type != 0;
 }

@@ -70,7 +70,9 @@ class TExporterMani : public IExFeMani {
   std::vector<std::string> GetVorhandeneWGS();
 
   // Class operations: the suite's menu log, and the export mode of a scheduled run (export
-  // kind and export type; 0 = not given). ExportMode is false when the run has none.
+  // kind and export type; 0 = not given). The kind comes from the environment variable
+  // VELA_EXPORTART ("V"/"D" or 1/2) when it names one, else from the suite. ExportMode is false
+  // when the run has none.
   static void Log(int kind, std::string_view user, int value_1, int value_2,
                   std::string_view text) noexcept;
   static bool ExportMode(int& export_kind, int& export_type);

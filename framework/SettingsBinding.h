@@ -22,9 +22,10 @@
 //
 // Rules (namespace settings): Bool01 ("1"/"0", anything else the default), IsJ (=J: yes only for
 // "J"), NotN (yes unless "N"), JN ("J" yes, "N" and any other non-empty value no, empty leaves the
-// member), Integer<T> (decimal in a range, anything else the default), Text (as it is, with an
-// optional check), TrimmedText; list rules NumberedList (KEY0, KEY1, … up to the first gap) and
-// PrefixList (every line that begins with the key, in line order). A new rule is a
+// member), Integer<T> (decimal in a range, anything else the default), Int16, Codes (code letters
+// or words of a table), Text (as it is, with an optional check), TrimmedText; list rules
+// NumberedList (KEY0, KEY1, … up to the first gap), PrefixList (every line that begins with the
+// key, in line order) and IntegerList (the same, integers in a range only). A new rule is a
 // SettingRule<T> or ListRule<E> value; nothing else changes.
 //
 // Names compare without regard to ASCII case, as in the settings list. A key that is missing
@@ -75,6 +76,8 @@ struct ListRule {
   std::function<E(std::string_view value)> read;
   std::function<std::string(const E& element)> write;
   std::function<bool(std::string_view value)> readable;
+  // Which values make an element; the others are skipped (none: every value does).
+  std::function<bool(std::string_view value)> accept{};
 };
 
 // The answer to "may this line be stored": whether a row declares the name and whether its rule
@@ -154,9 +157,12 @@ class SettingsBinding : public SettingsBindingBase {
   SettingsBinding& List(std::string key, std::vector<E> G::*member, ListRule<E> rule) {
     Declare({key, rule.name, rule.keys, false}, rule.readable);
     std::string k = key;
-    ops_.push_back({[k, member, keys = rule.keys, read = rule.read](G& g, const SettingsList& s) {
+    ops_.push_back({[k, member, keys = rule.keys, read = rule.read, accept = rule.accept](
+                        G& g, const SettingsList& s) {
                       std::vector<E> elements;
-                      for (std::string_view v : ListValues(s, k, keys)) elements.push_back(read(v));
+                      for (std::string_view v : ListValues(s, k, keys)) {
+                        if (!accept || accept(v)) elements.push_back(read(v));
+                      }
                       g.*member = std::move(elements);
                     },
                     [k = std::move(key), member, write = rule.write](const G& g, SettingsList& s) {
@@ -245,6 +251,39 @@ SettingRule<T> Integer(T min = std::numeric_limits<T>::min(),
           [](const T& m) { return platform::FormatInt(static_cast<int64_t>(m)); },
           [parse](std::string_view v) { return parse(v).has_value(); }};
 }
+// A 16-bit integer (store numbers and the like); out of its range reads as the row's default.
+inline SettingRule<int16_t> Int16() {
+  return Integer<int16_t>();
+}
+// A value that is one of a table of code texts (the suite's code letters: "V" for a full export;
+// or code words: "FTP"). An empty value or a missing key gives the row's default, any other text
+// the code unknown. Written as the code's text; a code the table lacks is written as
+// unknown_text.
+template <class T>
+SettingRule<T> Codes(std::string name, std::vector<std::pair<T, std::string>> table, T unknown,
+                     std::string unknown_text = std::string()) {
+  auto find = [table](std::string_view v) -> std::optional<T> {
+    for (const auto& [code, text] : table) {
+      if (text == v) return code;
+    }
+    return std::nullopt;
+  };
+  return {std::move(name),
+          [find, unknown](std::optional<std::string_view> v, const T& d, T& m) {
+            if (!v || v->empty()) {
+              m = d;
+              return;
+            }
+            m = find(*v).value_or(unknown);
+          },
+          [table, unknown_text](const T& m) {
+            for (const auto& [code, text] : table) {
+              if (code == m) return text;
+            }
+            return unknown_text;
+          },
+          [find](std::string_view v) { return v.empty() || find(v).has_value(); }};
+}
 // The value as it is (a missing key gives the default). check, when given, says which values
 // the generator can use; it does not change what is read.
 SettingRule<std::string> Text(std::function<bool(std::string_view)> check = nullptr);
@@ -256,6 +295,26 @@ ListRule<std::string> NumberedList();
 // The value of every line that begins with the key, in the order of the lines (a line without
 // '=' gives an empty value).
 ListRule<std::string> PrefixList();
+// As PrefixList, for integers from min to max: every other value is skipped.
+template <class T>
+ListRule<T> IntegerList(T min = std::numeric_limits<T>::min(),
+                        T max = std::numeric_limits<T>::max()) {
+  auto parse = [min, max](std::string_view v) -> std::optional<T> {
+    const std::optional<int64_t> n = platform::TryParseInt(v);
+    if (!n || *n < static_cast<int64_t>(min) || *n > static_cast<int64_t>(max)) return {};
+    return static_cast<T>(*n);
+  };
+  std::string name = "integer list ";
+  platform::AppendInt(name, static_cast<int64_t>(min));
+  name += "..";
+  platform::AppendInt(name, static_cast<int64_t>(max));
+  return {std::move(name),
+          SettingKeys::kPrefix,
+          [parse](std::string_view v) { return parse(v).value_or(T{}); },
+          [](const T& e) { return platform::FormatInt(static_cast<int64_t>(e)); },
+          [parse](std::string_view v) { return parse(v).has_value(); },
+          [parse](std::string_view v) { return parse(v).has_value(); }};
+}
 
 }  // namespace settings
 

@@ -14,6 +14,7 @@
 #include "generators/terminals/MotoMDE.h"
 #include "generators/terminals/MotoMDEEdit.h"
 #include "generators/terminals/MotoVariants.h"
+#include "generators/webshop/WebShop.h"
 
 namespace vela::generators {
 
@@ -24,6 +25,8 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TAndroidMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TKlauserMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
+  // Until the web shop has a form of its own, the generic settings dialog edits its lines.
+  framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
   framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());

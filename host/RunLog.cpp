@@ -37,6 +37,8 @@ int64_t RunLogFile::Offset() const noexcept {
   return static_cast<int64_t>(std::ftell(file_));
 }
 
+RunLogFile::RunLogFile() = default;
+
 RunLogFile::~RunLogFile() {
   if (file_) std::fclose(file_);
 }
@@ -74,6 +76,7 @@ void RunLogFile::Header(std::string_view name) noexcept {
 }
 
 void RunLogFile::Clear() noexcept {
+  if (path_.empty()) return;
   if (file_) std::fclose(file_);
   file_ = std::fopen(path_.c_str(), "we");
   if (file_) {

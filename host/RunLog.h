@@ -16,6 +16,9 @@ class RunLogFile {
   // Opens (creating) the log file; a file that cannot be opened makes every write a no-op and is
   // reported once on standard error.
   explicit RunLogFile(std::filesystem::path path);
+  // A silent log for a run that keeps none: lines go nowhere, error lines still count as errors of
+  // the run.
+  RunLogFile();
   ~RunLogFile();
   RunLogFile(const RunLogFile&) = delete;
   RunLogFile& operator=(const RunLogFile&) = delete;

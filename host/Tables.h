@@ -1,8 +1,8 @@
 // The suite's tables as the generators read them: one interface over every domain, so that a
 // generator asks one object for any reader. The records and readers of each domain are declared
 // in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
-// bookings and parcel numbers, main groups and brands with their bookings); how readers work and
-// fail is in host/Reader.h.
+// bookings and parcel numbers, main groups and brands with their bookings, code lists, the
+// web-shop bookkeeping); how readers work and fail is in host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
@@ -11,11 +11,13 @@
 #include "host/Reader.h"
 #include "host/tables/Articles.h"
 #include "host/tables/Bookings.h"
+#include "host/tables/CodeLists.h"
 #include "host/tables/GroupsBrands.h"
 #include "host/tables/Journals.h"
 #include "host/tables/LabelsPictures.h"
 #include "host/tables/Organisation.h"
 #include "host/tables/ParcelNumbers.h"
+#include "host/tables/ShopBookkeeping.h"
 #include "host/tables/StockPrices.h"
 
 namespace vela::host {
@@ -27,7 +29,9 @@ class Tables : public OrganisationTables,
                public JournalTables,
                public BookingTables,
                public ParcelNumberTables,
-               public GroupBrandTables {
+               public GroupBrandTables,
+               public CodeListTables,
+               public ShopBookkeepingTables {
  public:
   ~Tables() override = default;
 };

@@ -138,6 +138,10 @@ double Price(int64_t euros) {
 
 constexpr const char* kDataFamilies[] = {"program_context",
                                          "main_groups",
+                                         "article_groups",
+                                         "article_group_members",
+                                         "price_history",
+                                         "supplier_availability",
                                          "clients",
                                          "addresses",
                                          "branches",
@@ -266,6 +270,69 @@ void BuildDemoExtras(SuiteWriter& w, const DemoOptions& opt, Rng& rng, int64_t t
       pic.Write({i + 1, 100000 + i, 1, f.filename().string(), "Demo", f.string()});
       n.pictures++;
     }
+  }
+  w.Commit();
+}
+
+// What the web-shop export reads besides the master: article groups of a season's collection
+// (each article in one or two of them), an article's goods intakes and orders, and the suppliers'
+// available stock of some sizes. Drawn apart from the rest, so the other families stay as they
+// are.
+void BuildDemoShop(SuiteWriter& w, const DemoOptions& opt, int64_t total, int suppliers,
+                   DemoCounts& n) {
+  Rng rng(opt.seed * 7919 + 17);
+  FamilyWriter& group = w.Family("article_groups", {"id", "second_id", "description"});
+  FamilyWriter& member = w.Family("article_group_members", {"group_id", "article_id", "seq"});
+  FamilyWriter& history =
+      w.Family("price_history", {"id", "article_id", "date", "type", "state", "branch_no",
+                                 "size_position", "quantity", "open_quantity"});
+  FamilyWriter& avail =
+      w.Family("supplier_availability",
+               {"partner_no", "article_id", "size_position", "quantity", "updated_at"});
+  static constexpr std::array<std::array<const char*, 3>, 6> kShopGroups = {{
+      {"NEU", "", "Neuheiten"},
+      {"SALE", "S-01", "Sale"},
+      {"DAMEN", "", "Damen"},
+      {"HERREN", "", "Herren"},
+      {"KINDER", "", "Kinder"},
+      {"ONLINE", "WEB", "Nur online"},
+  }};
+  for (const auto& g : kShopGroups) group.Write({g[0], g[1], g[2]});
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  std::array<int64_t, kShopGroups.size()> seq{};
+  int64_t history_id = 0;
+  for (int64_t i = 0; i < total; ++i) {
+    const int64_t id = 100000 + i;
+    const size_t first = static_cast<size_t>(rng.Range(0, kShopGroups.size() - 1));
+    member.Write({kShopGroups[first][0], id, ++seq[first]});
+    n.group_members++;
+    if (rng.Chance(25)) {
+      const size_t second = (first + 1 + static_cast<size_t>(rng.Range(0, 4))) % kShopGroups.size();
+      member.Write({kShopGroups[second][0], id, ++seq[second]});
+      n.group_members++;
+    }
+    // An intake for most articles, an open order for some.
+    if (!rng.Chance(20)) {
+      history.Write({++history_id, id, CivilFromDays(today - rng.Range(10, 400)), "W", 0,
+                     rng.Range(1, 3), 0, rng.Range(6, 24), 0});
+      n.history++;
+    }
+    if (rng.Chance(15)) {
+      history.Write({++history_id, id, CivilFromDays(today - rng.Range(1, 30)), "D",
+                     rng.Chance(20) ? 3 : 1, rng.Chance(50) ? 0 : 1, rng.Range(1, 3),
+                     rng.Range(2, 12), rng.Range(1, 6)});
+      n.history++;
+    }
+    // A supplier's stock of a few sizes for some articles.
+    if (rng.Chance(10)) {
+      const int64_t partner = 70001 + rng.Range(0, suppliers - 1);
+      for (int p = 1; p <= 3; ++p) {
+        avail.Write({partner, id, p, rng.Range(0, 20),
+                     CivilFromDays(today - rng.Range(0, 3)) + "T06:00:00"});
+        n.availability++;
+      }
+    }
+    if ((i + 1) % 20000 == 0) w.Commit();
   }
   w.Commit();
 }
@@ -833,6 +900,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   }
   w->Commit();
   BuildDemoExtras(*w, opt, rng, total, n);
+  BuildDemoShop(*w, opt, total, suppliers, n);
   BuildDemoImports(*w, opt, total, n);
   if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
   BuildDemoRim(*w, opt, n);

@@ -14,6 +14,7 @@
 #include "host/Host.h"
 #include "host/Names.h"
 #include "host/OpenDefaultSuite.h"
+#include "host/SafeFile.h"
 #include "platform/Text.h"
 #include "tools/ConnectionCommands.h"
 #include "tools/DemoSuite.h"
@@ -81,12 +82,42 @@ fs::path Home() {
 
 // ---- commands ----
 
+// The sibling programs the runner starts, copied from the installation into the suite's
+// "PROGRAM" folder (an older copy is replaced).
+void CopyPrograms(host::Host& suite, Io& io) {
+  if (io.env.program_folder.empty()) return;
+  for (const char* name : {"webimp"}) {
+    const fs::path from = io.env.program_folder / name;
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) {
+      io.err << "warning: " << from.string() << " is missing and was not copied\n";
+      continue;
+    }
+    const fs::path to = suite.FileSys().Folder("PROGRAM") / name;
+    host::CopyFile(suite.FileSys(), from, to);
+    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+    io.out << "program " << to.string() << '\n';
+  }
+}
+
 int CmdInit(const Args& a, Io& io) {
   if (!a.empty()) throw UsageError("init takes no arguments");
   auto suite = host::OpenDefaultSuite(Home());
   io.out << "suite database " << suite->Admin().Location() << " (schema version "
          << suite->Admin().SchemaVersion() << ")\n";
+  CopyPrograms(*suite, io);
   return 0;
+}
+
+int CmdWebShop(const Args& a, Io& io) {
+  if (!io.env.webshop) {
+    io.err << "vela-suite webshop: the web-shop export is not part of this build\n";
+    return 1;
+  }
+  auto suite = host::OpenDefaultSuite(Home());
+  host::HostScope scope(*suite);
+  return io.env.webshop(a, io.out, io.err);
 }
 
 int CmdImport(const Args& a, Io& io) {
@@ -526,6 +557,11 @@ const std::vector<Command>& Commands() {
       {"generators", "list the registered generators", "generators", CmdGenerators},
       {"connection", "manage the suite's FTP, FTPS and SFTP connections", kConnectionUsage,
        [](const Args& a, Io& io) { return RunConnectionCommand(a, io.in, io.out, io.err); }},
+      {"webshop",
+       "the web-shop export: preview the next difference export, allow one run past the guard "
+       "against mass deletion",
+       "webshop preview NAME [--all] | webshop allow-deletions NAME  (NAME \"\" is the default)",
+       CmdWebShop},
   };
   return kCommands;
 }

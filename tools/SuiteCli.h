@@ -3,6 +3,7 @@
 // "vela-suite --help"; an unknown command is answered with the nearest known one.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -24,6 +25,13 @@ struct GeneratorEntry {
 struct CliEnvironment {
   // The generators this program registers; installed by the program entry.
   std::function<std::vector<GeneratorEntry>()> generators;
+  // The web-shop export's commands ("webshop preview|allow-deletions"), run on the opened suite
+  // (installed host); installed by the program entry, which links the generators.
+  std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>
+      webshop;
+  // The folder of the suite's programs as installed beside vela-suite ("webimp"): "init" copies
+  // them into the suite's "PROGRAM" folder. Empty: nothing is copied.
+  std::filesystem::path program_folder;
   // The settings binding of the generator of this kind (nullptr: none registered); config set
   // and show check and order a configuration's lines by it.
   std::function<const framework::SettingsBindingBase*(int kind, bool is_importer)> settings;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -252,6 +253,36 @@ TEST(SuiteCli, ParametersLogsAndGenerators) {
   auto gens = Cli({"generators"}, env);
   EXPECT_NE(gens.out.find("MDEDAUDE"), std::string::npos);
   EXPECT_NE(gens.out.find("exporter"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vela::tools
+
+namespace vela::tools {
+namespace {
+
+// "init" copies the programs installed beside vela-suite into the suite's program folder.
+TEST(SuiteCli, InitCopiesTheSiblingPrograms) {
+  testing::TempSuite suite;
+  const std::filesystem::path installed = suite.dir() / "bin";
+  std::filesystem::create_directories(installed);
+  {
+    std::ofstream f(installed / "webimp");
+    f << "#!/bin/sh\nexit 0\n";
+  }
+  CliEnvironment env;
+  env.program_folder = installed;
+  const Result r = Cli({"init"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::filesystem::path copied = suite.host().FileSys().Folder("PROGRAM") / "webimp";
+  EXPECT_TRUE(std::filesystem::is_regular_file(copied));
+  EXPECT_NE(std::filesystem::status(copied).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+  // Without the program beside it, init says so and still succeeds.
+  std::filesystem::remove(installed / "webimp");
+  const Result again = Cli({"init"}, env);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.err.find("webimp is missing"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // vela-suite: the suite's administration.
+#include <filesystem>
 #include <iostream>
 
 #include "framework/Registry.h"
 #include "generators/RegisterAll.h"
+#include "generators/webshop/WebShopCommands.h"
 #ifdef VELA_SUITE_SHELL_TEST_GENERATORS
 #include "shell/testing/ShellTestGenerators.h"
 #endif
@@ -27,6 +29,13 @@ int main(int argc, char** argv) {
       out.push_back({g.kind, g.scheduler_name, g.caption, g.importer});
     return out;
   };
+  env.webshop = [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return vela::generators::RunWebShopCommand(args, out, err);
+  };
+  // The programs installed beside this one.
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) env.program_folder = self.parent_path();
   env.settings = vela::tools::RegisteredSettings;
   std::vector<std::string> args(argv + 1, argv + argc);
   return vela::tools::RunSuiteCli(args, std::cin, std::cout, std::cerr, env);

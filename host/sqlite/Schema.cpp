@@ -590,9 +590,164 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('external_number_kind',2,NULL,'Marke');
 )SQL";
 
-constexpr std::array<const char*, 11> kMigrations = {
-    kMigration1, kMigration2, kMigration3, kMigration4,  kMigration5, kMigration6,
-    kMigration7, kMigration8, kMigration9, kMigration10, kMigration11};
+// Migration 12: what the web-shop export reads and books: article groups and their members, an
+// article's transaction history (intakes, orders with open quantities), the suppliers' available
+// stock, the activity register, the shop-export table with the article number sent, the one-time
+// permission to pass the guard against mass deletion, and the code lists its settings rely on
+// (the code letters are what stored configurations hold; a suite file may rename the names).
+constexpr const char* kMigration12 = R"SQL(
+CREATE TABLE article_groups (
+  id TEXT NOT NULL PRIMARY KEY,
+  second_id TEXT,
+  description TEXT
+);
+CREATE TABLE article_group_members (
+  group_id TEXT NOT NULL,
+  article_id INTEGER NOT NULL,
+  seq INTEGER,
+  PRIMARY KEY (group_id, article_id)
+) WITHOUT ROWID;
+CREATE INDEX article_group_members_in_order
+  ON article_group_members (group_id, COALESCE(seq, 0), article_id);
+CREATE INDEX article_group_members_by_article ON article_group_members (article_id, group_id);
+CREATE TABLE price_history (
+  id INTEGER NOT NULL PRIMARY KEY,
+  article_id INTEGER NOT NULL,
+  date DATETEXT NOT NULL,
+  type CHAR1 NOT NULL,
+  state INTEGER,
+  branch_no INT16,
+  size_position INTEGER,
+  quantity INTEGER,
+  open_quantity INTEGER
+);
+CREATE INDEX price_history_by_article ON price_history (article_id, id);
+CREATE TABLE supplier_availability (
+  partner_no INTEGER NOT NULL,
+  article_id INTEGER NOT NULL,
+  size_position INTEGER NOT NULL,
+  quantity INTEGER NOT NULL,
+  updated_at DATETIMETEXT NOT NULL,
+  PRIMARY KEY (partner_no, article_id, size_position)
+) WITHOUT ROWID;
+CREATE INDEX supplier_availability_by_article
+  ON supplier_availability (article_id, size_position, partner_no);
+CREATE TABLE activity_register (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  activity TEXT NOT NULL,
+  user TEXT NOT NULL,
+  value INTEGER NOT NULL,
+  started_at DATETIMETEXT NOT NULL,
+  ended_at DATETIMETEXT
+);
+CREATE TABLE shop_export (
+  generator_kind INTEGER NOT NULL,
+  generator_name TEXT NOT NULL,
+  config_name TEXT NOT NULL,
+  object_type CHAR1 NOT NULL CHECK (object_type IN ('A','K','B')),
+  object_id INTEGER NOT NULL,
+  object_number TEXT,
+  hash TEXT NOT NULL,
+  stamp TEXT NOT NULL,
+  updated_at DATETIMETEXT,
+  PRIMARY KEY (generator_kind, generator_name, config_name, object_type, object_id)
+) WITHOUT ROWID;
+CREATE TABLE shop_export_permissions (
+  generator_kind INTEGER NOT NULL,
+  generator_name TEXT NOT NULL,
+  config_name TEXT NOT NULL,
+  granted_at DATETIMETEXT NOT NULL,
+  PRIMARY KEY (generator_kind, generator_name, config_name)
+) WITHOUT ROWID;
+
+INSERT INTO code_lists (list, code, code_text, name, description) VALUES
+ ('export_scope',0,'A','Alle Artikel',NULL),
+ ('export_scope',1,'G','Ausgewählte Artikelgruppen',NULL),
+ ('export_scope',2,'E','Artikel mit EAN oder Portal-Bildnummer',NULL),
+ ('remark_kind',1,'A','Artikelbemerkung',NULL),
+ ('remark_kind',2,'E','Externe Bemerkung',NULL),
+ ('remark_kind',3,'I','Interner Text',NULL),
+ ('remark_kind',4,'1','Zusatzbemerkung 1',NULL),
+ ('remark_kind',5,'2','Zusatzbemerkung 2',NULL),
+ ('remark_kind',6,'3','Zusatzbemerkung 3',NULL),
+ ('remark_kind',7,'4','Zusatzbemerkung 4',NULL),
+ ('remark_kind',8,'5','Zusatzbemerkung 5',NULL),
+ ('remark_kind',9,'6','Zusatzbemerkung 6',NULL),
+ ('remark_kind',10,'7','Zusatzbemerkung 7',NULL),
+ ('text_format',1,'T','Text',NULL),
+ ('text_format',2,'R','RTF',NULL),
+ ('text_format',3,'H','HTML',NULL),
+ ('sku_type',16,NULL,'SKU1','Shop-SKU'),
+ ('sku_type',17,NULL,'SKU2','Marktplatz-SKU'),
+ ('sku_type',18,NULL,'SKU3','Lieferanten-SKU'),
+ ('sku_type',19,NULL,'SKU4','Filial-SKU'),
+ ('item_kind',0,'A','Artikel',NULL),
+ ('item_kind',1,'K','Katalogartikel',NULL),
+ ('stock_kind',1,NULL,'lager',NULL),
+ ('stock_kind',3,NULL,'ausstellung',NULL),
+ ('stock_kind',8,NULL,'kommission',NULL),
+ ('stock_kind',10,NULL,'avis',NULL);
+INSERT INTO code_lists (list, code, code_text, name) VALUES
+ ('document_origin',1,'1','Belegherkunft 1'),
+ ('document_origin',2,'2','Belegherkunft 2'),
+ ('document_origin',3,'3','Belegherkunft 3'),
+ ('document_origin',4,'4','Belegherkunft 4'),
+ ('document_origin',5,'5','Belegherkunft 5'),
+ ('document_origin',6,'6','Belegherkunft 6'),
+ ('document_origin',7,'7','Belegherkunft 7'),
+ ('document_origin',8,'8','Belegherkunft 8'),
+ ('document_origin',9,'9','Belegherkunft 9'),
+ ('document_origin',10,'A','Belegherkunft 10'),
+ ('document_origin',11,'B','Belegherkunft 11'),
+ ('document_origin',12,'C','Belegherkunft 12'),
+ ('document_origin',13,'D','Belegherkunft 13'),
+ ('document_origin',14,'E','Belegherkunft 14'),
+ ('document_origin',15,'F','Belegherkunft 15'),
+ ('document_origin',16,'G','Belegherkunft 16'),
+ ('document_origin',17,'H','Belegherkunft 17'),
+ ('document_origin',18,'I','Belegherkunft 18'),
+ ('document_origin',19,'J','Belegherkunft 19'),
+ ('document_origin',20,'K','Belegherkunft 20'),
+ ('document_origin',21,'L','Belegherkunft 21'),
+ ('document_origin',22,'M','Belegherkunft 22'),
+ ('document_origin',23,'N','Belegherkunft 23'),
+ ('document_origin',24,'O','Belegherkunft 24'),
+ ('document_origin',25,'P','Belegherkunft 25'),
+ ('document_origin',26,'Q','Belegherkunft 26'),
+ ('document_origin',27,'R','Belegherkunft 27'),
+ ('document_origin',28,'S','Belegherkunft 28'),
+ ('document_origin',29,'T','Belegherkunft 29'),
+ ('document_origin',30,'U','Belegherkunft 30'),
+ ('document_origin',31,'V','Belegherkunft 31'),
+ ('document_origin',32,'W','Belegherkunft 32'),
+ ('document_origin',33,'X','Belegherkunft 33'),
+ ('document_origin',34,'Y','Belegherkunft 34'),
+ ('document_origin',35,'Z','Belegherkunft 35'),
+ ('document_origin',36,'a','Belegherkunft 36'),
+ ('document_origin',37,'b','Belegherkunft 37'),
+ ('document_origin',38,'c','Belegherkunft 38'),
+ ('document_origin',39,'d','Belegherkunft 39'),
+ ('document_origin',40,'e','Belegherkunft 40'),
+ ('document_origin',41,'f','Belegherkunft 41'),
+ ('document_origin',42,'g','Belegherkunft 42'),
+ ('document_origin',43,'h','Belegherkunft 43'),
+ ('document_origin',44,'i','Belegherkunft 44'),
+ ('document_origin',45,'j','Belegherkunft 45'),
+ ('document_origin',46,'k','Belegherkunft 46'),
+ ('document_origin',47,'l','Belegherkunft 47'),
+ ('document_origin',48,'m','Belegherkunft 48'),
+ ('document_origin',49,'n','Belegherkunft 49'),
+ ('document_origin',50,'o','Belegherkunft 50'),
+ ('document_origin',51,'p','Belegherkunft 51'),
+ ('document_origin',52,'q','Belegherkunft 52'),
+ ('document_origin',53,'r','Belegherkunft 53'),
+ ('document_origin',54,'s','Belegherkunft 54'),
+ ('document_origin',55,'t','Belegherkunft 55');
+)SQL";
+
+constexpr std::array<const char*, 12> kMigrations = {
+    kMigration1, kMigration2, kMigration3, kMigration4,  kMigration5,  kMigration6,
+    kMigration7, kMigration8, kMigration9, kMigration10, kMigration11, kMigration12};
 
 }  // namespace
 

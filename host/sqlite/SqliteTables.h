@@ -44,6 +44,21 @@ class SqliteTables : public Tables {
   void StorePictureData(int64_t picture_id, std::string_view bytes) override;
   std::unique_ptr<Reader<SalesLine>> SalesJournal() override;
   std::unique_ptr<RowStream<SalesGroup>> SalesGrouped(const SalesQuery& query) override;
+  std::unique_ptr<Reader<ArticleKey>> ArticleKeys() override;
+  std::unique_ptr<Reader<ArticleGroup>> ArticleGroups() override;
+  std::unique_ptr<Reader<ArticleGroupMember>> ArticleGroupMembers() override;
+  std::unique_ptr<Reader<ArticleGroupMember>> ArticleGroupsOfArticles() override;
+  std::unique_ptr<Reader<PriceHistoryRow>> PriceHistory() override;
+  std::unique_ptr<Reader<SupplierAvailability>> SupplierAvailabilities() override;
+  std::unique_ptr<Reader<CodeListEntry>> CodeLists() override;
+  std::unique_ptr<Reader<ShopExportRecord>> ShopExport() override;
+  void ApplyShopExport(const ShopExportStaging& staging, std::string_view stamp) override;
+  int64_t StartActivity(std::string_view activity, std::string_view user, int value) override;
+  void EndActivity(int64_t seq) override;
+  std::unique_ptr<Reader<Activity>> Activities() override;
+  void AllowDeletions(const ShopExportScope& scope) override;
+  bool DeletionsAllowed(const ShopExportScope& scope) override;
+  bool TakeDeletionPermission(const ShopExportScope& scope) override;
   std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
   std::string DefaultGoodsGroupSystem() override;
   // Bookings, attributes and the picture imports' services (SqliteBookings.h).

@@ -1,6 +1,6 @@
 // The suite's article master as the generators read it: goods-group systems and goods groups,
-// size runs and their positions, articles with their features, and bar codes
-// (docs/suite-data.md). Readers and their errors as in host/Reader.h.
+// size runs and their positions, articles with their features, bar codes, and the article groups
+// with their members (docs/suite-data.md). Readers and their errors as in host/Reader.h.
 #pragma once
 
 #include <array>
@@ -101,6 +101,27 @@ struct Barcode {
   std::string kind, code;
 };
 
+// What a selection needs of an article before it reads the article's data. Key: id.
+struct ArticleKey {
+  int64_t id = 0;
+  std::string article_number;
+  bool is_template = false;
+};
+
+// An article group (the shop's item groups, apart from goods groups). Key: id.
+struct ArticleGroup {
+  std::string id, second_id, description;
+};
+
+// An article's membership in an article group. Key of ArticleGroupMembers: group_id, seq,
+// article_id (the members of a group in their order; a missing seq reads as 0). Key of
+// ArticleGroupsOfArticles: article_id, group_id.
+struct ArticleGroupMember {
+  std::string group_id;
+  int64_t article_id = 0;
+  int seq = 0;
+};
+
 class ArticleTables {
  public:
   virtual ~ArticleTables() = default;
@@ -114,6 +135,13 @@ class ArticleTables {
   // The bar codes of the kinds given ("EAN", "UPC", "QAZ", "FRET"), in key order.
   virtual std::unique_ptr<Reader<Barcode>> BarcodesOfKinds(
       const std::vector<std::string>& kinds) = 0;
+  // The article master with only its key, number and template flag, in key order.
+  virtual std::unique_ptr<Reader<ArticleKey>> ArticleKeys() = 0;
+  virtual std::unique_ptr<Reader<ArticleGroup>> ArticleGroups() = 0;
+  // The members group by group, in their order within the group.
+  virtual std::unique_ptr<Reader<ArticleGroupMember>> ArticleGroupMembers() = 0;
+  // The same memberships article by article, for a pass in article order.
+  virtual std::unique_ptr<Reader<ArticleGroupMember>> ArticleGroupsOfArticles() = 0;
 
   // A size run with its positions; nothing when the suite has no run of that id.
   virtual std::optional<SizeRun> LoadSizeRun(const std::string& id) = 0;

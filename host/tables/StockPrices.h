@@ -1,6 +1,7 @@
 // The suite's stock and prices as the generators read them: stock per article, branch, size and
-// stock kind, prices by branch, price kind and size range, and goods-group prices
-// (docs/suite-data.md). Readers and their errors as in host/Reader.h.
+// stock kind, prices by branch, price kind and size range, goods-group prices, an article's
+// transaction history (intakes, orders) and the suppliers' available stock (docs/suite-data.md).
+// Readers and their errors as in host/Reader.h.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,30 @@ struct GoodsGroupPrice {
   std::string text;
 };
 
+// One transaction of an article's history: "W" a goods intake, "D" an order (state 3: done),
+// others. Key: article_id, id.
+struct PriceHistoryRow {
+  int64_t id = 0;
+  int64_t article_id = 0;
+  std::string date;  // YYYY-MM-DD
+  std::string type;
+  int state = 0;
+  int branch_no = 0;      // 0: no branch
+  int size_position = 0;  // 0: the article as a whole
+  int64_t quantity = 0;
+  int64_t open_quantity = 0;
+};
+
+// A supplier's available quantity of an article's size, with the time of the figure. Key:
+// article_id, size_position, partner_no.
+struct SupplierAvailability {
+  int64_t partner_no = 0;
+  int64_t article_id = 0;
+  int size_position = 0;
+  int64_t quantity = 0;
+  std::string updated_at;  // YYYY-MM-DDTHH:MM:SS, local time
+};
+
 class StockPriceTables {
  public:
   virtual ~StockPriceTables() = default;
@@ -52,6 +77,8 @@ class StockPriceTables {
                                                            int branch_no,
                                                            const std::string& day) = 0;
   virtual std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() = 0;
+  virtual std::unique_ptr<Reader<PriceHistoryRow>> PriceHistory() = 0;
+  virtual std::unique_ptr<Reader<SupplierAvailability>> SupplierAvailabilities() = 0;
 };
 
 }  // namespace vela::host

@@ -1,0 +1,319 @@
+// TWebShop: the web-shop export. One run writes the article document ("webexport.xml": the head
+// sections, one "item" per article, the new and deleted articles) and, when asked, the document
+// export, for an online shop or the Amazon marketplace; a difference export sends only the
+// articles whose text changed since the bookings of the last run (docs/webshop.md).
+//
+//   TWebShop g;
+//   g.Init("SHOP1");           // the configuration SHOP1 (or the default), readers opened
+//   g.SetBatchMode(true);
+//   g.Verarbeiten_Start();     // names, clean-up, the checks of the settings
+//   g.Verarbeiten();           // import program, article document, document export
+//   g.Verarbeiten_Ende();      // a cancelled run's files removed
+//   g.Done("SHOP1");
+//
+// The run is split by concern: settings (WebShopSettings.cpp), the run and its log
+// (WebShopRun.cpp), names and clean-up (WebShopFiles.cpp), the document frame and the article
+// pass (WebShopArticles.cpp), the difference export and bookings (WebShopDelta.cpp), the preview
+// and the guard's permission (WebShopPreview.cpp), and the steps that later work fills
+// (WebShopLaterSteps.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collections/ORB_Dictionary.h"
+#include "framework/VODOveerator.h"
+#include "generators/webshop/WebShopBuffer.h"
+#include "generators/webshop/WebShopFolge.h"
+#include "generators/webshop/WebShopSettings.h"
+#include "host/Tables.h"
+#include "platform/Digest.h"
+#include "platform/Text.h"
+#include "platform/XmlWriter.h"
+
+namespace vela::generators {
+
+// What the article pass read of one article (Artikel_Bearbeiten), for the item's writers.
+struct TArtikelDaten {
+  host::Article Stamm;
+  const host::SizeRun* Groessen = nullptr;
+  std::vector<host::PriceRow> Preise;
+  std::optional<host::GoodsGroup> Warengruppe;
+  std::vector<host::StockRow> Bestand;
+  std::vector<host::PriceHistoryRow> Historie;
+  std::vector<host::SupplierAvailability> LiefVerf;
+  std::vector<host::Barcode> Barcodes;
+  // Per size position (1 to 100): the stock of the selected stores in the kinds the item reads,
+  // and the open order quantity.
+  std::array<int64_t, 101> GroessenBestand{};
+  std::array<int64_t, 101> GroessenDispo{};
+};
+
+// An article booked before this run: its key, hash and booked number, and whether this run
+// wrote it (mark and sweep: what is left unmarked is deleted at the shop).
+struct TGebuchterArtikel {
+  int64_t Schluessel = 0;
+  std::array<char, 32> Hash{};
+  std::string Nummer;
+  bool Geschrieben = false;
+};
+
+// The articles booked for this generator and configuration at the start of the run, in table
+// order, with a dictionary from key to place.
+class TExportierteArtikel {
+ public:
+  void Clear();
+  void Add(int64_t key, std::string_view hash, std::string number);
+  // The booked article, or nullptr.
+  TGebuchterArtikel* Find(int64_t key);
+  // Marks the article as written in this run; false when it was not booked.
+  bool Entfernen(int64_t key);
+  // Whether the article is booked and not (yet) written in this run: the membership test of the
+  // catalogue articles' rule.
+  bool EnthaeltNochArtikel(int64_t key) const;
+  int64_t AnzahlGebucht() const { return static_cast<int64_t>(items_.size()); }
+  int64_t AnzahlUebrig() const { return uebrig_; }
+  const std::vector<TGebuchterArtikel>& Artikel() const { return items_; }
+
+ private:
+  std::vector<TGebuchterArtikel> items_;
+  TORB_Dictionary<int64_t, int32_t> index_;
+  int64_t uebrig_ = 0;
+};
+
+// A new article of this run (not booked before), for "newitems".
+struct TNeuerArtikel {
+  int64_t Schluessel = 0;
+  std::string Nummer;
+};
+
+// What the preview found: per class the count and the first numbers (every number with alle).
+struct TWebShopVorschau {
+  struct Klasse {
+    int64_t Anzahl = 0;
+    std::vector<std::string> Nummern;
+  };
+  Klasse Neu, Geaendert, Unveraendert, Geloescht;
+  bool Alle = false;
+  int64_t GebuchtAmAnfang = 0;
+  int Loeschgrenze = 0;
+  bool SchutzWuerdeHalten = false;  // the guard would trip
+  bool ErlaubnisVorhanden = false;  // a one-time permission waits
+  std::string Konfiguration;
+};
+
+class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
+ public:
+  static const framework::TVODOveeratorClass& Class();
+  explicit TWebShop(const framework::TVODOveeratorClass& cls = Class());
+  ~TWebShop() override;
+
+  // The settings keys in the order they are written, with their rules and defaults.
+  static const framework::SettingsBinding<TWebShopEinstellungen>& Einstellungen();
+
+  // Settings of the run (Part of the configuration), applying the rules after reading.
+  virtual void Config2Properties();
+  virtual void Properties2Config();
+
+  void Verarbeiten_Start() override;
+  void Verarbeiten() override;
+  void Verarbeiten_Ende() override;
+
+  // Modes and state a caller or a test may set or read.
+  bool NormalerWebShopModus() const { return FNormalerWebShopModus; }
+  void SetNormalerWebShopModus(bool on) { FNormalerWebShopModus = on; }
+  bool WebShopfuerAmazon() const { return FWebShopfuerAmazon; }
+  void SetWebShopfuerAmazon(bool on) { FWebShopfuerAmazon = on; }
+  // The log an Amazon-mode caller hands over (a silent one when it sets none).
+  void SetAmazonLog(std::unique_ptr<host::RunLogFile> log) { FAmazonLog = std::move(log); }
+  const std::string& NameKonfiguration() const { return FNameKonfiguration; }
+  bool EsGibtDifferenzen() const { return FEsGibtDifferenzen; }
+  int32_t AnzArtikel() const { return FAnzArtikel; }
+  int32_t AnzArtikelVerworfenMinBest() const { return FAnzArtikelVerworfenMinBest; }
+  const std::filesystem::path& TmpFilename() const { return FTmpFilename; }
+  const std::filesystem::path& TmpPicDir() const { return FTmpPicDir; }
+  const std::filesystem::path& TmpLogoDir() const { return FTmpLogoDir; }
+  const std::filesystem::path& ExportBelegTmpFilename() const { return FExportBelegTmpFilename; }
+  const std::vector<TNeuerArtikel>& NeueArtikel() const { return FNeueArtikel; }
+  TExportierteArtikel& ExportierteArtikel() { return FExportierteArtikel; }
+  // The bookings this run staged (applied once its document is saved).
+  const host::ShopExportStaging& SHEXFile() const { return FSHEXFile; }
+  TVRList& VRList_Artikel_Get() { return FVRList_Artikel; }
+  TVRList& VRList_Belege() { return FVRList_Belege; }
+
+  // The preview of the next difference export of a configuration ("" the default): what it
+  // would send and delete, and what the guard would decide. Changes nothing. False (with the
+  // reason in error) when the configuration or the suite cannot be read.
+  static bool Vorschau(std::string_view config_name, bool alle, TWebShopVorschau& out,
+                       std::string& error);
+
+  // ---- names (WebShopFiles.cpp) ----
+  // The name with the run's time stamp before its extension, when "ZEITSTEMPELINDATEI" is on.
+  std::filesystem::path Zeitstempel2Filename_WennNoetig(const std::filesystem::path& name);
+  // A name split into everything before the extension and the extension (with its dot; empty
+  // when the name has none).
+  static void Dateirumpf_Ermitteln(const std::filesystem::path& name, std::filesystem::path& rumpf,
+                                   std::string& erweiterung);
+  // The time stamp of a file name at a time: "_yyyymmdd_hhnnss".
+  static std::string ZeitstempelText(platform::Clock::time_point t);
+  std::string GetTmpFTPFilename() const;
+  std::string GetTmpMailFilename() const;
+  std::string GetExportBelegTmpFTPFilename() const;
+  std::filesystem::path MakeWWSDir();
+  // The run's working folder in "statemp": named by the suite's session suffix and the process.
+  std::filesystem::path ArbeitsOrdner() const;
+  // A name of the settings as a path: empty for an empty name, a relative one in the suite's
+  // home.
+  static std::filesystem::path PfadImSuite(std::string_view name);
+  void SetExportFileAndDir();
+
+  // ---- the buffer and the digest (WebShopDelta.cpp) ----
+  void SchreibeXMLTagStart(std::string_view name) { FVRList_Artikel.SchreibeXMLTagStart(name); }
+  void SchreibeXMLTagEnde(std::string_view name) { FVRList_Artikel.SchreibeXMLTagEnde(name); }
+  void SchreibeXMLTagWert(std::string_view name, std::string_view value) {
+    FVRList_Artikel.SchreibeXMLTagWert(name, value);
+  }
+  void SchreibeXMLTagStart_Beleg(std::string_view name) {
+    FVRList_Belege.SchreibeXMLTagStart(name);
+  }
+  void SchreibeXMLTagEnde_Beleg(std::string_view name) { FVRList_Belege.SchreibeXMLTagEnde(name); }
+  void SchreibeXMLTagWert_Beleg(std::string_view name, std::string_view value) {
+    FVRList_Belege.SchreibeXMLTagWert(name, value);
+  }
+  std::string Meine_MD5_Hashfunktion(std::string_view text);
+  // Moves a buffer into a document writer; an unknown record kind is reported and ends the move.
+  bool Daten_Umschaufeln(const TVRList& puffer, platform::XmlWriter& writer);
+  bool Artikel_Daten_Umschaufeln() { return Daten_Umschaufeln(FVRList_Artikel, FSaxWriter); }
+  bool Beleg_Daten_Umschaufen() { return Daten_Umschaufeln(FVRList_Belege, FSaxWriter_Belege); }
+
+ protected:
+  void Config_Load(std::string_view config_name) override;
+  void Config_Save(std::string_view config_name) override;
+  void Config_Load_Dialog() override;
+  void Config_Save_Dialog() override;
+  void Resources_Create() override;
+  void Resources_Destroy() override;
+  void Resources_InitF(std::string_view user_name) override;
+  void Resources_DoneF(std::string_view user_name) override;
+  void FilesClear() override;
+
+  // ---- checks and the run (WebShop.cpp, WebShopRun.cpp) ----
+  void TestVerarbeitung();
+  void Batchschalter_auslesen();
+  void Import_Wenn_Gewuenscht();
+  void LogFile_Init();
+  void LogFile_Ende();
+  // The run log (never null during a run; a silent one when "LOGSCHREIBEN" is off).
+  host::RunLogFile& Log();
+  std::string Anzeigename();
+
+  // ---- the article document (WebShopArticles.cpp) ----
+  void ErzeugeDaten_Artikel();
+  void SchreibeKopf();
+  void SchreibeParams();
+  void SchreibeFilialen();
+  void SchreibeFremdEtiketten();
+  std::vector<int64_t> GetZuExportierendeArtikel();
+  void Artikel_Bearbeiten(int64_t schluessel);
+  // Reads the article's data; false (logged) after a reading failure.
+  bool Artikel_Lesen(int64_t schluessel, TArtikelDaten& d);
+  int64_t ErmittleGesBestand(const TArtikelDaten& d) const;
+  int64_t ErmittleGesLiefBestand(const TArtikelDaten& d) const;
+  bool Has_EAN(const TArtikelDaten& d) const;
+  bool Has_SchuheDe_BildNr(const TArtikelDaten& d) const;
+  // Writes one article through the article buffer and hands it to the difference check; false
+  // when it failed (logged; nothing of it reached the document).
+  bool SchreibeXMLArtikel(int art, const TArtikelDaten& d);
+  // The item of a normal article (the article XML's content goes here).
+  void SchreibeArtikelItem(const TArtikelDaten& d);
+  void SchreibeBestand_Dispo(const TArtikelDaten& d);
+  // Whether a size position passes the minimum stock per size (logged and counted when not).
+  bool GroessePasstMindestbestand(const TArtikelDaten& d, int position);
+
+  // ---- the difference export and the bookings (WebShopDelta.cpp) ----
+  void Get_Exportierte_Artikel();
+  bool Artikel_Aus_SHEXFile(int art, int64_t schluessel, std::string& hash);
+  bool Artikel_Differenz_Vorhanden(std::string_view text, int art, int64_t schluessel,
+                                   std::string& hash);
+  void Artikel_Nach_SHEXFile(std::string_view hash, int art, int64_t schluessel,
+                             std::string_view nummer);
+  void DiffAbgleich_VollstExport_SHEXFile_Buchen(int art, const TArtikelDaten& d);
+  void Schreibe_Neue_Artikel();
+  void Schreibe_Geloeschte_Artikel();
+  // The guard against mass deletion; false when the run stops here.
+  bool Loeschschutz_Pruefen();
+  void DigestMessung_Starten();
+  // Applies the staged bookings of the article document (after it was saved).
+  void Buchungen_Uebernehmen();
+  host::ShopExportScope Buchungsbereich();
+
+  // ---- steps that later work fills (WebShopLaterSteps.cpp) ----
+  void SchreibeWarengruppenHierarchien();
+  void SchreibeArtikelgruppen();
+  void Schreibe_Kataloge();
+  void Vorlauf_Hersteller_Ermitteln(const std::vector<int64_t>& artikel);
+  bool Vorlauf_Herstellerdaten_Ausgeben();
+  void Bilderdienst_Einrichten();
+  void Katalogartikel_Exportieren();
+  void SchreibeBilder(const TArtikelDaten& d);
+  void SchreibeBilderLokal(const TArtikelDaten& d);
+  void Schreibe_Plattformen();
+  void SKUs_Abschliessen();
+  void XSD_Validierung();
+  void Datei_Zippen();
+  void ErzeugeDaten_Belege();
+  void FTPUpload();
+  void SendMailMitAnhang();
+
+  // Run state.
+  bool FNormalerWebShopModus = true;
+  bool FWebShopfuerAmazon = false;
+  bool FPropertiesAlreadySaved = false;
+  std::string FNameKonfiguration;
+  int32_t FAnzArtikel = 0;
+  int32_t FAnzKatalogArtikel = 0;
+  int32_t FAnzBelege = 0;
+  int32_t FAnzArtikelVerworfenMinBest = 0;
+  std::filesystem::path FTmpFilename, FTmpPicDir, FTmpLogoDir, FExportBelegTmpFilename;
+  std::filesystem::path FZipFileName;
+  std::optional<platform::Clock::time_point> FZeitstempel;
+
+  platform::XmlWriter FSaxWriter;
+  platform::XmlWriter FSaxWriter_Belege;
+  TVRList FVRList_Artikel;
+  TVRList FVRList_Belege;
+  TExportierteArtikel FExportierteArtikel;
+  std::vector<TNeuerArtikel> FNeueArtikel;
+  host::ShopExportStaging FSHEXFile;
+  bool FEsGibtDifferenzen = false;
+  bool FLoeschschutzAngehalten = false;
+  std::unique_ptr<host::RunLogFile> FAmazonLog;
+  // The preview: classify instead of writing and booking.
+  TWebShopVorschau* FVorschau = nullptr;
+  // The benchmark's hook (bench/webshop): with VELA_WEBSHOP_BENCH_TEXTS naming a file, the run
+  // writes every item's text into it and reports on standard error the time spent forming the
+  // texts and their digests.
+  struct TDigestMessung;
+  std::unique_ptr<TDigestMessung> FDigestMessung;
+
+ private:
+  // Readers of the article pass, opened in Resources_InitF.
+  struct Leser;
+  std::unique_ptr<Leser> FLeser;
+  // The code lists the document and the log name.
+  host::CodeList FExportArten, FExportUmfaenge, FArtikelarten;
+  bool FCodeListenGelesen = false;
+  void CodeListenLesen();
+  TArtikelDaten FArtikel;
+  // Made at the first digest: libcrypto is loaded only by a run that hashes.
+  std::optional<platform::Digest> FMd5;
+  std::string FText, FHash;
+};
+
+}  // namespace vela::generators

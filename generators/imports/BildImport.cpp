@@ -470,7 +470,6 @@ void TBildImport::Verarbeiten_Download() {
     FFileSetCount = 0;
     FCurrentFile = "FTPDownload Bilder";
     DoProgress();
-    host::ErrorLog& log = host::Current().Errors();
     std::optional<host::Connection> c = host::Current().Connections().Find(FFTPVerbindung);
     if (!c) {
       host::Current().Msgs().Show("VODOVE", kVerbindungUnbekannt, FFTPVerbindung,
@@ -485,36 +484,22 @@ void TBildImport::Verarbeiten_Download() {
       return !FAbort;
     });
     FFTPConnect = false;
-    const bool verbunden = FFTP->Connect();
-    log.Add(host::LogLevel::Trace, kDownloadOp, "",
-            "(connect) " + c->name + (FFTPConnect ? "" : ": " + FFTP->LastError()));
-    if (FFTPConnect && !c->remote_dir.empty()) {
-      log.Add(host::LogLevel::Trace, kDownloadOp, "",
-              "(changedir) " + c->remote_dir + (verbunden ? "" : ": " + FFTP->LastError()));
-    }
-    if (FFTPConnect && !verbunden) FTPFailure(FFTP->LastFailureKind(), FFTP->LastError());
-    if (FFTPConnect && verbunden && !FAbort) {
-      imports::TFtpDownload download({
-          .operation = std::string(kDownloadOp),
-          .local_folder = FFTPDownloadVerz,
-          .subfolders = true,
-          .protected_mode = FSecureDownload,
-          .aborted = [this] { return FAbort; },
-          .arrived =
-              [this](const fs::path& local) {
-                FCurrentFile = local.filename();
-                ++FFileSetCount;
-                ++FSetCount;
-                DoProgress();
-              },
-          .failure = [this](int kind, const std::string& text) { FTPFailure(kind, text); },
-      });
-      download.Run(*FFTP);
-    }
-    if (FFTP->Connected()) {
-      FFTP->Disconnect();
-      log.Add(host::LogLevel::Trace, kDownloadOp, "", "(disconnect) " + c->name);
-    }
+    imports::TFtpDownload download({
+        .operation = std::string(kDownloadOp),
+        .local_folder = FFTPDownloadVerz,
+        .subfolders = true,
+        .protected_mode = FSecureDownload,
+        .aborted = [this] { return FAbort; },
+        .arrived =
+            [this](const fs::path& local) {
+              FCurrentFile = local.filename();
+              ++FFileSetCount;
+              ++FSetCount;
+              DoProgress();
+            },
+        .failure = [this](int kind, const std::string& text) { FTPFailure(kind, text); },
+    });
+    download.Session(*FFTP, *c, [this] { return FFTPConnect; });
     FFTP.reset();
   });
   FFTP.reset();

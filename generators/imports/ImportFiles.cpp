@@ -63,6 +63,26 @@ void TFtpDownload::Trace(std::string_view step, std::string_view text) {
   host::Current().Errors().Add(host::LogLevel::Trace, o_.operation, "", line);
 }
 
+int TFtpDownload::Session(host::TransferClient& client, const host::Connection& c,
+                          const std::function<bool()>& connect_event) {
+  host::ErrorLog& log = host::Current().Errors();
+  const bool verbunden = client.Connect();
+  log.Add(host::LogLevel::Trace, o_.operation, "",
+          "(connect) " + c.name + (connect_event() ? "" : ": " + client.LastError()));
+  if (connect_event() && !c.remote_dir.empty()) {
+    log.Add(host::LogLevel::Trace, o_.operation, "",
+            "(changedir) " + c.remote_dir + (verbunden ? "" : ": " + client.LastError()));
+  }
+  if (connect_event() && !verbunden) o_.failure(client.LastFailureKind(), client.LastError());
+  int arrived = 0;
+  if (connect_event() && verbunden && !o_.aborted()) arrived = Run(client);
+  if (client.Connected()) {
+    client.Disconnect();
+    log.Add(host::LogLevel::Trace, o_.operation, "", "(disconnect) " + c.name);
+  }
+  return arrived;
+}
+
 int TFtpDownload::Run(host::TransferClient& client) {
   arrived_ = 0;
   client.SetLog([op = o_.operation + " (download)"](std::string_view line) {

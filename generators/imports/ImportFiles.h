@@ -61,6 +61,14 @@ class TFtpDownload {
   // On a connected client. Returns the number of files that arrived.
   int Run(host::TransferClient& client);
 
+  // One whole session on a client that is not yet connected to c: connects (trace
+  // "(connect) <name>[: <error>]"); once the client's connect event came (connect_event())
+  // traces the change into the remote folder, hands a failed connect to the failure handler and,
+  // unless aborted, downloads (Run); disconnects with "(disconnect) <name>". Returns the number of
+  // files that arrived.
+  int Session(host::TransferClient& client, const host::Connection& c,
+              const std::function<bool()>& connect_event);
+
  private:
   void Trace(std::string_view step, std::string_view text);
   // The files of the client's current folder; the folders it lists go into dirs when given.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/Error.h"
+#include "platform/Text.h"
 
 namespace vela::host {
 
@@ -30,5 +31,9 @@ class SystemParams {
   virtual void Set(std::string_view key, std::string_view type, std::string_view value) = 0;
   virtual std::vector<SystemParam> All() = 0;
 };
+
+// The suite's regional settings; a missing or empty parameter keeps the German default, a
+// separator takes the first character of its text. Raises ReadError as the parameters do.
+platform::RegionalSettings ReadRegionalSettings(SystemParams& params);
 
 }  // namespace vela::host

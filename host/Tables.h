@@ -2,7 +2,7 @@
 // generator asks one object for any reader. The records and readers of each domain are declared
 // in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
 // bookings and parcel numbers, main groups and brands with their bookings, code lists, the
-// web-shop bookkeeping); how readers work and fail is in host/Reader.h.
+// web-shop bookkeeping, the web-shop item's details); how readers work and fail is in host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
@@ -13,6 +13,7 @@
 #include "host/tables/Bookings.h"
 #include "host/tables/CodeLists.h"
 #include "host/tables/GroupsBrands.h"
+#include "host/tables/ItemDetails.h"
 #include "host/tables/Journals.h"
 #include "host/tables/LabelsPictures.h"
 #include "host/tables/Organisation.h"
@@ -31,7 +32,8 @@ class Tables : public OrganisationTables,
                public ParcelNumberTables,
                public GroupBrandTables,
                public CodeListTables,
-               public ShopBookkeepingTables {
+               public ShopBookkeepingTables,
+               public ItemDetailTables {
  public:
   ~Tables() override = default;
 };

@@ -153,6 +153,25 @@ std::string FormatFixed(double value, int decimals, char separator, Rounding rou
   return out;
 }
 
+std::string FormatPadded(double value, int decimals, int width, char separator,
+                         Rounding rounding) {
+  std::string out = FormatFixed(value, decimals, separator, rounding);
+  if (width > 0 && out.size() < static_cast<size_t>(width)) {
+    out.insert(0, static_cast<size_t>(width) - out.size(), ' ');
+  }
+  return out;
+}
+
+std::string FormatDigits(int64_t value, int digits) {
+  uint64_t magnitude = static_cast<uint64_t>(value);
+  if (value < 0) magnitude = ~magnitude + 1;
+  std::string body = std::to_string(magnitude);
+  if (digits > 0 && body.size() < static_cast<size_t>(digits)) {
+    body.insert(0, static_cast<size_t>(digits) - body.size(), '0');
+  }
+  return value < 0 ? "-" + body : body;
+}
+
 void AppendScaled(std::string& out, int64_t scaled, int decimals, char separator) {
   decimals = ClampDecimals(decimals);
   uint64_t magnitude = static_cast<uint64_t>(scaled);

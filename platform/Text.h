@@ -59,6 +59,23 @@ inline int64_t Cents(double amount, Rounding rounding = Rounding::kHalfAwayFromZ
 // rounded as ScaledRound does: FormatFixed(-0.005, 2) is "-0.01", FormatFixed(0.004, 2) "0.00".
 std::string FormatFixed(double value, int decimals, char separator = '.',
                         Rounding rounding = Rounding::kHalfAwayFromZero);
+// printf's "%W.Nf" with separator as the decimal separator, rounded as FormatFixed does: padded on
+// the left with blanks to at least width characters. FormatPadded(5, 2, 7, ',') is "   5,00".
+std::string FormatPadded(double value, int decimals, int width, char separator = '.',
+                         Rounding rounding = Rounding::kHalfAwayFromZero);
+// printf's "%.Nd": at least digits digits, with leading zeros. FormatDigits(5, 3) is "005",
+// FormatDigits(-5, 3) "-005".
+std::string FormatDigits(int64_t value, int digits);
+
+// The suite's regional settings (system parameters "DEZIMALTRENNER", "TAUSENDERTRENNER",
+// "DATUMSFORMAT", "ZEITTRENNER"), German when missing or empty.
+struct RegionalSettings {
+  char decimal_separator = ',';
+  char thousands_separator = '.';
+  std::string date_format = "dd.mm.yyyy";
+  char time_separator = ':';
+};
+
 // A scaled integer as fixed decimals: FormatScaled(-5, 2) is "-0.05", FormatScaled(1234, 2, ',')
 // "12,34".
 std::string FormatScaled(int64_t scaled, int decimals, char separator = '.');

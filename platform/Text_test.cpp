@@ -50,6 +50,29 @@ TEST(Text, IntegersFormatWithLeadingZerosAndParseStrictly) {
   EXPECT_FALSE(TryParseInt("x").has_value());
 }
 
+// The printf formats of the shop documents: "%7.2f" for prices, "%2.2f" for rates, "%.3d" for
+// size codes, with the suite's decimal separator.
+TEST(Text, PaddedAndDigitFormats) {
+  struct Case {
+    double value;
+    int width;
+    char separator;
+    const char* text;
+  };
+  for (const Case& c : {Case{5, 7, ',', "   5,00"}, Case{5, 7, '.', "   5.00"},
+                        Case{12345.678, 7, ',', "12345,68"}, Case{-5, 7, ',', "  -5,00"},
+                        Case{19, 2, ',', "19,00"}, Case{7, 2, ',', "7,00"},
+                        Case{9.995, 7, ',', "  10,00"}, Case{40.125, 7, ',', "  40,13"},
+                        Case{-0.004, 7, ',', "   0,00"}, Case{1234567.5, 7, ',', "1234567,50"}}) {
+    EXPECT_EQ(FormatPadded(c.value, 2, c.width, c.separator), c.text);
+  }
+  EXPECT_EQ(FormatDigits(5, 3), "005");
+  EXPECT_EQ(FormatDigits(0, 3), "000");
+  EXPECT_EQ(FormatDigits(1234, 3), "1234");
+  EXPECT_EQ(FormatDigits(-5, 3), "-005");
+  EXPECT_EQ(FormatDigits(std::numeric_limits<int64_t>::min(), 3), "-9223372036854775808");
+}
+
 TEST(Text, AmountsRoundByTheirDecimalForm) {
   struct Case {
     double value;

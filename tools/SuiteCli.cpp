@@ -19,6 +19,7 @@
 #include "tools/ConnectionCommands.h"
 #include "tools/DemoSuite.h"
 #include "tools/SuiteImport.h"
+#include "tools/WebExportSchema.h"
 
 namespace vela::tools {
 
@@ -107,6 +108,17 @@ int CmdInit(const Args& a, Io& io) {
   io.out << "suite database " << suite->Admin().Location() << " (schema version "
          << suite->Admin().SchemaVersion() << ")\n";
   CopyPrograms(*suite, io);
+  std::filesystem::path schema;
+  switch (InstallWebExportSchema(*suite, &schema)) {
+    case SchemaInstall::kWritten:
+      io.out << "schema " << schema.string() << '\n';
+      break;
+    case SchemaInstall::kReplaced:
+      io.out << "schema " << schema.string() << " (the one before kept as webexport.xsd.bak)\n";
+      break;
+    case SchemaInstall::kUnchanged:
+      break;
+  }
   return 0;
 }
 

@@ -287,3 +287,43 @@ TEST(SuiteCli, InitCopiesTheSiblingPrograms) {
 
 }  // namespace
 }  // namespace vela::tools
+
+namespace vela::tools {
+namespace {
+
+std::string Inhalt(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// "init" installs the web-shop schema into "STAHILF"; a differing installed one is kept as .bak.
+TEST(SuiteCli, InitInstallsTheWebShopSchema) {
+  testing::TempSuite suite;
+  CliEnvironment env;
+  const std::filesystem::path folder = suite.host().FileSys().Folder("STAHILF");
+  const std::filesystem::path installed = folder / "webexport.xsd";
+  const std::string schema =
+      Inhalt(std::filesystem::path(VELA_SOURCE_DIR) / "generators/webshop/webexport.xsd");
+  ASSERT_FALSE(schema.empty());
+  Result r = Cli({"init"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Inhalt(installed), schema);
+  EXPECT_FALSE(std::filesystem::exists(folder / "webexport.xsd.bak"));
+  // The same schema again: nothing to keep.
+  r = Cli({"init"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "webexport.xsd.bak"));
+  {
+    std::ofstream f(installed, std::ios::trunc);
+    f << "<xs:schema>changed by hand</xs:schema>";
+  }
+  r = Cli({"init"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Inhalt(installed), schema);
+  EXPECT_EQ(Inhalt(folder / "webexport.xsd.bak"), "<xs:schema>changed by hand</xs:schema>");
+}
+
+}  // namespace
+}  // namespace vela::tools

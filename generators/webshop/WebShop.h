@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,11 +50,28 @@ struct TArtikelDaten {
   std::vector<host::PriceHistoryRow> Historie;
   std::vector<host::SupplierAvailability> LiefVerf;
   std::vector<host::Barcode> Barcodes;
+  // The item's details, each in its table's order.
+  std::vector<host::AlternativeNumber> AltNummern;
+  std::vector<host::ForeignNumber> Fremdnummern;
+  std::vector<host::FreeAttributeValue> FreieMerkmale;
+  std::vector<host::GoodsGroupAssignment> Zuordnungen;
+  std::vector<host::ArticleGroupMember> Artikelgruppen;
+  std::vector<host::ArticleRelation> Verwendungen;
+  std::vector<host::ArticleRemark> Bemerkungen;
+  std::vector<host::DeliveryDate> Liefertermine;
+  std::vector<host::GtinAssignment> EigeneGTINs;
+  std::vector<host::Label> Etiketten;
+  std::vector<host::SkuCode> SKUs;
+  std::vector<host::Asin> ASINs;
   // Per size position (1 to 100): the stock of the selected stores in the kinds the item reads,
   // and the open order quantity.
   std::array<int64_t, 101> GroessenBestand{};
   std::array<int64_t, 101> GroessenDispo{};
 };
+
+// Whether a code is one of the GTINs the suite assigned itself to the article: such a code is no
+// bar code of the size for the shop.
+bool IstEigeneGTIN(const TArtikelDaten& d, std::string_view code);
 
 // An article booked before this run: its key, hash and booked number, and whether this run
 // wrote it (mark and sweep: what is left unmarked is deleted at the shop).
@@ -142,6 +160,9 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   const std::filesystem::path& ExportBelegTmpFilename() const { return FExportBelegTmpFilename; }
   const std::vector<TNeuerArtikel>& NeueArtikel() const { return FNeueArtikel; }
   TExportierteArtikel& ExportierteArtikel() { return FExportierteArtikel; }
+  // The brand dictionary (brand name to the shop's brand id) that the brand section of
+  // "producerdata" fills; an item's brand that is not in it is written as an unknown id.
+  std::map<std::string, std::string, std::less<>>& MarkenDictionary() { return FMarkenDict; }
   // The bookings this run staged (applied once its document is saved).
   const host::ShopExportStaging& SHEXFile() const { return FSHEXFile; }
   TVRList& VRList_Artikel_Get() { return FVRList_Artikel; }
@@ -230,9 +251,48 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   // Writes one article through the article buffer and hands it to the difference check; false
   // when it failed (logged; nothing of it reached the document).
   bool SchreibeXMLArtikel(int art, const TArtikelDaten& d);
-  // The item of a normal article (the article XML's content goes here).
+  // The item of a normal article: its children in order (WebShopItem.cpp, WebShopSizes.cpp).
   void SchreibeArtikelItem(const TArtikelDaten& d);
+  void SchreibeArtikelTyp(const TArtikelDaten& d);
+  void SchreibeArtikelNummer(const TArtikelDaten& d);
+  void SchreibeAlternativeArtNrn(const TArtikelDaten& d);
+  void SchreibeProduktID(const TArtikelDaten& d);
+  void SchreibeLieferant(const TArtikelDaten& d);
+  void SchreibeLiefArt(const TArtikelDaten& d);
+  void SchreibeSchuheDe_BildNr(const TArtikelDaten& d);
+  void SchreibeMarkenZuordnung(const TArtikelDaten& d);
+  void SchreibeGrossHaendler(const TArtikelDaten& d);
+  void SchreibeBestellnr(const TArtikelDaten& d);
+  void SchreibeDatumse(const TArtikelDaten& d);
+  void SchreibeWarengruppe(const TArtikelDaten& d);
+  void SchreibeHauptgruppe(const TArtikelDaten& d);
+  void SchreibeArtikelsystemZuordnungen(const TArtikelDaten& d);
+  void SchreibeBezeichnung(const TArtikelDaten& d);
+  void SchreibeFarbe(const TArtikelDaten& d);
+  void SchreibeMerkmale(const TArtikelDaten& d);
+  void SchreibeVarianten(const TArtikelDaten& d);
+  void SchreibeProspekt(const TArtikelDaten& d);
+  void SchreibeMWST(const TArtikelDaten& d);
+  void SchreibeGG(const TArtikelDaten& d);
+  void SchreibeStandard(const TArtikelDaten& d);
+  void SchreibeArtikelgruppen(const TArtikelDaten& d);
+  void SchreibeVART(const TArtikelDaten& d);
+  void SchreibeTexte(const TArtikelDaten& d);
+  // A business partner as "producer" or "supplier": "id", "name", "iln", "vatid".
+  void SchreibePartner(std::string_view element, int64_t partner_no);
   void SchreibeBestand_Dispo(const TArtikelDaten& d);
+  void SchreibeSKUs(const TArtikelDaten& d, int position);
+  void SchreibeEtiketten(const TArtikelDaten& d, int position);
+  // The supplier quantities of a size position (reduced by "LIEFBESTMINUS", stale ones left out).
+  std::vector<std::pair<int64_t, int64_t>> ErmittleLiefVerf(const TArtikelDaten& d,
+                                                            int position) const;
+  // A quantity reduced to "PROZBESTANDEXPORT" per cent.
+  int64_t Prozentual(int64_t menge) const;
+  // The amount and currency of a price kind for a position and store, with the fall-back to the
+  // company-wide row; 0 in the home currency when there is none.
+  std::pair<double, std::string> Preis(const TArtikelDaten& d, std::string_view kind,
+                                       int position, int store);
+  std::string Betrag(double amount) const;
   // Whether a size position passes the minimum stock per size (logged and counted when not).
   bool GroessePasstMindestbestand(const TArtikelDaten& d, int position);
 
@@ -311,6 +371,13 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   bool FCodeListenGelesen = false;
   void CodeListenLesen();
   TArtikelDaten FArtikel;
+  // What the item needs of the suite beyond the article, read once per run (WebShopItem.cpp).
+  struct Nachschlagen;
+  std::unique_ptr<Nachschlagen> FNach;
+  Nachschlagen& Nach();
+  // The SKU codes this run assigned (stored and concluded at the run's end).
+  std::vector<host::SkuCode> FNeueSKUs;
+  std::map<std::string, std::string, std::less<>> FMarkenDict;
   // Made at the first digest: libcrypto is loaded only by a run that hashes.
   std::optional<platform::Digest> FMd5;
   std::string FText, FHash;

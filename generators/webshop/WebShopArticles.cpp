@@ -35,6 +35,9 @@ void TWebShop::ErzeugeDaten_Artikel() {
   Guarded("TWebShop.ErzeugeDaten_Artikel", [&] {
     FFileSetCount = 0;
     SetFileName(FTmpFilename);
+    // The run's look-ups and today's date are read anew by every run.
+    FNach.reset();
+    FNeueSKUs.clear();
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());
     DigestMessung_Starten();
@@ -253,6 +256,18 @@ bool TWebShop::Artikel_Lesen(int64_t schluessel, TArtikelDaten& d) {
   d.Historie.clear();
   d.LiefVerf.clear();
   d.Barcodes.clear();
+  d.AltNummern.clear();
+  d.Fremdnummern.clear();
+  d.FreieMerkmale.clear();
+  d.Zuordnungen.clear();
+  d.Artikelgruppen.clear();
+  d.Verwendungen.clear();
+  d.Bemerkungen.clear();
+  d.Liefertermine.clear();
+  d.EigeneGTINs.clear();
+  d.Etiketten.clear();
+  d.SKUs.clear();
+  d.ASINs.clear();
   d.GroessenBestand.fill(0);
   d.GroessenDispo.fill(0);
   std::string nummer = "(Schlüssel " + platform::FormatInt(schluessel) + ")";
@@ -323,6 +338,28 @@ bool TWebShop::Artikel_Lesen(int64_t schluessel, TArtikelDaten& d) {
       })) {
     return false;
   }
+  // The item's details, each table beside the article loop. A table whose reader did not open
+  // (the suite lacks it) gives nothing; its elements then follow their "not available" rules.
+  auto folge = [&](auto& pass, auto& reader, auto& ziel) {
+    if (!reader || !reader->IsOpen()) return;
+    pass->Zeilen(schluessel, [&](const auto& r) { ziel.push_back(r); });
+  };
+  if (!schritt("Fehler beim Lesen der Artikeldetails zu Artikel ", [&] {
+        folge(l.FolgeAltNummern, l.AltNummern, d.AltNummern);
+        folge(l.FolgeFremdnummern, l.Fremdnummern, d.Fremdnummern);
+        folge(l.FolgeFreieMerkmale, l.FreieMerkmale, d.FreieMerkmale);
+        folge(l.FolgeZuordnungen, l.Zuordnungen, d.Zuordnungen);
+        folge(l.FolgeArtikelgruppen, l.Artikelgruppen, d.Artikelgruppen);
+        folge(l.FolgeVerwendungen, l.Verwendungen, d.Verwendungen);
+        folge(l.FolgeBemerkungen, l.Bemerkungen, d.Bemerkungen);
+        folge(l.FolgeLiefertermine, l.Liefertermine, d.Liefertermine);
+        folge(l.FolgeEigeneGTINs, l.EigeneGTINs, d.EigeneGTINs);
+        folge(l.FolgeEtiketten, l.Etiketten, d.Etiketten);
+        folge(l.FolgeSKUs, l.SKUs, d.SKUs);
+        folge(l.FolgeASINs, l.ASINs, d.ASINs);
+      })) {
+    return false;
+  }
   // Per size: the stock of the selected stores in the kinds the item reads (1 and 8, with
   // advised stock 10, with "EXPFILBESTALL" all), and the open order quantities.
   auto filiale = [&](int nr) {
@@ -375,10 +412,15 @@ int64_t TWebShop::ErmittleGesLiefBestand(const TArtikelDaten& d) const {
   return summe;
 }
 
+bool IstEigeneGTIN(const TArtikelDaten& d, std::string_view code) {
+  return std::any_of(d.EigeneGTINs.begin(), d.EigeneGTINs.end(),
+                     [&](const host::GtinAssignment& g) { return g.gtin == code; });
+}
+
 bool TWebShop::Has_EAN(const TArtikelDaten& d) const {
   for (const host::Barcode& b : d.Barcodes) {
     std::string code(platform::Trim(b.code));
-    if (code.empty()) continue;
+    if (code.empty() || IstEigeneGTIN(d, code)) continue;
     if (FEANUPC13 && code.size() < 13) code.insert(0, 13 - code.size(), '0');
     if (host::EanCheck(code) || (FUPCisEAN && host::UpcCheck(code))) return true;
   }
@@ -442,38 +484,6 @@ bool TWebShop::SchreibeXMLArtikel(int art, const TArtikelDaten& d) {
       false);
   if (!ok && art == 0) Log().ErrorLine("Fehler beim Schreiben der Daten zu Artikel " + nummer);
   return ok;
-}
-
-void TWebShop::SchreibeArtikelItem(const TArtikelDaten& d) {
-  CodeListenLesen();
-  const host::CodeListEntry* normal = FArtikelarten.Find(0);
-  SchreibeXMLTagStart("item");
-  SchreibeXMLTagWert("itemtype", normal ? normal->code_text : std::string());
-  SchreibeXMLTagWert("number", d.Stamm.article_number);
-  SchreibeXMLTagWert("numberformated", d.Stamm.number_formatted);
-  if (FExportPics) SchreibeBilder(d);
-  SchreibeBestand_Dispo(d);
-  SchreibeXMLTagEnde("item");
-}
-
-void TWebShop::SchreibeBestand_Dispo(const TArtikelDaten& d) {
-  if (!FExportBest && !FExportDI && !FWebShopfuerAmazon) return;
-  SchreibeXMLTagStart("sizes");
-  if (d.Groessen && !d.Groessen->positions.empty()) {
-    for (int pos = d.Groessen->FirstPosition(); pos <= d.Groessen->LastPosition(); ++pos) {
-      if (!GroessePasstMindestbestand(d, pos)) continue;
-      // A gap in the size run is a position with the code "000".
-      const host::SizePosition* p = d.Groessen->At(pos);
-      SchreibeXMLTagStart("size");
-      if (p && p->size_number != 0) SchreibeXMLTagWert("sizeid", platform::FormatInt(pos));
-      if (FExportBest) {
-        SchreibeXMLTagWert("stock",
-                           platform::FormatInt(d.GroessenBestand[static_cast<size_t>(pos)]));
-      }
-      SchreibeXMLTagEnde("size");
-    }
-  }
-  SchreibeXMLTagEnde("sizes");
 }
 
 bool TWebShop::GroessePasstMindestbestand(const TArtikelDaten& d, int position) {

@@ -5,7 +5,7 @@
 //     SchreibeArtikelgruppen, Schreibe_Kataloge, Vorlauf_Hersteller_Ermitteln,
 //     Vorlauf_Herstellerdaten_Ausgeben, Katalogartikel_Exportieren, SchreibeBilder,
 //     SchreibeBilderLokal;
-//   the article XML: Schreibe_Plattformen, SKUs_Abschliessen;
+//   the article XML: Schreibe_Plattformen;
 //   validation and delivery: XSD_Validierung, Datei_Zippen, FTPUpload, SendMailMitAnhang,
 //     Bilderdienst_Einrichten;
 //   the document export: ErzeugeDaten_Belege.
@@ -44,9 +44,6 @@ void TWebShop::SchreibeBilderLokal(const TArtikelDaten&) {}
 
 // Amazon mode: "marketplaces".
 void TWebShop::Schreibe_Plattformen() {}
-
-// The SKU service concludes the SKU codes it assigned during the run.
-void TWebShop::SKUs_Abschliessen() {}
 
 // The article document against the schema "webexport.xsd".
 void TWebShop::XSD_Validierung() {}

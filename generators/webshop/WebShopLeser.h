@@ -26,6 +26,23 @@ struct TWebShop::Leser {
   std::unique_ptr<host::Reader<host::LabelKind>> Etikettenarten;
   std::unique_ptr<host::Reader<host::ArticleGroupMember>> Gruppenmitglieder;
   std::unique_ptr<host::Reader<host::ShopExportRecord>> SHEX;
+  // The item's details.
+  std::unique_ptr<host::Reader<host::AlternativeNumber>> AltNummern;
+  std::unique_ptr<host::Reader<host::ForeignNumber>> Fremdnummern;
+  std::unique_ptr<host::Reader<host::FreeAttributeValue>> FreieMerkmale;
+  std::unique_ptr<host::Reader<host::GoodsGroupAssignment>> Zuordnungen;
+  std::unique_ptr<host::Reader<host::ArticleGroupMember>> Artikelgruppen;
+  std::unique_ptr<host::Reader<host::ArticleRelation>> Verwendungen;
+  std::unique_ptr<host::Reader<host::ArticleRemark>> Bemerkungen;
+  std::unique_ptr<host::Reader<host::DeliveryDate>> Liefertermine;
+  std::unique_ptr<host::Reader<host::GtinAssignment>> EigeneGTINs;
+  std::unique_ptr<host::Reader<host::Label>> Etiketten;
+  std::unique_ptr<host::Reader<host::SkuCode>> SKUs;
+  std::unique_ptr<host::Reader<host::Asin>> ASINs;
+  // Look-ups by key.
+  std::unique_ptr<host::Reader<host::BusinessPartner>> Partner;
+  std::unique_ptr<host::Reader<host::Brand>> Marken;
+  std::unique_ptr<host::Reader<host::GoodsGroupAttribute>> GruppenMerkmale;
 
   // The passes in article order over the readers above, made anew for every pass.
   std::optional<TFolge<host::Article, &host::Article::id>> FolgeArtikel;
@@ -34,6 +51,18 @@ struct TWebShop::Leser {
   std::optional<TFolge<host::PriceHistoryRow>> FolgeHistorie;
   std::optional<TFolge<host::SupplierAvailability>> FolgeLiefVerf;
   std::optional<TFolge<host::Barcode>> FolgeBarcodes;
+  std::optional<TFolge<host::AlternativeNumber>> FolgeAltNummern;
+  std::optional<TFolge<host::ForeignNumber>> FolgeFremdnummern;
+  std::optional<TFolge<host::FreeAttributeValue>> FolgeFreieMerkmale;
+  std::optional<TFolge<host::GoodsGroupAssignment>> FolgeZuordnungen;
+  std::optional<TFolge<host::ArticleGroupMember>> FolgeArtikelgruppen;
+  std::optional<TFolge<host::ArticleRelation>> FolgeVerwendungen;
+  std::optional<TFolge<host::ArticleRemark>> FolgeBemerkungen;
+  std::optional<TFolge<host::DeliveryDate>> FolgeLiefertermine;
+  std::optional<TFolge<host::GtinAssignment>> FolgeEigeneGTINs;
+  std::optional<TFolge<host::Label>> FolgeEtiketten;
+  std::optional<TFolge<host::SkuCode>> FolgeSKUs;
+  std::optional<TFolge<host::Asin>> FolgeASINs;
 
   // Size runs by id, read once per run (nothing when the suite lacks the run).
   std::map<std::string, std::optional<host::SizeRun>, std::less<>> Groessengaenge;
@@ -53,6 +82,44 @@ struct TWebShop::Leser {
     f(Etikettenarten);
     f(Gruppenmitglieder);
     f(SHEX);
+    f(AltNummern);
+    f(Fremdnummern);
+    f(FreieMerkmale);
+    f(Zuordnungen);
+    f(Artikelgruppen);
+    f(Verwendungen);
+    f(Bemerkungen);
+    f(Liefertermine);
+    f(EigeneGTINs);
+    f(Etiketten);
+    f(SKUs);
+    f(ASINs);
+    f(Partner);
+    f(Marken);
+    f(GruppenMerkmale);
+  }
+
+  // Every pass over a per-article table.
+  template <class F>
+  void JedeFolge(F&& f) {
+    f(FolgeArtikel);
+    f(FolgePreise);
+    f(FolgeBestand);
+    f(FolgeHistorie);
+    f(FolgeLiefVerf);
+    f(FolgeBarcodes);
+    f(FolgeAltNummern);
+    f(FolgeFremdnummern);
+    f(FolgeFreieMerkmale);
+    f(FolgeZuordnungen);
+    f(FolgeArtikelgruppen);
+    f(FolgeVerwendungen);
+    f(FolgeBemerkungen);
+    f(FolgeLiefertermine);
+    f(FolgeEigeneGTINs);
+    f(FolgeEtiketten);
+    f(FolgeSKUs);
+    f(FolgeASINs);
   }
 
   // Ends every reader's statement, and with it the connection's read snapshot, before the suite
@@ -65,12 +132,9 @@ struct TWebShop::Leser {
         r->Open();
       }
     });
-    if (FolgePreise) FolgePreise->Reset();
-    if (FolgeArtikel) FolgeArtikel->Reset();
-    if (FolgeBestand) FolgeBestand->Reset();
-    if (FolgeHistorie) FolgeHistorie->Reset();
-    if (FolgeLiefVerf) FolgeLiefVerf->Reset();
-    if (FolgeBarcodes) FolgeBarcodes->Reset();
+    JedeFolge([](auto& folge) {
+      if (folge) folge->Reset();
+    });
   }
 
   void NeuerDurchlauf() {
@@ -80,6 +144,18 @@ struct TWebShop::Leser {
     FolgeHistorie.emplace(*Historie);
     FolgeLiefVerf.emplace(*LiefVerf);
     FolgeBarcodes.emplace(*Barcodes);
+    FolgeAltNummern.emplace(*AltNummern);
+    FolgeFremdnummern.emplace(*Fremdnummern);
+    FolgeFreieMerkmale.emplace(*FreieMerkmale);
+    FolgeZuordnungen.emplace(*Zuordnungen);
+    FolgeArtikelgruppen.emplace(*Artikelgruppen);
+    FolgeVerwendungen.emplace(*Verwendungen);
+    FolgeBemerkungen.emplace(*Bemerkungen);
+    FolgeLiefertermine.emplace(*Liefertermine);
+    FolgeEigeneGTINs.emplace(*EigeneGTINs);
+    FolgeEtiketten.emplace(*Etiketten);
+    FolgeSKUs.emplace(*SKUs);
+    FolgeASINs.emplace(*ASINs);
     Groessengaenge.clear();
   }
 };

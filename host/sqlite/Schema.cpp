@@ -745,9 +745,134 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('document_origin',55,'t','Belegherkunft 55');
 )SQL";
 
-constexpr std::array<const char*, 12> kMigrations = {
-    kMigration1, kMigration2, kMigration3, kMigration4,  kMigration5,  kMigration6,
-    kMigration7, kMigration8, kMigration9, kMigration10, kMigration11, kMigration12};
+// Migration 13: what the web-shop export's item reads beside the article master: seasons,
+// variant texts, remarks, converted and alternative sizes, alternative and foreign numbers,
+// related articles, the suite's own GTINs, SKU codes and ASINs, the delivery schedules of orders,
+// the attributes of goods groups and the assignments to other group systems, and the code lists
+// whose names the item writes.
+constexpr const char* kMigration13 = R"SQL(
+CREATE TABLE seasons (
+  season_no INTEGER NOT NULL PRIMARY KEY,
+  text TEXT NOT NULL,
+  short_code TEXT,
+  type TEXT,
+  year INTEGER,
+  description TEXT
+);
+CREATE TABLE variants (
+  slot INTEGER NOT NULL CHECK (slot BETWEEN 1 AND 3),
+  id TEXT NOT NULL,
+  text TEXT,
+  PRIMARY KEY (slot, id)
+) WITHOUT ROWID;
+CREATE TABLE remarks (
+  owner_kind TEXT NOT NULL,
+  owner_id INTEGER NOT NULL,
+  remark_kind INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  format TEXT,
+  PRIMARY KEY (owner_kind, owner_id, remark_kind)
+) WITHOUT ROWID;
+CREATE TABLE size_conversions (
+  size_run_id TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('converted','alternative')),
+  name TEXT NOT NULL,
+  target_size_run_id TEXT,
+  target_position INTEGER,
+  type TEXT,
+  long_label TEXT,
+  PRIMARY KEY (size_run_id, position, kind, name)
+) WITHOUT ROWID;
+CREATE TABLE alternative_numbers (
+  article_id INTEGER NOT NULL,
+  number_type INTEGER NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY (article_id, number_type, value)
+) WITHOUT ROWID;
+CREATE TABLE foreign_numbers (
+  article_id INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  owner_no INTEGER NOT NULL DEFAULT 0,
+  number TEXT NOT NULL,
+  PRIMARY KEY (article_id, kind, owner_no, number)
+) WITHOUT ROWID;
+CREATE TABLE article_relations (
+  article_id INTEGER NOT NULL,
+  usage_type TEXT NOT NULL,
+  related_article_id INTEGER NOT NULL,
+  relation_id TEXT,
+  source_kind INTEGER,
+  seq INTEGER,
+  PRIMARY KEY (article_id, usage_type, related_article_id)
+) WITHOUT ROWID;
+CREATE INDEX article_relations_in_order
+  ON article_relations (article_id, usage_type, COALESCE(seq, 0), related_article_id);
+CREATE TABLE gtin_assignments (
+  gtin TEXT NOT NULL PRIMARY KEY,
+  article_id INTEGER NOT NULL,
+  size_position INTEGER NOT NULL,
+  assigned_at DATETIMETEXT,
+  UNIQUE (article_id, size_position)
+);
+CREATE TABLE sku_codes (
+  article_id INTEGER NOT NULL,
+  size_position INTEGER NOT NULL,
+  sku_type INTEGER NOT NULL CHECK (sku_type BETWEEN 16 AND 19),
+  code TEXT NOT NULL,
+  concluded BOOL,
+  PRIMARY KEY (article_id, size_position, sku_type)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX sku_codes_unique_per_type ON sku_codes (sku_type, code);
+CREATE TABLE asins (
+  article_id INTEGER NOT NULL,
+  size_position INTEGER NOT NULL,
+  asin TEXT NOT NULL,
+  PRIMARY KEY (article_id, size_position)
+) WITHOUT ROWID;
+CREATE TABLE delivery_schedules (
+  price_history_id INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  date DATETEXT NOT NULL,
+  PRIMARY KEY (price_history_id, seq)
+) WITHOUT ROWID;
+CREATE TABLE goods_group_attributes (
+  system_key TEXT NOT NULL,
+  number TEXT NOT NULL,
+  attribute_id TEXT NOT NULL,
+  value TEXT,
+  name TEXT,
+  is_free BOOL,
+  PRIMARY KEY (system_key, number, attribute_id)
+) WITHOUT ROWID;
+CREATE TABLE goods_group_assignments (
+  article_id INTEGER NOT NULL,
+  system_key TEXT NOT NULL,
+  group_no TEXT NOT NULL,
+  PRIMARY KEY (article_id, system_key, group_no)
+) WITHOUT ROWID;
+CREATE INDEX goods_group_assignments_by_group
+  ON goods_group_assignments (system_key, group_no, article_id);
+
+INSERT INTO code_lists (list, code, code_text, name) VALUES
+ ('number_type',1,NULL,'Herstellernummer'),
+ ('number_type',2,NULL,'Katalognummer'),
+ ('number_type',3,NULL,'Altnummer'),
+ ('standard',0,NULL,'Standard'),
+ ('standard',1,NULL,'Nachorder'),
+ ('standard',2,NULL,'Auslauf'),
+ ('usage_search_strategy',1,'D','Direkte Verwendungen'),
+ ('usage_type',1,'VE','Verwendung'),
+ ('usage_type',2,'ZU','Zubehör'),
+ ('usage_type',3,'AL','Alternative'),
+ ('relation_source_kind',0,NULL,' '),
+ ('relation_source_kind',1,NULL,'Manuell'),
+ ('relation_source_kind',2,NULL,'Lieferant');
+)SQL";
+
+constexpr std::array<const char*, 13> kMigrations = {
+    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6, kMigration7,
+    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13};
 
 }  // namespace
 

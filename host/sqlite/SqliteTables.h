@@ -61,6 +61,23 @@ class SqliteTables : public Tables {
   bool TakeDeletionPermission(const ShopExportScope& scope) override;
   std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
   std::string DefaultGoodsGroupSystem() override;
+  // The web-shop item's details (SqliteItemDetails.cpp).
+  std::unique_ptr<Reader<Season>> Seasons() override;
+  std::unique_ptr<Reader<VatRate>> VatRates() override;
+  std::unique_ptr<Reader<VariantText>> VariantTexts() override;
+  std::unique_ptr<Reader<ArticleRemark>> ArticleRemarks() override;
+  std::unique_ptr<Reader<SizeConversion>> SizeConversions() override;
+  std::unique_ptr<Reader<AlternativeNumber>> AlternativeNumbers() override;
+  std::unique_ptr<Reader<ForeignNumber>> ForeignNumbers() override;
+  std::unique_ptr<Reader<ArticleRelation>> ArticleRelations() override;
+  std::unique_ptr<Reader<GtinAssignment>> GtinAssignments() override;
+  std::unique_ptr<Reader<SkuCode>> SkuCodes() override;
+  std::unique_ptr<Reader<Asin>> Asins() override;
+  std::unique_ptr<Reader<DeliveryDate>> DeliveryDates() override;
+  std::unique_ptr<Reader<GoodsGroupAttribute>> GoodsGroupAttributes() override;
+  std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignments() override;
+  std::unique_ptr<Reader<FreeAttributeValue>> FreeAttributeValues() override;
+  void ConcludeSkuCodes(const std::vector<SkuCode>& codes) override;
   // Bookings, attributes and the picture imports' services (SqliteBookings.h).
   std::unique_ptr<Reader<Booking>> Bookings() override;
   std::unique_ptr<Reader<ArticleNumber>> ArticleNumbers() override;

@@ -2,7 +2,8 @@
 // generator asks one object for any reader. The records and readers of each domain are declared
 // in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
 // bookings and parcel numbers, main groups and brands with their bookings, code lists, the
-// web-shop bookkeeping, the web-shop item's details); how readers work and fail is in host/Reader.h.
+// web-shop bookkeeping, the web-shop item's details); how readers work and fail is in
+// host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();

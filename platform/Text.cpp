@@ -153,8 +153,7 @@ std::string FormatFixed(double value, int decimals, char separator, Rounding rou
   return out;
 }
 
-std::string FormatPadded(double value, int decimals, int width, char separator,
-                         Rounding rounding) {
+std::string FormatPadded(double value, int decimals, int width, char separator, Rounding rounding) {
   std::string out = FormatFixed(value, decimals, separator, rounding);
   if (width > 0 && out.size() < static_cast<size_t>(width)) {
     out.insert(0, static_cast<size_t>(width) - out.size(), ' ');

@@ -59,11 +59,11 @@ TEST(Text, PaddedAndDigitFormats) {
     char separator;
     const char* text;
   };
-  for (const Case& c : {Case{5, 7, ',', "   5,00"}, Case{5, 7, '.', "   5.00"},
-                        Case{12345.678, 7, ',', "12345,68"}, Case{-5, 7, ',', "  -5,00"},
-                        Case{19, 2, ',', "19,00"}, Case{7, 2, ',', "7,00"},
-                        Case{9.995, 7, ',', "  10,00"}, Case{40.125, 7, ',', "  40,13"},
-                        Case{-0.004, 7, ',', "   0,00"}, Case{1234567.5, 7, ',', "1234567,50"}}) {
+  for (const Case& c :
+       {Case{5, 7, ',', "   5,00"}, Case{5, 7, '.', "   5.00"}, Case{12345.678, 7, ',', "12345,68"},
+        Case{-5, 7, ',', "  -5,00"}, Case{19, 2, ',', "19,00"}, Case{7, 2, ',', "7,00"},
+        Case{9.995, 7, ',', "  10,00"}, Case{40.125, 7, ',', "  40,13"},
+        Case{-0.004, 7, ',', "   0,00"}, Case{1234567.5, 7, ',', "1234567,50"}}) {
     EXPECT_EQ(FormatPadded(c.value, 2, c.width, c.separator), c.text);
   }
   EXPECT_EQ(FormatDigits(5, 3), "005");

@@ -290,8 +290,8 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   int64_t Prozentual(int64_t menge) const;
   // The amount and currency of a price kind for a position and store, with the fall-back to the
   // company-wide row; 0 in the home currency when there is none.
-  std::pair<double, std::string> Preis(const TArtikelDaten& d, std::string_view kind,
-                                       int position, int store);
+  std::pair<double, std::string> Preis(const TArtikelDaten& d, std::string_view kind, int position,
+                                       int store);
   std::string Betrag(double amount) const;
   // Whether a size position passes the minimum stock per size (logged and counted when not).
   bool GroessePasstMindestbestand(const TArtikelDaten& d, int position);

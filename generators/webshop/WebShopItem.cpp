@@ -2,8 +2,8 @@
 // are in WebShopSizes.cpp). Every value goes through the article buffer, so the digest of the
 // difference export covers the whole item.
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -14,62 +14,6 @@
 #include "host/Host.h"
 
 namespace vela::generators {
-
-// What the item needs of the suite beyond the article's own rows: small tables read once per run,
-// and look-ups cached by key.
-struct TWebShop::Nachschlagen {
-  platform::RegionalSettings Regional;
-  std::string Heute;  // YYYY-MM-DD
-  std::string Heimatwaehrung, Steuerland;
-  host::CodeList Nummerntypen, Standards, Verwendungsarten, Suchstrategien, Quellenarten,
-      Lagerarten, SKUTypen;
-  std::map<int, host::Season> Saisons;
-  std::map<std::string, std::string, std::less<>> Hauptgruppen;
-  std::map<std::string, host::GoodsGroupSystem, std::less<>> Systeme;
-  std::vector<host::VatRate> Steuersaetze;
-  std::map<std::pair<int, std::string>, std::string> Varianten;
-  std::map<int64_t, std::optional<host::BusinessPartner>> Partner;
-  std::map<int64_t, std::optional<std::string>> Marken;
-  std::map<std::pair<std::string, std::string>, std::optional<host::GoodsGroup>> Gruppen;
-  std::map<std::pair<std::string, std::string>, std::vector<host::GoodsGroupAttribute>>
-      GruppenMerkmale;
-  std::map<std::string, host::ArticleGroup, std::less<>> Artikelgruppen;
-  std::map<std::string, std::vector<host::SizeConversion>, std::less<>> Umrechnungen;
-  std::map<std::string, std::optional<host::SizeRun>, std::less<>> Groessengaenge;
-  // Readers of the article pass's set (closed with it before the suite is written).
-  host::Reader<host::BusinessPartner>* PartnerLeser = nullptr;
-  host::Reader<host::Brand>* MarkenLeser = nullptr;
-  host::Reader<host::GoodsGroupAttribute>* GruppenMerkmalLeser = nullptr;
-
-  const std::optional<host::BusinessPartner>& PartnerNr(int64_t nr) {
-    auto it = Partner.find(nr);
-    if (it != Partner.end()) return it->second;
-    std::optional<host::BusinessPartner> p;
-    if (nr > 0 && PartnerLeser->IsOpen() && PartnerLeser->Find({nr})) {
-      p = PartnerLeser->Current();
-    }
-    return Partner.emplace(nr, std::move(p)).first->second;
-  }
-
-  const std::optional<host::GoodsGroup>& Gruppe(host::Reader<host::GoodsGroup>& leser,
-                                                const std::string& system,
-                                                const std::string& nummer) {
-    auto key = std::make_pair(system, nummer);
-    auto it = Gruppen.find(key);
-    if (it != Gruppen.end()) return it->second;
-    std::optional<host::GoodsGroup> g;
-    if (leser.Find({system, nummer})) g = leser.Current();
-    return Gruppen.emplace(std::move(key), std::move(g)).first->second;
-  }
-
-  const std::optional<host::SizeRun>& Groessengang(const std::string& id) {
-    auto it = Groessengaenge.find(id);
-    if (it == Groessengaenge.end()) {
-      it = Groessengaenge.emplace(id, host::Current().Data().LoadSizeRun(id)).first;
-    }
-    return it->second;
-  }
-};
 
 namespace {
 
@@ -100,15 +44,14 @@ TWebShop::Nachschlagen& TWebShop::Nach() {
   n->SKUTypen = host::LoadCodeList(t, "sku_type");
   JedeZeile(t.Seasons(), [&](const host::Season& s) { n->Saisons[s.season_no] = s; });
   JedeZeile(t.MainGroups(), [&](const host::MainGroup& g) { n->Hauptgruppen[g.key] = g.name; });
-  JedeZeile(t.GoodsGroupSystems(),
-            [&](const host::GoodsGroupSystem& s) { n->Systeme[s.key] = s; });
+  JedeZeile(t.GoodsGroupSystems(), [&](const host::GoodsGroupSystem& s) { n->Systeme[s.key] = s; });
   JedeZeile(t.VatRates(), [&](const host::VatRate& r) {
     if (r.country == n->Steuerland) n->Steuersaetze.push_back(r);
   });
-  JedeZeile(t.VariantTexts(),
-            [&](const host::VariantText& v) { n->Varianten[{v.slot, v.id}] = v.text; });
-  JedeZeile(t.ArticleGroups(),
-            [&](const host::ArticleGroup& g) { n->Artikelgruppen[g.id] = g; });
+  JedeZeile(t.VariantTexts(), [&](const host::VariantText& v) {
+    n->Varianten[{v.slot, v.id}] = v.text;
+  });
+  JedeZeile(t.ArticleGroups(), [&](const host::ArticleGroup& g) { n->Artikelgruppen[g.id] = g; });
   JedeZeile(t.SizeConversions(),
             [&](const host::SizeConversion& c) { n->Umrechnungen[c.size_run_id].push_back(c); });
   n->PartnerLeser = FLeser->Partner.get();
@@ -167,9 +110,8 @@ void TWebShop::SchreibeArtikelTyp(const TArtikelDaten&) {
 // 2.
 void TWebShop::SchreibeArtikelNummer(const TArtikelDaten& d) {
   SchreibeXMLTagWert("number", d.Stamm.article_number);
-  SchreibeXMLTagWert("numberformated", d.Stamm.number_formatted.empty()
-                                           ? d.Stamm.article_number
-                                           : d.Stamm.number_formatted);
+  SchreibeXMLTagWert("numberformated", d.Stamm.number_formatted.empty() ? d.Stamm.article_number
+                                                                        : d.Stamm.number_formatted);
 }
 
 // 3. Only when the table of alternative numbers is available.
@@ -250,7 +192,7 @@ void TWebShop::SchreibeMarkenZuordnung(const TArtikelDaten& d) {
 
 // 9. Only when the article has a wholesaler known to the suite.
 void TWebShop::SchreibeGrossHaendler(const TArtikelDaten& d) {
-  Guarded("SchreibeGrossHaendler", [&] {
+  framework::Guarded("SchreibeGrossHaendler", [&] {
     if (d.Stamm.wholesaler_partner_no <= 0) return;
     if (!FNach->PartnerNr(d.Stamm.wholesaler_partner_no)) return;
     SchreibePartner("supplier", d.Stamm.wholesaler_partner_no);
@@ -543,8 +485,9 @@ void TWebShop::SchreibeVART(const TArtikelDaten& d) {
     if (std::find(gruppen.begin(), gruppen.end(), t) == gruppen.end()) gruppen.push_back(t);
   }
   for (const std::string& typ : gruppen) {
-    const bool hat = std::any_of(d.Verwendungen.begin(), d.Verwendungen.end(),
-                                 [&](const host::ArticleRelation& r) { return r.usage_type == typ; });
+    const bool hat =
+        std::any_of(d.Verwendungen.begin(), d.Verwendungen.end(),
+                    [&](const host::ArticleRelation& r) { return r.usage_type == typ; });
     if (!hat) continue;
     const std::optional<int> code = n.Verwendungsarten.CodeOf(typ);
     const std::string name = code ? n.Verwendungsarten.Name(*code) : std::string();

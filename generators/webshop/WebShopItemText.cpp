@@ -68,8 +68,9 @@ std::string RtfZuText(std::string_view rtf) {
   std::vector<bool> skip = {false};
   int uc_skip = 0;  // characters after \uN still to drop (the fall-back "?")
   static constexpr std::string_view kDestinations[] = {
-      "fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer", "listtable",
-      "listoverridetable", "generator", "rsidtbl", "xmlnstbl", "themedata", "latentstyles"};
+      "fonttbl",   "colortbl",    "stylesheet",        "info",      "pict",    "header",
+      "footer",    "listtable",   "listoverridetable", "generator", "rsidtbl", "xmlnstbl",
+      "themedata", "latentstyles"};
   size_t i = 0;
   bool group_start = false;
   while (i < rtf.size()) {
@@ -102,9 +103,8 @@ std::string RtfZuText(std::string_view rtf) {
         const std::string_view param = rtf.substr(j, k - j);
         if (k < rtf.size() && rtf[k] == ' ') ++k;
         i = k;
-        if (at_group_start &&
-            std::find(std::begin(kDestinations), std::end(kDestinations), word) !=
-                std::end(kDestinations)) {
+        if (at_group_start && std::find(std::begin(kDestinations), std::end(kDestinations), word) !=
+                                  std::end(kDestinations)) {
           skip.back() = true;
         } else if (skip.back()) {
         } else if (word == "par" || word == "line") {
@@ -182,12 +182,18 @@ std::string HtmlZuText(std::string_view html) {
       if (end != std::string_view::npos && end - i <= 10) {
         const std::string_view name = html.substr(i + 1, end - i - 1);
         uint32_t cp = 0;
-        if (name == "amp") cp = '&';
-        else if (name == "lt") cp = '<';
-        else if (name == "gt") cp = '>';
-        else if (name == "quot") cp = '"';
-        else if (name == "apos") cp = '\'';
-        else if (name == "nbsp") cp = 0xA0;
+        if (name == "amp")
+          cp = '&';
+        else if (name == "lt")
+          cp = '<';
+        else if (name == "gt")
+          cp = '>';
+        else if (name == "quot")
+          cp = '"';
+        else if (name == "apos")
+          cp = '\'';
+        else if (name == "nbsp")
+          cp = 0xA0;
         else if (name.size() > 1 && name[0] == '#') {
           const bool hex = name[1] == 'x' || name[1] == 'X';
           const std::string digits(name.substr(hex ? 2 : 1));
@@ -215,11 +221,20 @@ std::string TextZuHtml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -249,7 +264,9 @@ std::string TextZuRtf(std::string_view text) {
     uint32_t cp = NextCodePoint(text, i);
     // RTF's \uN takes a signed 16-bit number; a character beyond the BMP goes as its surrogates.
     auto unit = [&](uint32_t u) {
-      out += "\\u" + std::to_string(u > 32767 ? static_cast<int32_t>(u) - 65536 : static_cast<int32_t>(u)) + "?";
+      out += "\\u" +
+             std::to_string(u > 32767 ? static_cast<int32_t>(u) - 65536 : static_cast<int32_t>(u)) +
+             "?";
     };
     if (cp >= 0x10000) {
       cp -= 0x10000;

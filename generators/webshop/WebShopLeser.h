@@ -10,6 +10,7 @@
 #include <string>
 
 #include "generators/webshop/WebShop.h"
+#include "host/Host.h"
 
 namespace vela::generators {
 
@@ -157,6 +158,62 @@ struct TWebShop::Leser {
     FolgeSKUs.emplace(*SKUs);
     FolgeASINs.emplace(*ASINs);
     Groessengaenge.clear();
+  }
+};
+
+// What the item needs of the suite beyond the article's own rows: small tables read once per run,
+// and look-ups cached by key.
+struct TWebShop::Nachschlagen {
+  platform::RegionalSettings Regional;
+  std::string Heute;  // YYYY-MM-DD
+  std::string Heimatwaehrung, Steuerland;
+  host::CodeList Nummerntypen, Standards, Verwendungsarten, Suchstrategien, Quellenarten,
+      Lagerarten, SKUTypen;
+  std::map<int, host::Season> Saisons;
+  std::map<std::string, std::string, std::less<>> Hauptgruppen;
+  std::map<std::string, host::GoodsGroupSystem, std::less<>> Systeme;
+  std::vector<host::VatRate> Steuersaetze;
+  std::map<std::pair<int, std::string>, std::string> Varianten;
+  std::map<int64_t, std::optional<host::BusinessPartner>> Partner;
+  std::map<int64_t, std::optional<std::string>> Marken;
+  std::map<std::pair<std::string, std::string>, std::optional<host::GoodsGroup>> Gruppen;
+  std::map<std::pair<std::string, std::string>, std::vector<host::GoodsGroupAttribute>>
+      GruppenMerkmale;
+  std::map<std::string, host::ArticleGroup, std::less<>> Artikelgruppen;
+  std::map<std::string, std::vector<host::SizeConversion>, std::less<>> Umrechnungen;
+  std::map<std::string, std::optional<host::SizeRun>, std::less<>> Groessengaenge;
+  // Readers of the article pass's set (closed with it before the suite is written).
+  host::Reader<host::BusinessPartner>* PartnerLeser = nullptr;
+  host::Reader<host::Brand>* MarkenLeser = nullptr;
+  host::Reader<host::GoodsGroupAttribute>* GruppenMerkmalLeser = nullptr;
+
+  const std::optional<host::BusinessPartner>& PartnerNr(int64_t nr) {
+    auto it = Partner.find(nr);
+    if (it != Partner.end()) return it->second;
+    std::optional<host::BusinessPartner> p;
+    if (nr > 0 && PartnerLeser->IsOpen() && PartnerLeser->Find({nr})) {
+      p = PartnerLeser->Current();
+    }
+    return Partner.emplace(nr, std::move(p)).first->second;
+  }
+
+  const std::optional<host::GoodsGroup>& Gruppe(host::Reader<host::GoodsGroup>& leser,
+                                                const std::string& system,
+                                                const std::string& nummer) {
+    auto key = std::make_pair(system, nummer);
+    auto it = Gruppen.find(key);
+    if (it != Gruppen.end()) return it->second;
+    std::optional<host::GoodsGroup> g;
+    if (leser.Find({system, nummer})) g = leser.Current();
+    return Gruppen.emplace(std::move(key), std::move(g)).first->second;
+  }
+
+  const std::optional<host::SizeRun>& Groessengang(const std::string& id) {
+    auto it = Groessengaenge.find(id);
+    if (it == Groessengaenge.end()) {
+      it = Groessengaenge.emplace(id, host::Current().Data().LoadSizeRun(id)).first;
+    }
+    return it->second;
   }
 };
 

@@ -179,8 +179,8 @@ void TWebShop::SchreibeBestand_Dispo(const TArtikelDaten& d) {
       jeFiliale[FBestZusFil >= 1 ? FBestZusFil : r.branch_no][r.stock_kind] += r.quantity;
     }
     if (FExportBest) {
-      SchreibeXMLTagWert("stock",
-                         platform::FormatInt(Prozentual(d.GroessenBestand[static_cast<size_t>(pos)])));
+      SchreibeXMLTagWert(
+          "stock", platform::FormatInt(Prozentual(d.GroessenBestand[static_cast<size_t>(pos)])));
       if (FExportAvis) {
         if (Prozentual(physisch) >= 1) {
           SchreibeXMLTagWert("stockreal", platform::FormatInt(Prozentual(physisch)));
@@ -188,7 +188,8 @@ void TWebShop::SchreibeBestand_Dispo(const TArtikelDaten& d) {
         if (avis >= 1) SchreibeXMLTagWert("stockavis", platform::FormatInt(avis));
       }
       const std::vector<std::pair<int64_t, int64_t>> lief =
-          FLiefVerfBestCheck ? ErmittleLiefVerf(d, pos) : std::vector<std::pair<int64_t, int64_t>>{};
+          FLiefVerfBestCheck ? ErmittleLiefVerf(d, pos)
+                             : std::vector<std::pair<int64_t, int64_t>>{};
       int64_t liefSumme = 0;
       for (const auto& [partner, menge] : lief) liefSumme += menge;
       if (FExportFilBest) {

@@ -37,8 +37,63 @@ Lines SplitLines(const std::string& text) {
   return out;
 }
 
+// The children of an article's item after its numbers, in a run without stock (testdata/suite.json:
+// the goods group 110100 of the system EIGEN, whose levels 11 and 1101 have no group; 1004's group
+// is missing; 1001, 1002 and 1005 are members of article groups).
+std::string ItemBody(const std::string& n) {
+  const std::string gruppe =
+      "      <dates/>\n"
+      "      <articlesystem>\n        <id>110100</id>\n        <text>Damen Pumps</text>\n"
+      "        <system>Eigenes Warengruppensystem</system>\n"
+      "        <systemhierarchy></systemhierarchy>\n        <structures>\n"
+      "          <structure>\n            <id>11</id>\n            <text>n.a.</text>\n"
+      "          </structure>\n"
+      "          <structure>\n            <id>1101</id>\n            <text>n.a.</text>\n"
+      "          </structure>\n"
+      "          <structure>\n            <id>110100</id>\n            <text>Damen Pumps</text>\n"
+      "          </structure>\n        </structures>\n        <attributes/>\n"
+      "      </articlesystem>\n"
+      "      <maingroup>\n        <id></id>\n        <text></text>\n      </maingroup>\n"
+      "      <ArticlesystemZuordnungen/>\n";
+  const std::string g1 = "        <itemgroup>\n          <id>G1</id>\n        </itemgroup>\n";
+  const std::string g2 =
+      "        <itemgroup>\n          <id>G2</id>\n          <id>S2</id>\n        </itemgroup>\n";
+  const std::string groesse =
+      "      <sizetable>\n        <id>101</id>\n        <text>Damen 38-40</text>\n"
+      "      </sizetable>\n      <standard>Standard</standard>\n";
+  const std::string ohne = "      <attributes/>\n      <standard>Standard</standard>\n";
+  if (n == "1001") {
+    return "      <productid>1-1001-0</productid>\n" + gruppe +
+           "      <modelname>Pumps</modelname>\n      <attributes/>\n" + groesse +
+           "      <itemgroups>\n" + g1 + g2 + "      </itemgroups>\n";
+  }
+  if (n == "1002") {
+    return "      <productid>1-1002-0</productid>\n" + gruppe +
+           "      <modelname>Stiefel</modelname>\n      <attributes/>\n" + groesse +
+           "      <itemgroups>\n" + g1 + "      </itemgroups>\n";
+  }
+  if (n == "1003") {
+    return "      <productid>1-1003-0</productid>\n" + gruppe +
+           "      <modelname>Vorlage</modelname>\n" + ohne;
+  }
+  if (n == "1004") {
+    return "      <productid>1-1004-0</productid>\n      <dates/>\n"
+           "      <ArticlesystemZuordnungen/>\n      <modelname>ohne Warengruppe</modelname>\n" +
+           ohne;
+  }
+  if (n == "1005") {
+    return "      <productid>1-1005-0</productid>\n      <schuhede_bildnr>P-5</schuhede_bildnr>\n" +
+           gruppe + "      <modelname>Größe €</modelname>\n      <attributes/>\n" +
+           "      <sizetable>\n        <id>103</id>\n        <text>mit Lücke</text>\n"
+           "      </sizetable>\n      <standard>Standard</standard>\n"
+           "      <itemgroups>\n" +
+           g2 + "      </itemgroups>\n";
+  }
+  return "";
+}
+
 // The expected document of a run in UTF-8 without stock: the head with the suite's stores, one
-// placeholder item per article number, the new and deleted articles.
+// item per article number, the new and deleted articles.
 std::string Document(const std::string& kind, const std::string& scope, const Lines& items,
                      const Lines& neu, const Lines& geloescht) {
   std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<itemdata>\n";
@@ -58,7 +113,7 @@ std::string Document(const std::string& kind, const std::string& scope, const Li
       if (std::string(element) == "item") {
         d += "    <item>\n      <itemtype>A</itemtype>\n      <number>" + n +
              "</number>\n      <numberformated>" + n.substr(0, 1) + "." + n.substr(1) +
-             "</numberformated>\n    </item>\n";
+             "</numberformated>\n" + ItemBody(n) + "    </item>\n";
       } else {
         d += std::string("    <") + element + ">" + n + "</" + element + ">\n";
       }

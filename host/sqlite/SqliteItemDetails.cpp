@@ -23,15 +23,15 @@ std::unique_ptr<Reader<Season>> SqliteTables::Seasons() {
 }
 
 std::unique_ptr<Reader<VatRate>> SqliteTables::VatRates() {
-  return Make<VatRate>(db_,
-                       {"vat_rates", {"country", "vat_code", "valid_from"},
-                        "country, vat_code, valid_from, rate"},
-                       [](const Statement& s, VatRate& r) {
-                         r.country = s.Text(0);
-                         r.vat_code = static_cast<int>(s.Int(1));
-                         r.valid_from = s.Text(2);
-                         r.rate = s.Real(3);
-                       });
+  return Make<VatRate>(
+      db_,
+      {"vat_rates", {"country", "vat_code", "valid_from"}, "country, vat_code, valid_from, rate"},
+      [](const Statement& s, VatRate& r) {
+        r.country = s.Text(0);
+        r.vat_code = static_cast<int>(s.Int(1));
+        r.valid_from = s.Text(2);
+        r.rate = s.Real(3);
+      });
 }
 
 std::unique_ptr<Reader<VariantText>> SqliteTables::VariantTexts() {
@@ -77,13 +77,15 @@ std::unique_ptr<Reader<SizeConversion>> SqliteTables::SizeConversions() {
 }
 
 std::unique_ptr<Reader<AlternativeNumber>> SqliteTables::AlternativeNumbers() {
-  return Make<AlternativeNumber>(
-      db_, {"alternative_numbers", {"article_id", "number_type", "value"}, "article_id, number_type, value"},
-      [](const Statement& s, AlternativeNumber& r) {
-        r.article_id = s.Int(0);
-        r.number_type = static_cast<int>(s.Int(1));
-        r.value = s.Text(2);
-      });
+  return Make<AlternativeNumber>(db_,
+                                 {"alternative_numbers",
+                                  {"article_id", "number_type", "value"},
+                                  "article_id, number_type, value"},
+                                 [](const Statement& s, AlternativeNumber& r) {
+                                   r.article_id = s.Int(0);
+                                   r.number_type = static_cast<int>(s.Int(1));
+                                   r.value = s.Text(2);
+                                 });
 }
 
 std::unique_ptr<Reader<ForeignNumber>> SqliteTables::ForeignNumbers() {
@@ -150,7 +152,8 @@ std::unique_ptr<Reader<SkuCode>> SqliteTables::SkuCodes() {
 }
 
 std::unique_ptr<Reader<Asin>> SqliteTables::Asins() {
-  return Make<Asin>(db_, {"asins", {"article_id", "size_position"}, "article_id, size_position, asin"},
+  return Make<Asin>(db_,
+                    {"asins", {"article_id", "size_position"}, "article_id, size_position, asin"},
                     [](const Statement& s, Asin& r) {
                       r.article_id = s.Int(0);
                       r.size_position = static_cast<int>(s.Int(1));

@@ -128,11 +128,21 @@ void XmlWriter::Open(const std::filesystem::path& target, std::string_view encod
 
 void XmlWriter::Open(host::Files& files, const std::filesystem::path& target,
                      std::string_view encoding) {
+  OpenWith(files, target, encoding, host::SafeFile::Access::kDelivered);
+}
+
+void XmlWriter::OpenOwnerOnly(host::Files& files, const std::filesystem::path& target,
+                              std::string_view encoding) {
+  OpenWith(files, target, encoding, host::SafeFile::Access::kOwnerOnly);
+}
+
+void XmlWriter::OpenWith(host::Files& files, const std::filesystem::path& target,
+                         std::string_view encoding, host::SafeFile::Access access) {
   Discard();
   LibXml().xmlSetGenericErrorFunc(nullptr, &Quiet);
   encoding_ = encoding == "UTF-8" ? "UTF-8" : kDefaultEncoding;
   auto state = std::make_unique<State>();
-  state->file.emplace(files, target);
+  state->file.emplace(files, target, access);
   xmlOutputBufferPtr out = LibXml().xmlOutputBufferCreateIO(
       &State::WriteCallback, &State::CloseCallback, state.get(), nullptr);
   if (!out) throw XmlWriterError("cannot create the XML output for " + target.string());

@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "host/Files.h"
+#include "host/SafeFile.h"
 
 namespace vela::platform {
 
@@ -58,6 +59,9 @@ class XmlWriter {
   void Open(const std::filesystem::path& target, std::string_view encoding = kDefaultEncoding);
   void Open(host::Files& files, const std::filesystem::path& target,
             std::string_view encoding = kDefaultEncoding);
+  // The same for a document that holds secrets: the file is readable by its owner only.
+  void OpenOwnerOnly(host::Files& files, const std::filesystem::path& target,
+                     std::string_view encoding = kDefaultEncoding);
   bool IsOpen() const;
   const std::string& Encoding() const { return encoding_; }
 
@@ -75,6 +79,8 @@ class XmlWriter {
   void Discard() noexcept;
 
  private:
+  void OpenWith(host::Files& files, const std::filesystem::path& target, std::string_view encoding,
+                host::SafeFile::Access access);
   struct State;
   void Check(int rc, const char* what);
   std::unique_ptr<State> state_;

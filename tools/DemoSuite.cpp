@@ -125,6 +125,18 @@ constexpr std::array<Run, 5> kRuns = {{
     {"401", "Unisex 36-46", 36, 46},
 }};
 
+// The demo's brands (by id from 1) and the categories of the shop's own system.
+constexpr std::array<const char*, 8> kBrands = {"Lumo",    "Nordkap", "Vela Walk", "Sandro",
+                                                "Ostwind", "Pimpa",   "Terra",     "Juno"};
+constexpr std::array<std::pair<const char*, const char*>, 6> kShopCategories = {{
+    {"1010", "Sneaker"},
+    {"1020", "Stiefel"},
+    {"2010", "Sandalen"},
+    {"2020", "Pumps"},
+    {"3010", "Kinderschuhe"},
+    {"3020", "Sale"},
+}};
+
 const Run& RunById(const std::string& id) {
   for (const auto& r : kRuns)
     if (id == r.id) return r;
@@ -170,7 +182,20 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "article_numbers",
                                          "attributes",
                                          "attribute_values",
-                                         "article_attributes"};
+                                         "article_attributes",
+                                         "seasons",
+                                         "variants",
+                                         "remarks",
+                                         "size_conversions",
+                                         "alternative_numbers",
+                                         "foreign_numbers",
+                                         "article_relations",
+                                         "sku_codes",
+                                         "asins",
+                                         "delivery_schedules",
+                                         "goods_group_attributes",
+                                         "goods_group_assignments",
+                                         "brands"};
 
 // Days since 1970-01-01 of a date, and back.
 int64_t DayNumber(std::chrono::year_month_day date) {
@@ -289,6 +314,7 @@ void BuildDemoShop(SuiteWriter& w, const DemoOptions& opt, int64_t total, int su
   FamilyWriter& avail =
       w.Family("supplier_availability",
                {"partner_no", "article_id", "size_position", "quantity", "updated_at"});
+  FamilyWriter& schedule = w.Family("delivery_schedules", {"price_history_id", "seq", "date"});
   static constexpr std::array<std::array<const char*, 3>, 6> kShopGroups = {{
       {"NEU", "", "Neuheiten"},
       {"SALE", "S-01", "Sale"},
@@ -322,6 +348,9 @@ void BuildDemoShop(SuiteWriter& w, const DemoOptions& opt, int64_t total, int su
                      rng.Chance(20) ? 3 : 1, rng.Chance(50) ? 0 : 1, rng.Range(1, 3),
                      rng.Range(2, 12), rng.Range(1, 6)});
       n.history++;
+      // Its delivery dates (from its number, so the draws stay as they were).
+      schedule.Write({history_id, 1, CivilFromDays(today + 7 + history_id % 21)});
+      if (history_id % 3 == 0) schedule.Write({history_id, 2, CivilFromDays(today + 35)});
     }
     // A supplier's stock of a few sizes for some articles.
     if (rng.Chance(10)) {
@@ -412,6 +441,109 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
       picture("Merkmal", "FC" + platform::FormatInt(i + 1, 6));
     }
   }
+}
+
+// What the web-shop item reads besides the master and the shop's families: seasons, brands,
+// variant texts, remarks, converted sizes, alternative and foreign numbers, relations, own and
+// foreign labels, ASINs, group attributes and assignments to the shop's categories, store,
+// reduced, recommended and purchase prices, and advised stock (which no physical count sees). Drawn
+// apart from the rest, so the other families stay as they are.
+void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int branches,
+                   int suppliers) {
+  Rng rng(opt.seed ^ 0x17E317E317E317E3ULL);
+  FamilyWriter& season = w.Family("seasons", {"season_no", "text", "short_code", "type", "year"});
+  season.Write({21, "Frühjahr/Sommer 2025", "1", "F/S", 2025});
+  season.Write({22, "Herbst/Winter 2025", "2", "H/W", 2025});
+  season.Write({23, "Frühjahr/Sommer 2026", "3", "F/S", 2026});
+  season.Write({24, "Herbst/Winter 2026", "4", "H/W", 2026});
+  FamilyWriter& brand = w.Family("brands", {"id", "name", "description"});
+  for (size_t b = 0; b < std::size(kBrands); ++b) {
+    brand.Write({static_cast<int64_t>(b + 1), kBrands[b], std::string("Marke ") + kBrands[b]});
+  }
+  FamilyWriter& variant = w.Family("variants", {"slot", "id", "text"});
+  variant.Write({1, "W1", "Weite G"});
+  variant.Write({1, "W2", "Weite H"});
+  variant.Write({1, "W3", "Weite K"});
+  FamilyWriter& conv =
+      w.Family("size_conversions", {"size_run_id", "position", "kind", "name", "target_size_run_id",
+                                    "target_position", "type", "long_label"});
+  // The women's and the unisex run converted into each other, with US sizes as alternatives.
+  for (int size = 36; size <= 42; ++size) {
+    conv.Write({"101", size - 35 + 1, "converted", "Unisex", "401", size - 36 + 1, "", ""});
+    conv.Write({"401", size - 36 + 1, "converted", "Damen", "101", size - 35 + 1, "", ""});
+    conv.Write(
+        {"101", size - 35 + 1, "alternative", "US", "", 0, "W", "US " + std::to_string(size - 31)});
+  }
+  FamilyWriter& gga = w.Family("goods_group_attributes", {"system_key", "number", "attribute_id",
+                                                          "value", "name", "is_free"});
+  for (const auto& g : kGroups) {
+    gga.Write({"EIGEN", g.number, "ZIELGRUPPE", g.number[1] == '1' ? "Damen" : "Herren", "", 0});
+    gga.Write({"EIGEN", g.number, "PFLEGE", "Pflegehinweis beachten", "Pflege", 1});
+  }
+  FamilyWriter& assign =
+      w.Family("goods_group_assignments", {"article_id", "system_key", "group_no"});
+  FamilyWriter& remark =
+      w.Family("remarks", {"owner_kind", "owner_id", "remark_kind", "text", "format"});
+  FamilyWriter& altnr = w.Family("alternative_numbers", {"article_id", "number_type", "value"});
+  FamilyWriter& foreign = w.Family("foreign_numbers", {"article_id", "kind", "owner_no", "number"});
+  FamilyWriter& rel = w.Family(
+      "article_relations",
+      {"article_id", "usage_type", "related_article_id", "relation_id", "source_kind", "seq"});
+  FamilyWriter& label = w.Family("labels", {"article_id", "size_position", "label_kind", "number"});
+  FamilyWriter& asin = w.Family("asins", {"article_id", "size_position", "asin"});
+  FamilyWriter& attr = w.Family("article_attributes", {"article_id", "attribute_id", "value"});
+  FamilyWriter& price = w.Family("prices", {"article_id", "branch_no", "price_kind",
+                                            "first_position", "last_position", "amount"});
+  FamilyWriter& stock =
+      w.Family("stock", {"article_id", "branch_no", "size_position", "stock_kind", "quantity"});
+  (void)suppliers;
+  for (int64_t i = 0; i < total; ++i) {
+    const int64_t id = 100000 + i;
+    const std::string number = "1" + platform::FormatInt(i + 1, 8);
+    assign.Write(
+        {id, "SHOP",
+         kShopCategories[static_cast<size_t>(rng.Range(0, std::size(kShopCategories) - 1))].first});
+    remark.Write(
+        {"ARTICLE", id, 1, "Bequemer Schuh für jeden Tag.\nHerausnehmbares Fußbett.", "T"});
+    if (i % 4 == 0) {
+      remark.Write(
+          {"ARTICLE", id, 2, "<p>Jetzt im <b>Online-Shop</b> &amp; in der Filiale.</p>", "H"});
+    }
+    altnr.Write({id, 1, "H-" + number});
+    if (i % 3 == 0) altnr.Write({id, 3, "ALT" + std::to_string(i + 1)});
+    if (i % 5 == 0) foreign.Write({id, 3, 2, "2-" + number});
+    if (total > 2) {
+      rel.Write({id, "VE", 100000 + (i + 1) % total, "R" + std::to_string(i + 1), i % 3, 1});
+      if (i % 4 == 0) rel.Write({id, "ZU", 100000 + (i + 2) % total, "", 0, 1});
+    }
+    if (i % 2 == 0) attr.Write({id, "WEBSHOP", "J"});
+    // Up to twelve sizes a run: own labels and ASINs on each, a foreign label on some.
+    for (int p = 1; p <= 12; ++p) {
+      if (i % 3 == 0) {
+        label.Write({id, p, 4, "2" + platform::FormatInt((i + 1) * 100 + p, 10)});
+      }
+      if (i % 9 == 0 && p <= 2) label.Write({id, p, 3, "F" + platform::FormatInt(i * 100 + p, 9)});
+      if (i % 2 == 0) {
+        asin.Write({id, p, "B0" + platform::FormatInt((i + 1) * 100 + p, 8)});
+      }
+    }
+    // Reduced and recommended prices, purchase prices, and prices of two stores.
+    const int64_t euros = rng.Range(30, 150);
+    price.Write({id, 0, "recommended", 1, 12, Price(euros + 20)});
+    price.Write({id, 0, "purchase_gross", 1, 12, Price(euros / 2)});
+    price.Write({id, 0, "purchase_net", 1, 12, Price(euros / 2 - 3)});
+    if (rng.Chance(30)) price.Write({id, 0, "reduced", 1, 12, Price(euros - 10)});
+    for (int b = 1; b <= std::min(2, branches); ++b) {
+      if (rng.Chance(20)) price.Write({id, b, "reduced", 1, 12, Price(euros - 15)});
+    }
+    // Advised stock (kind 10) in some stores.
+    if (rng.Chance(15)) {
+      stock.Write(
+          {id, static_cast<int64_t>(rng.Range(1, branches)), rng.Range(1, 5), 10, rng.Range(1, 6)});
+    }
+    if ((i + 1) % 20000 == 0) w.Commit();
+  }
+  w.Commit();
 }
 
 // Till sales lines of the days before the suite's day, about five lines per article and year:
@@ -729,8 +861,11 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   FamilyWriter& vat = w->Family("vat_rates", {"country", "vat_code", "valid_from", "rate"});
   vat.Write({"DE", 1, "2007-01-01", 19.0});
   vat.Write({"DE", 2, "2007-01-01", 7.0});
-  w->Family("goods_group_systems", {"key", "name", "pattern", "is_default"})
-      .Write({"EIGEN", "Eigenes Warengruppensystem", "112233", 1});
+  FamilyWriter& systems =
+      w->Family("goods_group_systems", {"key", "name", "hierarchy_name", "pattern", "is_default"});
+  systems.Write({"EIGEN", "Eigenes Warengruppensystem", "Sortiment", "112233", 1});
+  // The shop's own categories, an alternative system the articles are assigned to.
+  systems.Write({"SHOP", "Shop-Kategorien", "Shop", "1122", 0});
 
   FamilyWriter& addr =
       w->Family("addresses", {"id", "name_1", "name_2", "street", "house_no", "postcode", "city",
@@ -780,6 +915,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
 
   FamilyWriter& group = w->Family("goods_groups", {"system_key", "number", "text"});
   for (const auto& g : kGroups) group.Write({"EIGEN", g.number, g.text});
+  for (const auto& c : kShopCategories) group.Write({"SHOP", c.first, c.second});
 
   FamilyWriter& run = w->Family("size_runs", {"id", "text"});
   FamilyWriter& pos = w->Family("size_run_positions", {"size_run_id", "position", "size_number",
@@ -797,10 +933,11 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   }
   w->Commit();
 
-  FamilyWriter& art =
-      w->Family("articles", {"id", "client_no", "article_number", "type_code", "description",
-                             "short_text", "goods_group_no", "size_run_id", "supplier_partner_no",
-                             "supplier_article_no", "order_no", "vat_code", "season_no"});
+  FamilyWriter& art = w->Family(
+      "articles", {"id", "client_no", "article_number", "type_code", "description", "short_text",
+                   "goods_group_no", "size_run_id", "supplier_partner_no", "supplier_article_no",
+                   "order_no", "vat_code", "season_no", "age_season_no", "standard_code",
+                   "brand_id", "flyer_code", "variant_1_id"});
   FamilyWriter& feat = w->Family("article_features", {"article_id", "slot", "feature_id", "value"});
   FamilyWriter& bar = w->Family("barcodes", {"article_id", "size_position", "seq", "kind", "code"});
   FamilyWriter& stock = w->Family("stock", {"article_id", "branch_no", "size_position",
@@ -833,10 +970,15 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
       std::string colour = rng.Pick(kColours), material = rng.Pick(kMaterials);
       std::string text = std::string(g.text) + " " + material + " " + colour;
       const std::string number = "1" + platform::FormatInt(i + 1, 8);
-      art.Write({id, 1, number, type, text, text.substr(0, std::min<size_t>(text.size(), 20)),
-                 g.number, r.id, supplier,
-                 "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)),
-                 "B-" + std::to_string(rng.Range(10000, 99999)), 1, rng.Range(1, 8)});
+      art.Write(
+          {id, 1, number, type, text, text.substr(0, std::min<size_t>(text.size(), 20)), g.number,
+           r.id, supplier,
+           "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)),
+           "B-" + std::to_string(rng.Range(10000, 99999)), 1, rng.Range(1, 8),
+           // The web-shop item's fields, from the index: the draws stay as they were.
+           21 + i % 4, i % 3, 1 + i % static_cast<int64_t>(std::size(kBrands)),
+           i % 7 == 0 ? host::FieldValue("0012") : host::FieldValue(),
+           i % 5 == 0 ? host::FieldValue("W" + std::to_string(1 + i % 3)) : host::FieldValue()});
       feat.Write({id, 1, "FARBE", colour});
       feat.Write({id, 2, "MATERIAL", material});
       n.articles++;
@@ -902,6 +1044,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   BuildDemoExtras(*w, opt, rng, total, n);
   BuildDemoShop(*w, opt, total, suppliers, n);
   BuildDemoImports(*w, opt, total, n);
+  BuildDemoItem(*w, opt, total, branches, suppliers);
   if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
   BuildDemoRim(*w, opt, n);
   w->Commit();

@@ -12,6 +12,9 @@
 #   bench/webshop/run.sh build-rel     # the binaries of a release build folder (VELA_BUILD_BENCH=ON)
 #   WEBSHOP_BENCH_SCALES="10000" bench/webshop/run.sh build-rel
 #
+# The items carry every option the demo fills (stock per store, orders, intakes, labels, prices
+# of stores, related articles, remarks, converted sizes, SKU codes).
+#
 # Goals: digests within 1.2x of md5sum, bookkeeping within 2x of the sqlite3 shell, and the peak
 # memory at 100,000 articles no more than at 10,000 plus a small record per booked article.
 set -euo pipefail
@@ -51,6 +54,11 @@ for n in $scales; do
   "$suite_cli" demo --scale "$n" --seed 1 > /dev/null 2>&1
   "$suite_cli" config set WEBSHOP BENCH EXPORTUMFANG=A EXPORTART=V EXPORTBEST=J BESTFILS0=1 \
     BESTFILS1=2 BESTFILS2=3 EXPFILENAME=webexport.xml DIFEXPBUCHUN=J LOESCHGRENZE=0 > /dev/null
+  # Every item option the demo fills, so that the items are full ones (a few KB each).
+  "$suite_cli" config set WEBSHOP BENCH EXPORTFILBEST=J EXPORTDI=J EXPORTWE=J EXPORTWEANZTAGE=60 \
+    EXPORTALTARTNR=J EXPORTEIGENEETIK=J EXPORTFREMDETIKETTEN0=3 PREISFIL=1 PREISFILS0=1 \
+    PREISFILS1=2 ARTVERWTYP0=VE ARTVERWTYP1=ZU ALTWGS0=SHOP MERKMALBEZ=2 MERKMALFARB=1 \
+    "BEMERKEXPORT=A;T#E;H" ALTGG=J EKPREISE=J BMHAENDLERARTNR=J "SKUTYPEN=SKU1;" > /dev/null
   doc="$VELA_HOME/webexport.xml"
   cat "$VELA_HOME/suite.db" > /dev/null
 

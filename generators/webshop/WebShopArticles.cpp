@@ -41,8 +41,14 @@ void TWebShop::ErzeugeDaten_Artikel() {
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());
     DigestMessung_Starten();
-    FSaxWriter.Open(host::Current().FileSys(), FTmpFilename,
-                    FCodierung == "UTF-8" ? "UTF-8" : platform::XmlWriter::kDefaultEncoding);
+    const std::string codierung =
+        FCodierung == "UTF-8" ? "UTF-8" : platform::XmlWriter::kDefaultEncoding;
+    // In marketplace mode the document carries the account's token: its owner alone reads it.
+    if (FWebShopfuerAmazon) {
+      FSaxWriter.OpenOwnerOnly(host::Current().FileSys(), FTmpFilename, codierung);
+    } else {
+      FSaxWriter.Open(host::Current().FileSys(), FTmpFilename, codierung);
+    }
     FSaxWriter.StartDocument();
     FSaxWriter.StartElement("itemdata");
     SchreibeKopf();

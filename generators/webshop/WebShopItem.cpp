@@ -552,3 +552,55 @@ void TWebShop::SchreibeTexte(const TArtikelDaten& d) {
 }
 
 }  // namespace vela::generators
+
+namespace vela::generators {
+
+// Marketplace mode: "marketplaces" / "amazon" / "settings" with the seller id and the token of the
+// account, read now from the configuration store (their values are references into the suite's
+// secret store). The token goes into the document and nowhere else. Missing credentials leave
+// both elements empty and are an error of the run.
+void TWebShop::Schreibe_Plattformen() {
+  std::string id, token;
+  const bool ok = framework::Guarded(
+      "TWebShop.Schreibe_Plattformen",
+      [&] {
+        host::Host& h = host::Current();
+        const std::string konto = platform::FormatInt(h.Context().ClientNo());
+        const std::optional<std::vector<std::string>> zeilen =
+            h.Configs().Load({h.Context().ContextText(), "VODOVE", "AMWSKEY"}, konto);
+        auto wert = [&](std::string_view key) {
+          std::string ref;
+          for (const std::string& z : zeilen.value_or(std::vector<std::string>{})) {
+            if (z.size() > key.size() && z[key.size()] == '=' &&
+                platform::EqualsIgnoreCase(std::string_view(z).substr(0, key.size()), key)) {
+              ref = z.substr(key.size() + 1);
+            }
+          }
+          if (ref.empty()) {
+            throw std::runtime_error("Zugangsdaten des Marktplatzes fehlen (" + std::string(key) +
+                                     ", Konto " + konto + ").");
+          }
+          return h.Secrets().Resolve(ref);
+        };
+        id = wert("SELLERID");
+        token = wert("SPAPIToken");
+        return true;
+      },
+      false);
+  if (!ok) {
+    id.clear();
+    token.clear();
+  }
+  platform::XmlSafeText(id);
+  platform::XmlSafeText(token);
+  FSaxWriter.StartElement("marketplaces");
+  FSaxWriter.StartElement("amazon");
+  FSaxWriter.StartElement("settings");
+  FSaxWriter.WriteElement("id", id);
+  FSaxWriter.WriteElement("token", token);
+  FSaxWriter.EndElement();
+  FSaxWriter.EndElement();
+  FSaxWriter.EndElement();
+}
+
+}  // namespace vela::generators

@@ -5,7 +5,6 @@
 //     SchreibeArtikelgruppen, Schreibe_Kataloge, Vorlauf_Hersteller_Ermitteln,
 //     Vorlauf_Herstellerdaten_Ausgeben, Katalogartikel_Exportieren, SchreibeBilder,
 //     SchreibeBilderLokal;
-//   the article XML: Schreibe_Plattformen;
 //   validation and delivery: XSD_Validierung, Datei_Zippen, FTPUpload, SendMailMitAnhang,
 //     Bilderdienst_Einrichten;
 //   the document export: ErzeugeDaten_Belege.
@@ -41,9 +40,6 @@ void TWebShop::SchreibeBilder(const TArtikelDaten&) {}
 
 // The picture files of an article that passed the difference check (directory medium).
 void TWebShop::SchreibeBilderLokal(const TArtikelDaten&) {}
-
-// Amazon mode: "marketplaces".
-void TWebShop::Schreibe_Plattformen() {}
 
 // The article document against the schema "webexport.xsd".
 void TWebShop::XSD_Validierung() {}

@@ -18,6 +18,20 @@ bool AlleZiffern(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether a name from a code list can be an element name (ASCII letters, digits, "_", "-", "."; not
+// starting with a digit, "-" or "."): a suite's name that cannot is left out rather than making the
+// document unreadable.
+bool Elementname(std::string_view name) {
+  if (name.empty()) return false;
+  auto buchstabe = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (!buchstabe(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) {
+    return buchstabe(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  });
+}
+
 // The stock kinds the item reads: 1 and 8, 10 with advised stock, every kind 1 to 16 with
 // "EXPFILBESTALL".
 bool ArtGelesen(int art, bool alle, bool avis) {
@@ -212,7 +226,7 @@ void TWebShop::SchreibeBestand_Dispo(const TArtikelDaten& d) {
           for (const auto& [art, menge] : arten) {
             const int64_t reduziert = Prozentual(menge);
             const std::string name = n.Lagerarten.Name(art);
-            if (reduziert > 0 && !name.empty()) {
+            if (reduziert > 0 && Elementname(name)) {
               SchreibeXMLTagWert(name, platform::FormatInt(reduziert));
             }
           }
@@ -223,7 +237,9 @@ void TWebShop::SchreibeBestand_Dispo(const TArtikelDaten& d) {
           SchreibeXMLTagStart("store");
           SchreibeXMLTagWert("storeid", platform::FormatInt(FLiefBestFilNr));
           SchreibeXMLTagWert("stockstore", platform::FormatInt(Prozentual(liefSumme)));
-          if (!name.empty()) SchreibeXMLTagWert(name, platform::FormatInt(Prozentual(liefSumme)));
+          if (Elementname(name)) {
+            SchreibeXMLTagWert(name, platform::FormatInt(Prozentual(liefSumme)));
+          }
           SchreibeXMLTagEnde("store");
         }
         SchreibeXMLTagEnde("stockperstore");
@@ -280,7 +296,7 @@ void TWebShop::SchreibeBestand_Dispo(const TArtikelDaten& d) {
 void TWebShop::SchreibeSKUs(const TArtikelDaten& d, int position) {
   for (int typ : FSKUTypen) {
     const std::string name = FNach->SKUTypen.Name(typ);
-    if (name.empty()) continue;
+    if (!Elementname(name)) continue;
     std::string code;
     for (const host::SkuCode& s : d.SKUs) {
       if (s.size_position == position && s.sku_type == typ) code = s.code;

@@ -258,7 +258,7 @@ TEST_F(WebShopItemTest, TheSettingsDecide) {
       {"order information without stock",
        {"EXPORTBEST=N"},
        "2001",
-       {"<spcurrency>CHF</spcurrency>\n          <priceperstore>", "<order>3</order>"},
+       {"<recspcurrency>CHF</recspcurrency>\n          <priceperstore>", "<order>3</order>"},
        {"<stock>", "<stockperstore>", "<stockperbrand>"}},
   };
   for (const Case& c : cases) {
@@ -340,6 +340,7 @@ TEST_F(WebShopItemTest, SKUCodesAreAssignedOnceAndConcluded) {
 // The brand's id comes from the brand section's dictionary; a brand missing from it is written as
 // an unknown id.
 TEST_F(WebShopItemTest, TheBrandDictionary) {
+  fs::create_directories(Out());
   SetConfig(TWebShop::Class(), "", Voll());
   platform::FixedClock uhr(Mittag(2026, 3, 15));
   TWebShop g;
@@ -389,6 +390,7 @@ TEST_F(WebShopItemTest, MarketplaceMode) {
   H().Configs().Save({"VELA", "VODOVE", "AMWSKEY"}, "1",
                      {"SELLERID=" + id_ref, "SPAPIToken=" + token_ref});
   Import(R"({"asins": [{"article_id": 2001, "size_position": 3, "asin": "B00TEST123"}]})");
+  fs::create_directories(Out());
   Lines lines = Voll();
   lines.push_back("LOGSCHREIBEN=J");
   SetConfig(TWebShop::Class(), "", lines);
@@ -425,7 +427,9 @@ TEST_F(WebShopItemTest, MarketplaceMode) {
   }
   ASSERT_TRUE(fs::is_directory(Folder("LOG")));
   for (const auto& f : fs::recursive_directory_iterator(Folder("LOG"))) {
-    if (f.is_regular_file()) EXPECT_THAT(ReadFile(f.path()), Not(HasSubstr(kanarienvogel)));
+    if (f.is_regular_file()) {
+      EXPECT_THAT(ReadFile(f.path()), Not(HasSubstr(kanarienvogel)));
+    }
   }
   // Without credentials both elements are empty and the run reports the error.
   ASSERT_TRUE(H().Configs().Delete({"VELA", "VODOVE", "AMWSKEY"}, "1"));
@@ -433,7 +437,7 @@ TEST_F(WebShopItemTest, MarketplaceMode) {
   lauf();
   EXPECT_THAT(Dokument(), HasSubstr("<settings>\n        <id></id>\n        <token></token>"));
   EXPECT_THAT(ErrorLines(host::LogLevel::Error, ohne),
-              testing::Contains(HasSubstr("TWebShop.Schreibe_Plattformen")));
+              ::testing::Contains(HasSubstr("TWebShop.Schreibe_Plattformen")));
 }
 
 // A demo suite with every option of the item on: in both encodings and in marketplace mode the
@@ -447,16 +451,20 @@ TEST_F(WebShopItemTest, DemoSuiteDocumentsAreValid) {
   const std::string id_ref = H().Secrets().Put("amazon/1/seller", "S-1");
   H().Configs().Save({"VELA", "VODOVE", "AMWSKEY"}, "1",
                      {"SELLERID=" + id_ref, "SPAPIToken=" + token_ref});
+  fs::create_directories(Out());
   Lines lines = Voll();
   std::replace(lines.begin(), lines.end(), std::string("ALTWGS1=OTTO"),
                std::string("ALTWGS1=EIGEN"));
   std::replace(lines.begin(), lines.end(), std::string("ARTVERWTYP2=XX"),
                std::string("ARTVERWTYP2=VE"));
-  lines.push_back("EXPORTUMFANG=A");
-  for (const char* codierung : {"UTF-8", "utf-8", "AMAZON"}) {
+  std::replace(lines.begin(), lines.end(), std::string("EXPORTFREMDETIKETTEN1=7"),
+               std::string("EXPORTFREMDETIKETTEN1=3"));
+  std::erase(lines, std::string("CODIERUNG=UTF-8"));
+  // UTF-8, the default encoding, and marketplace mode in the default encoding.
+  for (const char* codierung : {"UTF-8", "", "AMAZON"}) {
     SCOPED_TRACE(codierung);
     Lines l = lines;
-    if (std::string(codierung) != "AMAZON") l.push_back(std::string("CODIERUNG=") + codierung);
+    if (std::string(codierung) == "UTF-8") l.push_back("CODIERUNG=UTF-8");
     SetConfig(TWebShop::Class(), "", l);
     platform::FixedClock uhr(Mittag(2026, 3, 15));
     TWebShop g;
@@ -470,6 +478,8 @@ TEST_F(WebShopItemTest, DemoSuiteDocumentsAreValid) {
     EXPECT_EQ(SchemaFehler(Target()), "");
     EXPECT_TRUE(XmllintAkzeptiert(Target()));
     const std::string d = Dokument();
+    EXPECT_THAT(d, HasSubstr(std::string("encoding=\"") +
+                             (std::string(codierung) == "UTF-8" ? "UTF-8" : "ISO-8859-1")));
     for (const char* teil : {"<alternatenumbers>\n        <item>",
                              "<ArticlesystemZuord>",
                              "<relateditem>",

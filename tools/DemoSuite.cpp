@@ -449,7 +449,7 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
 // reduced, recommended and purchase prices, and advised stock (which no physical count sees). Drawn
 // apart from the rest, so the other families stay as they are.
 void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int branches,
-                   int suppliers) {
+                   const std::vector<uint8_t>& positions_of, DemoCounts& n) {
   Rng rng(opt.seed ^ 0x17E317E317E317E3ULL);
   FamilyWriter& season = w.Family("seasons", {"season_no", "text", "short_code", "type", "year"});
   season.Write({21, "Frühjahr/Sommer 2025", "1", "F/S", 2025});
@@ -459,6 +459,7 @@ void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int br
   FamilyWriter& brand = w.Family("brands", {"id", "name", "description"});
   for (size_t b = 0; b < std::size(kBrands); ++b) {
     brand.Write({static_cast<int64_t>(b + 1), kBrands[b], std::string("Marke ") + kBrands[b]});
+    n.brands++;
   }
   FamilyWriter& variant = w.Family("variants", {"slot", "id", "text"});
   variant.Write({1, "W1", "Weite G"});
@@ -496,10 +497,10 @@ void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int br
                                             "first_position", "last_position", "amount"});
   FamilyWriter& stock =
       w.Family("stock", {"article_id", "branch_no", "size_position", "stock_kind", "quantity"});
-  (void)suppliers;
   for (int64_t i = 0; i < total; ++i) {
     const int64_t id = 100000 + i;
     const std::string number = "1" + platform::FormatInt(i + 1, 8);
+    const int positions = positions_of[static_cast<size_t>(i)];
     assign.Write(
         {id, "SHOP",
          kShopCategories[static_cast<size_t>(rng.Range(0, std::size(kShopCategories) - 1))].first});
@@ -517,8 +518,8 @@ void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int br
       if (i % 4 == 0) rel.Write({id, "ZU", 100000 + (i + 2) % total, "", 0, 1});
     }
     if (i % 2 == 0) attr.Write({id, "WEBSHOP", "J"});
-    // Up to twelve sizes a run: own labels and ASINs on each, a foreign label on some.
-    for (int p = 1; p <= 12; ++p) {
+    // Own labels and ASINs on each size, a foreign label on some.
+    for (int p = 1; p <= positions; ++p) {
       if (i % 3 == 0) {
         label.Write({id, p, 4, "2" + platform::FormatInt((i + 1) * 100 + p, 10)});
       }
@@ -529,12 +530,12 @@ void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int br
     }
     // Reduced and recommended prices, purchase prices, and prices of two stores.
     const int64_t euros = rng.Range(30, 150);
-    price.Write({id, 0, "recommended", 1, 12, Price(euros + 20)});
-    price.Write({id, 0, "purchase_gross", 1, 12, Price(euros / 2)});
-    price.Write({id, 0, "purchase_net", 1, 12, Price(euros / 2 - 3)});
-    if (rng.Chance(30)) price.Write({id, 0, "reduced", 1, 12, Price(euros - 10)});
+    price.Write({id, 0, "recommended", 1, positions, Price(euros + 20)});
+    price.Write({id, 0, "purchase_gross", 1, positions, Price(euros / 2)});
+    price.Write({id, 0, "purchase_net", 1, positions, Price(euros / 2 - 3)});
+    if (rng.Chance(30)) price.Write({id, 0, "reduced", 1, positions, Price(euros - 10)});
     for (int b = 1; b <= std::min(2, branches); ++b) {
-      if (rng.Chance(20)) price.Write({id, b, "reduced", 1, 12, Price(euros - 15)});
+      if (rng.Chance(20)) price.Write({id, b, "reduced", 1, positions, Price(euros - 15)});
     }
     // Advised stock (kind 10) in some stores.
     if (rng.Chance(15)) {
@@ -952,6 +953,8 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   std::vector<int64_t> first_of_group(kGroups.size(), 0);
   // Each article's goods group, for the sales lines.
   std::vector<uint8_t> group_of(opt.sales_days > 0 ? static_cast<size_t>(total) : 0);
+  // Each article's number of size positions, for the web-shop item's families.
+  std::vector<uint8_t> positions_of(static_cast<size_t>(total));
   for (int64_t done = 0; done < total;) {
     int64_t end = std::min(total, done + kBatch);
     for (int64_t i = done; i < end; ++i) {
@@ -962,6 +965,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
       if (first_of_group[gi] == 0) first_of_group[gi] = id;
       if (!group_of.empty()) group_of[static_cast<size_t>(i)] = static_cast<uint8_t>(gi);
       const int positions = r.first_size == 0 ? 1 : r.last_size - r.first_size + 1;
+      positions_of[static_cast<size_t>(i)] = static_cast<uint8_t>(positions);
       const int64_t supplier = 70001 + rng.Range(0, suppliers - 1);
       // Mostly normal articles; some of the types that terminal exports leave out.
       static constexpr std::array<const char*, 10> kTypes = {"1", "1", "1", "1", "1",
@@ -1044,7 +1048,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   BuildDemoExtras(*w, opt, rng, total, n);
   BuildDemoShop(*w, opt, total, suppliers, n);
   BuildDemoImports(*w, opt, total, n);
-  BuildDemoItem(*w, opt, total, branches, suppliers);
+  BuildDemoItem(*w, opt, total, branches, positions_of, n);
   if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
   BuildDemoRim(*w, opt, n);
   w->Commit();

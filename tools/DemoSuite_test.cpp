@@ -233,7 +233,8 @@ TEST(DemoSuite, AssociationAnswersImportThroughTheDemoConfigurations) {
   }
   EXPECT_EQ(groups, static_cast<size_t>(n.rim_categories));
   const auto brands = All(suite.host().Data().Brands());
-  EXPECT_EQ(brands.size(), static_cast<size_t>(n.rim_brands));
+  // The demo's own brands and those the import booked.
+  EXPECT_EQ(brands.size(), static_cast<size_t>(n.brands + n.rim_brands));
   for (const auto& b : brands) EXPECT_NE(b.description, "NULL") << b.name;
   EXPECT_TRUE(std::filesystem::exists(opt.rim_folder / "Kategorien" / "Kategorien_ANWRSchuh.ERL"));
   EXPECT_TRUE(std::filesystem::exists(opt.rim_folder / "Marken" / "Marken_ANWRSchuh.ERL"));

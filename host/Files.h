@@ -70,6 +70,9 @@ class Files {
                              std::unique_ptr<ReadableFile>& file) = 0;
   // Renames within a file system, replacing an existing target atomically.
   virtual int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Renames within a file system unless the target exists: EEXIST then, and nothing changes.
+  virtual int RenameNoReplace(const std::filesystem::path& from,
+                              const std::filesystem::path& to) = 0;
   // Removes a file; ENOENT when there is none.
   virtual int RemoveFile(const std::filesystem::path& p) = 0;
   // Makes the folder's entries durable (fsync of the folder), after a rename into it.
@@ -104,6 +107,7 @@ class SystemFiles : public Files {
                       std::unique_ptr<WritableFile>& file) override;
   int OpenForReading(const std::filesystem::path& p, std::unique_ptr<ReadableFile>& file) override;
   int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int RemoveFile(const std::filesystem::path& p) override;
   int SyncFolder(const std::filesystem::path& folder) override;
 };

@@ -3,6 +3,7 @@
 #include "framework/Guarded.h"
 #include "generators/terminals/TerminalDialogs.h"
 #include "host/Host.h"
+#include "platform/Dialogs.h"
 #include "platform/Text.h"
 
 namespace vela::generators {
@@ -33,6 +34,12 @@ void TfrmFreqMess::FormCreate() {
   pcOptions.SetGrow(true);
   chbFilialen.SetGrow(true);
   pnlUhrzeit.SetLayout(platform::TLayout::Row);
+  pnlDatumVon.SetLayout(platform::TLayout::Row);
+  pnlDatumBis.SetLayout(platform::TLayout::Row);
+  pnlDateiname.SetLayout(platform::TLayout::Row);
+  btnDatumVon.SetHint("Kalender");
+  btnDatumBis.SetHint("Kalender");
+  btnDateiname.SetHint("Dateinamen wählen");
   pnlFilialKnoepfe.SetLayout(platform::TLayout::Row);
   pnlButton.SetLayout(platform::TLayout::Row);
   btnOk.SetDefault(true);
@@ -49,6 +56,9 @@ void TfrmFreqMess::FormCreate() {
   btnLaden.OnClick = [this] { btnLadenClick(); };
   btnLoeschen.OnClick = [this] { btnLoeschenClick(); };
   btnFTPFileExport.OnClick = [this] { btnFTPFileExportClick(); };
+  btnDateiname.OnClick = [this] { btnDateinameClick(); };
+  btnDatumVon.OnClick = [this] { Datum_Einstellen(edtDatumVon); };
+  btnDatumBis.OnClick = [this] { Datum_Einstellen(edtDatumBis); };
   btnAlle.OnClick = [this] { Markieren(1); };
   btnKeine.OnClick = [this] { Markieren(0); };
   btnUmkehren.OnClick = [this] { Markieren(-1); };
@@ -129,6 +139,7 @@ void TfrmFreqMess::DatenVonMaske() {
 void TfrmFreqMess::Switch_Ausgabe() {
   const bool ftp = rbExportToFTP.Checked();
   dspDateiname.SetEnabled(!ftp);
+  btnDateiname.SetEnabled(!ftp);
   lblDateiname.SetEnabled(!ftp);
   edtFTPExportFileName.SetEnabled(ftp);
   lblFTPExportFileName.SetEnabled(ftp);
@@ -219,6 +230,25 @@ void TfrmFreqMess::btnFTPFileExportClick() {
     TdlgINETVerbindung dlg;
     dlg.SetVerbindung(Verbindung());
     if (dlg.Execute()) btnFTPFileExport.SetCaption(dlg.Verbindung());
+  });
+}
+
+void TfrmFreqMess::btnDateinameClick() {
+  Guarded("TfrmFreqMess.btnDateinameClick", [&] {
+    platform::TdlgSpeichern dlg;
+    dlg.Titel = "Bitte wählen Sie den Dateinamen...";
+    dlg.Filter = "CSV-Dateien (*.csv)|*.csv";
+    dlg.DefaultExt = "csv";
+    dlg.Dateiname = std::string(platform::Trim(dspDateiname.Text()));
+    if (dlg.Execute()) dspDateiname.SetText(dlg.Dateiname);
+  });
+}
+
+void TfrmFreqMess::Datum_Einstellen(platform::TDateEdit& feld) {
+  Guarded("TfrmFreqMess.Datum_Einstellen", [&] {
+    platform::TdlgDatum dlg;
+    dlg.Datum = feld.Text();
+    if (dlg.Execute()) feld.SetText(dlg.Datum);
   });
 }
 

@@ -119,6 +119,7 @@ TEST_F(QuotaplanFormTest, EveryCheckShowsItsText) {
 TEST_F(QuotaplanFormTest, GridAndOk) {
   TfrmQuotaplan f;
   f.SetQuotaplan(&g);
+  f.Show();
   // Names from "EIGEN" (filtered), or "WG" + number; decimals with the suite's separator.
   EXPECT_THAT(Spalte(f, 0), ElementsAre("1", "2"));
   EXPECT_THAT(Spalte(f, 1), ElementsAre("DamenSchuhe", "Herren"));

@@ -196,7 +196,7 @@ TEST_F(TQuotaplanTest, TransferReports) {
   const std::string lesefehler = "TdmQuotaplan.Plandaten_Berechnen/1: Lesefehler bei Artikel 5";
   {
     SetConfig(TQuotaplan::Class(), "PLAN",
-              {"EXPORTPFAD=" + Export().string(), "SAISON=F/S 2025", "FILIALWAHL=ALLEFILS",
+              {"EXPORTPFAD=" + Export().string(), "SAISON=F/S 2025", "FILIALWAHL=ALLEFILS", "FILIALE=0",
                "WARENGRUPPEN=1|Damen|0|0|0|0"});
     TQuotaplan g;
     const vela::testing::LogMark mark = Mark();
@@ -211,7 +211,7 @@ TEST_F(TQuotaplanTest, TransferReports) {
     EXPECT_THAT(zellen, Not(HasSubstr("C6|")));
   }
   SetConfig(TQuotaplan::Class(), "PLAN",
-            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS",
+            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS", "FILIALE=0",
              "WARENGRUPPEN=1|Damen|0|0|0|0#9|DAMEN|0|0|0|0"});
   TQuotaplan g;
   const vela::testing::LogMark mark = Mark();
@@ -259,7 +259,7 @@ TEST_F(TQuotaplanTest, SupplierBeyondTheLastRow) {
           R"(],"sales_journal":[)" + journal + "]}";
   Import(json);
   SetConfig(TQuotaplan::Class(), "PLAN",
-            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS",
+            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS", "FILIALE=0",
              "WARENGRUPPEN=3|Viele|0|0|0|0"});
   TQuotaplan g;
   RunGenerator(g, "plan", true);

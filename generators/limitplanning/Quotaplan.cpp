@@ -331,7 +331,8 @@ void TQuotaplan::Verarbeiten() {
     FDM.SetOnArtikelGelesen([this](int32_t p, bool& a) { Artikel_Gelesen(p, a); });
 
     SetCurrentFile("Berechne Daten...");
-    FDM.Plandaten_Berechnen();
+    // A calculation that failed (logged) leaves no workbook; a cancelled one still saves one.
+    if (!FDM.Plandaten_Berechnen() && !FDM.Abgebrochen()) return;
     if (FDM.Abgebrochen()) {
       host::Current().Errors().Add(host::LogLevel::Warning, "TQuotaplan.Verarbeiten", "",
                                    "Der Lauf wurde abgebrochen: die Zahlen der Arbeitsmappe und "

@@ -196,8 +196,8 @@ TEST_F(TQuotaplanTest, TransferReports) {
   const std::string lesefehler = "TdmQuotaplan.Plandaten_Berechnen/1: Lesefehler bei Artikel 5";
   {
     SetConfig(TQuotaplan::Class(), "PLAN",
-              {"EXPORTPFAD=" + Export().string(), "SAISON=F/S 2025", "FILIALWAHL=ALLEFILS", "FILIALE=0",
-               "WARENGRUPPEN=1|Damen|0|0|0|0"});
+              {"EXPORTPFAD=" + Export().string(), "SAISON=F/S 2025", "FILIALWAHL=ALLEFILS",
+               "FILIALE=0", "WARENGRUPPEN=1|Damen|0|0|0|0"});
     TQuotaplan g;
     const vela::testing::LogMark mark = Mark();
     RunGenerator(g, "plan", true);
@@ -211,8 +211,8 @@ TEST_F(TQuotaplanTest, TransferReports) {
     EXPECT_THAT(zellen, Not(HasSubstr("C6|")));
   }
   SetConfig(TQuotaplan::Class(), "PLAN",
-            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS", "FILIALE=0",
-             "WARENGRUPPEN=1|Damen|0|0|0|0#9|DAMEN|0|0|0|0"});
+            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS",
+             "FILIALE=0", "WARENGRUPPEN=1|Damen|0|0|0|0#9|DAMEN|0|0|0|0"});
   TQuotaplan g;
   const vela::testing::LogMark mark = Mark();
   RunGenerator(g, "plan", true);
@@ -259,8 +259,8 @@ TEST_F(TQuotaplanTest, SupplierBeyondTheLastRow) {
           R"(],"sales_journal":[)" + journal + "]}";
   Import(json);
   SetConfig(TQuotaplan::Class(), "PLAN",
-            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS", "FILIALE=0",
-             "WARENGRUPPEN=3|Viele|0|0|0|0"});
+            {"EXPORTPFAD=" + Export().string(), "SAISON=H/W 2025", "FILIALWAHL=ALLEFILS",
+             "FILIALE=0", "WARENGRUPPEN=3|Viele|0|0|0|0"});
   TQuotaplan g;
   RunGenerator(g, "plan", true);
   ASSERT_EQ(g.Rechnung().Plandaten().WG_Daten[0].Lief_Daten.size(), 51u);

@@ -197,8 +197,9 @@ TEST(DemoSuite, DataIsConsistent) {
   // that exists; six typed seasons; goods receipts before the suite's day, each before the start
   // of its article's season when it has one.
   std::set<std::string> eigen;
-  for (const auto& x : All(tables.GoodsGroups()))
+  for (const auto& x : All(tables.GoodsGroups())) {
     if (x.system_key == "EIGEN") eigen.insert(x.number);
+  }
   std::map<int64_t, std::string> zuordnung;
   for (const auto& z : All(tables.GoodsGroupAssignments())) {
     ASSERT_EQ(z.system_key, "EIGEN");
@@ -224,7 +225,9 @@ TEST(DemoSuite, DataIsConsistent) {
     EXPECT_GT(m.purchase_value, 0);
     EXPECT_GT(m.retail_value, m.purchase_value);
     const auto b = beginn.find(saison.at(m.article_id));
-    if (b != beginn.end()) EXPECT_LT(m.date, b->second) << m.article_id;
+    if (b != beginn.end()) {
+      EXPECT_LT(m.date, b->second) << m.article_id;
+    }
   }
   EXPECT_GT(eingaenge, 1500);
   EXPECT_EQ(suite->Admin().Count("stock_movements"), n.movements);

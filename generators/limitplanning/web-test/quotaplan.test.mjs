@@ -19,6 +19,8 @@ test('limit-planning settings from the selection dialog, then a run from its but
     binary: requireEnv('DATENEXPORT'),
     prepare: (suite) => {
       suite(['import', path.join(testdata, 'suite.json')]);
+      // The plan groups of "EIGEN", and the article that the C++ tests leave out for their read
+      // error (a message box would wait for the user here).
       suite(['import', path.join(testdata, 'planungsgruppen.json')]);
     },
   });
@@ -77,6 +79,7 @@ test('limit-planning settings from the selection dialog, then a run from its but
 
   await s.step('the export runs from its button and writes the workbook', async () => {
     await runFromButton(s, 'Limitplanung');
+    assert.match(s.lastResult.status, /^fertig/);
     const files = fs.readdirSync(exportDir);
     assert.equal(files.length, 1, files.join(', '));
     assert.match(files[0], /^Quotaplan_HW2025_\d{8}_\d{6}\.xlsx$/);

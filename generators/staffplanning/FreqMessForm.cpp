@@ -1,7 +1,6 @@
 #include "generators/staffplanning/FreqMessForm.h"
 
 #include "framework/Guarded.h"
-#include "generators/terminals/TerminalDialogs.h"
 #include "host/Host.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -227,7 +226,7 @@ void TfrmFreqMess::btnLoeschenClick() {
 
 void TfrmFreqMess::btnFTPFileExportClick() {
   Guarded("TfrmFreqMess.btnFTPFileExportClick", [&] {
-    TdlgINETVerbindung dlg;
+    platform::TdlgINETVerbindung dlg;
     dlg.SetVerbindung(Verbindung());
     if (dlg.Execute()) btnFTPFileExport.SetCaption(dlg.Verbindung());
   });

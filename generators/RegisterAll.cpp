@@ -7,6 +7,8 @@
 #include "generators/imports/BildImport.h"
 #include "generators/imports/ImportEdits.h"
 #include "generators/imports/PaketnummernImport.h"
+#include "generators/limitplanning/Quotaplan.h"
+#include "generators/limitplanning/QuotaplanForm.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
 #include "generators/terminals/DaudeMDE.h"
@@ -28,6 +30,7 @@ void RegisterAllGenerators() {
   // Until the web shop has a form of its own, the generic settings dialog edits its lines.
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
+  framework::RegisterVODOveerator(TQuotaplan::Class(), &TQuotaplanEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
   framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());
   framework::RegisterVODOveerator(TRIMImport::Class(), &TRIMImportEdit::Class());

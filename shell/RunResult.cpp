@@ -215,7 +215,9 @@ class RunRecorder::Files_ : public host::Files {
     return e;
   }
   int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    return real_.RenameNoReplace(from, to);
+    const int e = real_.RenameNoReplace(from, to);
+    if (e == 0 && host::SafeFile::IsTemporaryName(from.filename().string())) r_.FileWritten(to);
+    return e;
   }
   int RemoveFile(const std::filesystem::path& p) override { return real_.RemoveFile(p); }
   int SyncFolder(const std::filesystem::path& folder) override { return real_.SyncFolder(folder); }

@@ -745,9 +745,46 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('document_origin',55,'t','Belegherkunft 55');
 )SQL";
 
-constexpr std::array<const char*, 12> kMigrations = {
-    kMigration1, kMigration2, kMigration3, kMigration4,  kMigration5,  kMigration6,
-    kMigration7, kMigration8, kMigration9, kMigration10, kMigration11, kMigration12};
+// Migration 13: what the limit planning reads: the season table, the assignments of articles to
+// the groups of the non-default goods-group systems ("EIGEN"), the stock movements by their date
+// index (goods receipts are kind 9), and the suite's regional settings for numbers and dates in
+// texts meant for people (decimal separator, short date as a pattern "dd.mm.yyyy").
+constexpr const char* kMigration13 = R"SQL(
+CREATE TABLE seasons (
+  season_no INTEGER NOT NULL PRIMARY KEY,
+  text TEXT NOT NULL,
+  short_code TEXT,
+  type TEXT,
+  year INTEGER CHECK (year BETWEEN 0 AND 65535),
+  description TEXT
+);
+CREATE TABLE goods_group_assignments (
+  article_id INTEGER NOT NULL,
+  system_key TEXT NOT NULL,
+  group_no TEXT NOT NULL,
+  PRIMARY KEY (system_key, group_no, article_id)
+) WITHOUT ROWID;
+CREATE INDEX goods_group_assignments_by_article ON goods_group_assignments (article_id);
+CREATE TABLE stock_movements (
+  id INTEGER NOT NULL,
+  article_id INTEGER NOT NULL,
+  branch_no INT16 NOT NULL,
+  size_position INTEGER,
+  date DATETEXT NOT NULL,
+  movement_kind INTEGER NOT NULL,
+  quantity INTEGER NOT NULL,
+  purchase_value DECIMAL NOT NULL,
+  retail_value DECIMAL,
+  PRIMARY KEY (date, id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX stock_movements_by_id ON stock_movements (id);
+ALTER TABLE program_context ADD COLUMN decimal_separator CHAR1;
+ALTER TABLE program_context ADD COLUMN short_date_format TEXT;
+)SQL";
+
+constexpr std::array<const char*, 13> kMigrations = {
+    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6, kMigration7,
+    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13};
 
 }  // namespace
 

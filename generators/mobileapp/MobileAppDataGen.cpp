@@ -443,12 +443,11 @@ bool TORB_Mobile_App_DataGen::WriterActivate(int k) {
 }
 
 void TORB_Mobile_App_DataGen::WriterDeactivate() {
-  if (frWriter && frWriter->IsOpen() && !frWriter->Flush()) {
+  platform::RecordWriter* w = std::exchange(frWriter, nullptr);
+  if (w && w->IsOpen() && !w->Flush()) {
     FAbschnittFehler = true;
-    frWriter = nullptr;
-    throw std::runtime_error("Schreibfehler: " + frWriter->LastError());
+    throw std::runtime_error("Schreibfehler: " + w->LastError());
   }
-  frWriter = nullptr;
 }
 
 void TORB_Mobile_App_DataGen::WriteRecord(const std::vector<std::string>& values) {

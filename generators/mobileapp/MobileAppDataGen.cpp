@@ -465,7 +465,19 @@ void TORB_Mobile_App_DataGen::WriteRecord(const std::vector<std::string>& values
                                (geheim ? std::string() : ": " + host::Quoted(values[i])));
     }
   }
-  if (!frWriter->WriteRecord(values)) {
+  // A line break inside a field would end the record early: texts get blanks instead of control
+  // characters, any other field with one is refused.
+  std::vector<std::string> werte = values;
+  for (size_t i = 0; i < werte.size() && i < felder.size(); ++i) {
+    for (char& ch : werte[i]) {
+      if (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F) continue;
+      if (FStreng[i]) {
+        throw std::runtime_error(values[0] + ": " + felder[i].name + " enthält ein Steuerzeichen");
+      }
+      ch = ' ';
+    }
+  }
+  if (!frWriter->WriteRecord(werte)) {
     throw std::runtime_error("Der Satz " + values[0] +
                              " wurde nicht geschrieben: " + frWriter->LastError());
   }

@@ -165,8 +165,8 @@ TEST_F(MobileAppTest, WholeFilesAreUploadedPerApp) {
                   AllOf(vela::testing::LoggedUnder("TORB_Mobile_App_DataGen.Waehrung_Umrechnen"),
                         HasSubstr(f.fehler[i])));
     }
-    if (f.status == 1) {
-      // The branch that the table lacks: one warning, however many lines it has.
+    if (f.config == kZweiTage) {
+      // The branch that the table lacks (a line of 2026-03-09): one warning.
       EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark),
                   Contains(HasSubstr("Filiale 99 steht nicht in der Filialtabelle")));
     }
@@ -378,9 +378,9 @@ constexpr const char* kArtikel = R"({
  "article_numbers": [{"article_id": 1002, "booking_no": "V00000000001", "manufacturer_no": "H-77", "seq": 1}],
  "foreign_numbers": [{"article_id": 1001, "kind": 7, "number": "12-345"},
                      {"article_id": 1003, "kind": 7, "number": "12-345"}],
- "system_parameters": [{"key": "BILDMAXX", "type": "int", "value": "40"},
-                       {"key": "BILDMAXY", "type": "int", "value": "30"},
-                       {"key": "BILDQUAL", "type": "int", "value": "1"}]
+ "system_parameters": [{"key": "BILDMAXX", "type": "int", "value": 40},
+                       {"key": "BILDMAXY", "type": "int", "value": 30},
+                       {"key": "BILDQUAL", "type": "int", "value": 1}]
 })";
 
 class AppPicturesTest : public MobileAppTest {

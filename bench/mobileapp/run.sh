@@ -40,8 +40,8 @@ for s in $suites; do
   export VELA_HOME="$work/suite-$s"
   "$suite_cli" demo --scale "$articles" --seed 1 --today "$today" --sales-days "$days" \
     > /dev/null 2>&1
-  "$suite_cli" connection add BENCH --protocol ftp --host 127.0.0.1 --port 9 --user bench \
-    > /dev/null
+  BENCH_SECRET=bench "$suite_cli" connection add BENCH --protocol ftp --host 127.0.0.1 --port 9 \
+    --user bench --secret-env BENCH_SECRET > /dev/null
   db="$VELA_HOME/suite.db"
   lines=$(sqlite3 "$db" "SELECT COUNT(*) FROM sales_journal")
   for period in 30 365; do

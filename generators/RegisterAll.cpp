@@ -9,6 +9,8 @@
 #include "generators/imports/PaketnummernImport.h"
 #include "generators/limitplanning/Quotaplan.h"
 #include "generators/limitplanning/QuotaplanForm.h"
+#include "generators/mobileapp/MobileAppDataGen.h"
+#include "generators/mobileapp/MobileAppForm.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
 #include "generators/terminals/DaudeMDE.h"
@@ -29,6 +31,8 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
   // Until the web shop has a form of its own, the generic settings dialog edits its lines.
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
+  framework::RegisterVODOveerator(TORB_Mobile_App_DataGen::Class(),
+                                  &TORB_Mobile_App_DataGen_Edit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
   framework::RegisterVODOveerator(TQuotaplan::Class(), &TQuotaplanEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());

@@ -2,14 +2,16 @@
 // generator asks one object for any reader. The records and readers of each domain are declared
 // in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
 // bookings and parcel numbers, the limit planning's seasons, group assignments and movements, main
-// groups and brands with their bookings, code lists, the web-shop bookkeeping); how readers work
-// and fail is in host/Reader.h.
+// groups and brands with their bookings, code lists, the web-shop bookkeeping, the mobile apps'
+// currency rates, foreign numbers and picture bookings); how readers work and fail is in
+// host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
 #pragma once
 
 #include "host/Reader.h"
+#include "host/tables/AppData.h"
 #include "host/tables/Articles.h"
 #include "host/tables/Bookings.h"
 #include "host/tables/CodeLists.h"
@@ -34,7 +36,8 @@ class Tables : public OrganisationTables,
                public PlanningTables,
                public GroupBrandTables,
                public CodeListTables,
-               public ShopBookkeepingTables {
+               public ShopBookkeepingTables,
+               public AppDataTables {
  public:
   ~Tables() override = default;
 };

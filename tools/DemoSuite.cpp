@@ -178,7 +178,9 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "article_numbers",
                                          "attributes",
                                          "attribute_values",
-                                         "article_attributes"};
+                                         "article_attributes",
+                                         "currency_rates",
+                                         "foreign_numbers"};
 
 // Days since 1970-01-01 of a date, and back.
 int64_t DayNumber(std::chrono::year_month_day date) {
@@ -374,7 +376,7 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
   const int64_t with_bookings = std::min<int64_t>(total, 2000);
   int64_t seq = 0;
   const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
-  std::string previous_manufacturer;
+  std::string previous_manufacturer, first_manufacturer;
   for (int64_t i = 0; i < with_bookings; ++i) {
     const int64_t id = 100000 + i;
     const std::string manufacturer =
@@ -391,6 +393,14 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
     }
     art_attr.Write({id, "FARBCODE", "FC" + platform::FormatInt(i + 1, 6), ""});
     previous_manufacturer = manufacturer;
+    if (i == 0) first_manufacturer = manufacturer;
+  }
+  // Number pairs of the mobile apps' pictures of goods without an article: the first articles
+  // carry the pairs 12-345, 13-346, …
+  FamilyWriter& foreign = w.Family("foreign_numbers", {"article_id", "kind", "number"});
+  const int64_t with_pairs = std::min<int64_t>(total, 5);
+  for (int64_t i = 0; i < with_pairs; ++i) {
+    foreign.Write({100000 + i, 7, std::to_string(12 + i) + "-" + std::to_string(345 + i)});
   }
   w.Commit();
 
@@ -407,6 +417,24 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
     }
     n.import_pictures++;
   };
+  // Pictures as the mobile apps leave them on the server, one of each name form: by product id,
+  // by the manufacturer's number, and by number pair (goods without an article).
+  const auto app_picture = [&](const std::string& name) {
+    const std::filesystem::path path = opt.picture_folder / "app" / (name + ".jpg");
+    std::filesystem::create_directories(path.parent_path());
+    if (!std::filesystem::exists(path)) {
+      std::string bytes = MakeDemoPicture(480, 640, static_cast<int>(n.app_pictures % 6));
+      std::ofstream f(path, std::ios::binary);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
+    }
+    n.app_pictures++;
+  };
+  app_picture("art_1-100000-0_20260301120000");
+  if (!first_manufacturer.empty())
+    app_picture("herstart_" + first_manufacturer + "_20260301120001");
+  app_picture("noart_0012_0345_20260301120002");
+
   const int64_t each = std::min<int64_t>(total, 5);
   for (int64_t i = 0; i < each; ++i) {
     picture("Artikelnummer", "1" + platform::FormatInt(i + 1, 8));
@@ -544,7 +572,8 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
                                                  "sales_value",
                                                  "net_value",
                                                  "price_change_amount",
-                                                 "quantity"});
+                                                 "quantity",
+                                                 "currency_code"});
   auto cents = [](double v) { return std::round(v * 100) / 100; };
   const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
   std::vector<int> next_receipt(static_cast<size_t>(branches) * 4, 0);
@@ -609,7 +638,7 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
           const bool is_return = quantity < 0;
           const int ref_receipt = std::max(1, receipt - static_cast<int>(rng.Range(1, 50)));
           out.Write({++id,
-                     "01",
+                     b == branches ? "02" : "01",
                      date,
                      time,
                      till,
@@ -632,7 +661,8 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
                      value,
                      cents(value / 1.19),
                      reduced ? -5.0 * quantity : 0.0,
-                     quantity});
+                     quantity,
+                     b == branches ? host::FieldValue("CHF") : host::FieldValue()});
           n.sales_lines++;
         }
       }
@@ -783,6 +813,16 @@ std::vector<std::pair<std::string, std::vector<std::string>>> DemoRimConfigurati
   return {{"RIMKATEGORIEN", config("Kategorien", "K")}, {"RIMMARKEN", config("Marken", "M")}};
 }
 
+std::vector<std::string> DemoMobileAppConfiguration() {
+  // App 1 shows the German client, app 2 the Swiss one, app 3 both.
+  return {"EXPORTINTERVALL=14",
+          "EXPORTVERGLEICH=J",
+          "EXPORTFILNEG=",
+          "PASSWORT=",
+          "LIZNRMAND=1-90001#1;2-90002#2;1-90001#3;2-90002#3",
+          "FTPVERBINDUNG="};
+}
+
 std::string WithCheckDigit(const std::string& digits) {
   int sum = 0;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -811,9 +851,14 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
         "currency_code", "default_currency_code", "home_currency_code", "default_tax_country",
         "terminal_id", "session_suffix", "booking_stamp", "app_count", "picture_extension"})
       .Write({"VELA", "Schuhhaus Demo GmbH", 1, "01", "Schuhhaus Demo GmbH", "K0815", "", "EUR",
-              "EUR", "DE", "WS01", "WS01", "ADMIN", 1, ".jpg"});
-  w->Family("clients", {"client_no", "partner_no", "code", "name"})
-      .Write({1, 90001, "01", "Schuhhaus Demo GmbH"});
+              "EUR", "DE", "WS01", "WS01", "ADMIN", 3, ".jpg"});
+  FamilyWriter& client = w->Family("clients", {"client_no", "partner_no", "code", "name"});
+  client.Write({1, 90001, "01", "Schuhhaus Demo GmbH"});
+  client.Write({2, 90002, "02", "Schuhhaus Demo Schweiz AG"});
+  // The Swiss client's branch sells in francs: the rates into euros.
+  FamilyWriter& rates = w->Family("currency_rates", {"currency_code", "valid_from", "rate"});
+  rates.Write({"CHF", "2024-01-01", 1.0412});
+  rates.Write({"CHF", "2026-01-01", 1.0675});
   FamilyWriter& param = w->Family("system_parameters", {"key", "type", "value"});
   param.Write({"MDEPREIA", "bool", "1"});
   param.Write({"MDEFILA", "bool", "1"});
@@ -846,8 +891,9 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
                 "+49 " + std::to_string(rng.Range(200, 999)) + " " +
                     std::to_string(rng.Range(100000, 999999)),
                 "filiale" + std::to_string(b) + "@example.invalid"});
-    branch.Write(
-        {b, name, 1, b, WithCheckDigit(gln), "DE", b % 3 == 0 ? "Einkaufszentrum" : "Innenstadt"});
+    // The last branch is the Swiss client's.
+    branch.Write({b, name, b == branches ? 2 : 1, b, WithCheckDigit(gln), "DE",
+                  b % 3 == 0 ? "Einkaufszentrum" : "Innenstadt"});
     ++n.branches;
     int members = static_cast<int>(rng.Range(2, 5));
     for (int m = 0; m < members; ++m) {

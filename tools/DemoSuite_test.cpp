@@ -233,6 +233,52 @@ TEST(DemoSuite, DataIsConsistent) {
   EXPECT_EQ(suite->Admin().Count("stock_movements"), n.movements);
 }
 
+// What the mobile-app export and its picture intake find: three apps, two clients, the Swiss
+// client's branch selling in francs with rates for its days, and one app picture of each name
+// form, each naming an article of the suite.
+TEST(DemoSuite, MobileAppData) {
+  testing::TempDir dir;
+  auto suite = host::OpenDefaultSuite(dir.path() / "home");
+  DemoOptions opt;
+  opt.articles = 300;
+  opt.today = "2026-03-01";
+  opt.sales_days = 3;
+  opt.picture_folder = dir.path() / "pictures";
+  const DemoCounts n = BuildDemoSuite(suite->Admin(), opt);
+  host::Tables& tables = suite->Data();
+  EXPECT_EQ(suite->Context().Data().app_count, 3);
+  EXPECT_EQ(All(tables.Clients()).size(), 2u);
+  const auto branches = All(tables.Branches());
+  ASSERT_GE(branches.size(), 3u);
+  EXPECT_EQ(branches.back().client_no, 2);
+  int64_t francs = 0;
+  for (const auto& l : All(tables.SalesJournal())) {
+    EXPECT_EQ(l.currency_code == "CHF", l.branch_no == branches.back().branch_no) << l.id;
+    if (l.currency_code != "CHF") continue;
+    ++francs;
+    EXPECT_EQ(tables.CurrencyRateAt("CHF", l.date), 1.0675) << l.date;
+  }
+  EXPECT_GT(francs, 0);
+
+  EXPECT_EQ(n.app_pictures, 3);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(opt.picture_folder / "app"))
+    names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "art_1-100000-0_20260301120000");
+  EXPECT_TRUE(tables.ResolveArticleIdentifier("1-100000-0"));
+  ASSERT_EQ(names[1].rfind("herstart_", 0), 0u);
+  const std::string number = names[1].substr(9, names[1].size() - 24);
+  bool found = false;
+  for (const auto& a : All(tables.ArticleNumbers())) found = found || a.manufacturer_no == number;
+  EXPECT_TRUE(found) << number;
+  EXPECT_EQ(names[2], "noart_0012_0345_20260301120002");
+  EXPECT_EQ(names[2].size(), 30u);
+  EXPECT_EQ(tables.ProductsWithForeignNumber(7, "12-345").size(), 1u);
+  EXPECT_EQ(DemoMobileAppConfiguration().size(), 6u);
+}
+
 }  // namespace
 }  // namespace vela::tools
 

@@ -782,9 +782,40 @@ ALTER TABLE program_context ADD COLUMN decimal_separator CHAR1;
 ALTER TABLE program_context ADD COLUMN short_date_format TEXT;
 )SQL";
 
-constexpr std::array<const char*, 13> kMigrations = {
-    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6, kMigration7,
-    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13};
+// Migration 14: what the mobile-app export and its picture intake read and book: the currency
+// calculator's rates into the home currency, the articles' foreign numbers (kind 7 holds the
+// number pairs of app pictures, "a-b"), and the bookings of app pictures of goods without an
+// article, each (article, pair, file) once.
+constexpr const char* kMigration14 = R"SQL(
+CREATE TABLE currency_rates (
+  currency_code TEXT NOT NULL,
+  valid_from DATETEXT NOT NULL,
+  rate DECIMAL NOT NULL CHECK (rate > 0),
+  PRIMARY KEY (currency_code, valid_from)
+) WITHOUT ROWID;
+CREATE TABLE foreign_numbers (
+  article_id INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  owner_no INTEGER NOT NULL DEFAULT 0,
+  number TEXT NOT NULL,
+  PRIMARY KEY (kind, number, article_id, owner_no)
+) WITHOUT ROWID;
+CREATE TABLE pair_picture_bookings (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  article_id INTEGER NOT NULL,
+  pair TEXT NOT NULL,
+  flag INTEGER NOT NULL DEFAULT 0,
+  file_name TEXT NOT NULL DEFAULT '',
+  booked_at DATETIMETEXT
+);
+CREATE UNIQUE INDEX pair_picture_bookings_once ON pair_picture_bookings (article_id, pair, file_name);
+INSERT OR IGNORE INTO code_lists (list, code, code_text, name) VALUES
+ ('foreign_number_kind',7,NULL,'Nummernpaar App-Bild');
+)SQL";
+
+constexpr std::array<const char*, 14> kMigrations = {
+    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6,  kMigration7,
+    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13, kMigration14};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "host/Tables.h"
 #include "host/sqlite/Database.h"
+#include "host/sqlite/SqliteAppData.h"
 #include "host/sqlite/SqliteGroupsBrands.h"
 
 namespace vela::host::sqlite {
@@ -16,7 +17,7 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& query);
 
 class SqliteTables : public Tables {
  public:
-  explicit SqliteTables(Database& db) : db_(db), groups_brands_(db) {}
+  explicit SqliteTables(Database& db) : db_(db), groups_brands_(db), app_data_(db) {}
   std::unique_ptr<Reader<Address>> Addresses() override;
   std::unique_ptr<Reader<Client>> Clients() override;
   std::unique_ptr<Reader<Branch>> Branches() override;
@@ -86,6 +87,28 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<ParcelNumberBooking>> ParcelNumberBookings() override;
   std::unique_ptr<ParcelNumberImporter> NewParcelImporter(std::string_view name) override;
 
+  // Currency rates, foreign numbers and app-picture bookings (SqliteAppData.h).
+  std::unique_ptr<Reader<CurrencyRate>> CurrencyRates() override {
+    return app_data_.CurrencyRates();
+  }
+  std::optional<double> CurrencyRateAt(std::string_view currency_code,
+                                       std::string_view date) override {
+    return app_data_.CurrencyRateAt(currency_code, date);
+  }
+  std::unique_ptr<Reader<ForeignNumber>> ForeignNumbers() override {
+    return app_data_.ForeignNumbers();
+  }
+  std::vector<ProductId> ProductsWithForeignNumber(int kind, std::string_view number) override {
+    return app_data_.ProductsWithForeignNumber(kind, number);
+  }
+  std::unique_ptr<Reader<PairPictureBooking>> PairPictureBookings() override {
+    return app_data_.PairPictureBookings();
+  }
+  bool BookPairPicture(const ProductId& product, std::string_view pair, int flag,
+                       std::string_view file_name) override {
+    return app_data_.BookPairPicture(product, pair, flag, file_name);
+  }
+
   // Main groups, brands, outside numbers and their bookings (SqliteGroupsBrands.h).
   std::unique_ptr<Reader<MainGroup>> MainGroups() override { return groups_brands_.MainGroups(); }
   std::unique_ptr<Reader<Brand>> Brands() override { return groups_brands_.Brands(); }
@@ -118,6 +141,7 @@ class SqliteTables : public Tables {
  private:
   Database& db_;
   SqliteGroupsBrands groups_brands_;
+  SqliteAppData app_data_;
 };
 
 }  // namespace vela::host::sqlite

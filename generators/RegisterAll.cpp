@@ -9,6 +9,8 @@
 #include "generators/imports/PaketnummernImport.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
+#include "generators/staffplanning/ZuveZEZ.h"
+#include "generators/staffplanning/ZuveZEZEdit.h"
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "generators/terminals/MotoMDE.h"
@@ -27,6 +29,7 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
   // Until the web shop has a form of its own, the generic settings dialog edits its lines.
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
+  framework::RegisterVODOveerator(TZuveZEZ::Class(), &TZuveZEZEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
   framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());

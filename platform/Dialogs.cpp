@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <exception>
 
+#include <fnmatch.h>
+
 #include "host/Host.h"
+#include "platform/Text.h"
 
 namespace vela::platform {
 
@@ -387,6 +390,279 @@ bool TdlgVerzeichnis::Execute() {
         TfrmVerzeichnis form(Titel, Start);
         if (form.ShowModal() != TModalResult::mrOk) return false;
         verzeichnis_ = form.Gewaehlt();
+        return true;
+      },
+      false);
+}
+
+// ---- save-file dialog ----
+
+namespace {
+
+// "Beschreibung|*.a;*.b|Andere|*.*" as pairs of description and patterns; a text without "|" is
+// one pattern list that describes itself.
+std::vector<std::pair<std::string, std::vector<std::string>>> FilterParts(const std::string& f) {
+  std::vector<std::string> teile;
+  size_t start = 0;
+  while (start <= f.size()) {
+    const size_t bar = f.find('|', start);
+    teile.push_back(f.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> paare;
+  for (size_t i = 0; i < teile.size(); i += 2) {
+    const std::string& muster = i + 1 < teile.size() ? teile[i + 1] : teile[i];
+    std::vector<std::string> liste;
+    size_t s = 0;
+    while (s <= muster.size()) {
+      const size_t semi = muster.find(';', s);
+      std::string m(
+          Trim(muster.substr(s, semi == std::string::npos ? std::string::npos : semi - s)));
+      if (!m.empty()) liste.push_back(std::move(m));
+      if (semi == std::string::npos) break;
+      s = semi + 1;
+    }
+    if (liste.empty()) liste.push_back("*");
+    paare.emplace_back(teile[i], std::move(liste));
+  }
+  if (paare.empty()) paare.emplace_back("Alle Dateien (*.*)", std::vector<std::string>{"*"});
+  return paare;
+}
+
+// Whether a file name matches one of the patterns; "*.*" stands for every file, as users expect
+// from such filters, with or without a dot in the name.
+bool Passt(const std::string& name, const std::vector<std::string>& muster) {
+  for (const std::string& m : muster) {
+    if (m == "*.*" || m == "*") return true;
+    if (fnmatch(m.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TfrmSpeichern::TfrmSpeichern(const std::string& titel, const std::string& filter,
+                             std::string default_ext, const fs::path& start)
+    : TForm("frmSpeichern", titel), default_ext_(std::move(default_ext)) {
+  pnlMain.SetGrow(true);
+  lbEintraege.SetGrow(true);
+  pnlButtons.SetLayout(TLayout::Row);
+  btnOk.SetDefault(true);
+  btnAbbrechen.SetCancel(true);
+  std::vector<std::string> beschreibungen;
+  for (auto& [beschreibung, muster] : FilterParts(filter)) {
+    beschreibungen.push_back(beschreibung);
+    muster_.push_back(std::move(muster));
+  }
+  cmbFilter.SetItems(std::move(beschreibungen));
+  cmbFilter.SetItemIndex(0);
+  // Start in the folder of the current file when it exists, else in the working folder.
+  std::error_code ec;
+  fs::path ordner = start.has_parent_path() ? start.parent_path() : fs::path();
+  if (ordner.empty() || !fs::is_directory(ordner, ec)) ordner = fs::current_path(ec);
+  edtDateiname.SetText(start.filename().string());
+  Wechseln(fs::absolute(ordner, ec));
+
+  lbEintraege.OnClick = [this] {
+    Guarded("TfrmSpeichern.lbEintraegeClick", [&] {
+      const int i = lbEintraege.ItemIndex();
+      if (i < 0) return;
+      const std::string& e = lbEintraege.Items()[static_cast<size_t>(i)];
+      if (!e.empty() && e.back() != '/' && e != "..") edtDateiname.SetText(e);
+    });
+  };
+  lbEintraege.OnDblClick = [this] {
+    Guarded("TfrmSpeichern.lbEintraegeDblClick", [&] {
+      const int i = lbEintraege.ItemIndex();
+      if (i < 0) return;
+      const std::string e = lbEintraege.Items()[static_cast<size_t>(i)];
+      if (e == "..") {
+        Wechseln(ordner_.parent_path());
+      } else if (!e.empty() && e.back() == '/') {
+        Wechseln(ordner_ / e.substr(0, e.size() - 1));
+      } else {
+        edtDateiname.SetText(e);
+        btnOkClick();
+      }
+    });
+  };
+  // A typed folder is listed as soon as it exists; the text stays as typed.
+  edtOrdner.OnChange = [this] {
+    Guarded("TfrmSpeichern.edtOrdnerChange", [&] {
+      std::error_code ec;
+      const fs::path p = fs::path(edtOrdner.Text()).lexically_normal();
+      if (p.is_absolute() && fs::is_directory(p, ec)) {
+        ordner_ = p;
+        Auflisten();
+      }
+    });
+  };
+  cmbFilter.OnClick = [this] { Guarded("TfrmSpeichern.cmbFilterClick", [&] { Auflisten(); }); };
+  btnOk.OnClick = [this] { btnOkClick(); };
+  btnAbbrechen.OnClick = [this] { SetModalResult(TModalResult::mrCancel); };
+}
+
+void TfrmSpeichern::Wechseln(const fs::path& folder) {
+  Guarded("TfrmSpeichern.Wechseln", [&] {
+    ordner_ = folder.lexically_normal();
+    edtOrdner.SetText(ordner_.string());
+    Auflisten();
+  });
+}
+
+void TfrmSpeichern::Auflisten() {
+  const int filter = cmbFilter.ItemIndex();
+  static const std::vector<std::string> alle{"*"};
+  const std::vector<std::string>& muster = filter >= 0 && filter < static_cast<int>(muster_.size())
+                                               ? muster_[static_cast<size_t>(filter)]
+                                               : alle;
+  std::vector<std::string> ordner;
+  std::vector<std::string> dateien;
+  std::error_code ec;
+  for (fs::directory_iterator it(ordner_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ec2;
+    if (it->is_directory(ec2)) {
+      ordner.push_back(name + "/");
+    } else if (Passt(name, muster)) {
+      dateien.push_back(name);
+    }
+  }
+  std::sort(ordner.begin(), ordner.end());
+  std::sort(dateien.begin(), dateien.end());
+  std::vector<std::string> eintraege;
+  if (ordner_.has_relative_path()) eintraege.push_back("..");
+  eintraege.insert(eintraege.end(), ordner.begin(), ordner.end());
+  eintraege.insert(eintraege.end(), dateien.begin(), dateien.end());
+  lbEintraege.SetItems(std::move(eintraege));
+}
+
+void TfrmSpeichern::btnOkClick() {
+  Guarded("TfrmSpeichern.btnOkClick", [&] {
+    const std::string name(Trim(edtDateiname.Text()));
+    if (name.empty()) {
+      lblHinweis.SetCaption("Bitte geben Sie einen Dateinamen an.");
+      return;
+    }
+    const fs::path ordner = fs::path(edtOrdner.Text()).lexically_normal();
+    fs::path datei = fs::path(name).is_absolute() ? fs::path(name) : ordner / name;
+    datei = datei.lexically_normal();
+    std::error_code ec;
+    if (!datei.has_filename() || fs::is_directory(datei, ec)) {
+      lblHinweis.SetCaption("\"" + datei.string() + "\" ist ein Ordner, kein Dateiname.");
+      return;
+    }
+    if (!datei.parent_path().is_absolute() || !fs::is_directory(datei.parent_path(), ec)) {
+      lblHinweis.SetCaption("Der Ordner \"" + datei.parent_path().string() + "\" existiert nicht.");
+      return;
+    }
+    if (!datei.has_extension() && !default_ext_.empty()) datei += "." + default_ext_;
+    lblHinweis.SetCaption("");
+    gewaehlt_ = datei;
+    SetModalResult(TModalResult::mrOk);
+  });
+}
+
+bool TdlgSpeichern::Execute() {
+  return Guarded(
+      "TdlgSpeichern.Execute",
+      [&] {
+        TfrmSpeichern form(Titel, Filter, DefaultExt, Dateiname);
+        if (form.ShowModal() != TModalResult::mrOk) return false;
+        Dateiname = form.Gewaehlt().string();
+        return true;
+      },
+      false);
+}
+
+// ---- date dialog ----
+
+namespace {
+
+constexpr const char* kMonate[] = {"Januar",    "Februar", "März",     "April",
+                                   "Mai",       "Juni",    "Juli",     "August",
+                                   "September", "Oktober", "November", "Dezember"};
+
+}  // namespace
+
+TfrmDatum::TfrmDatum(const std::string& titel, std::chrono::year_month_day start)
+    : TForm("frmDatum", titel) {
+  pnlKopf.SetLayout(TLayout::Row);
+  pnlDatum.SetLayout(TLayout::Row);
+  pnlButtons.SetLayout(TLayout::Row);
+  btnOk.SetDefault(true);
+  btnAbbrechen.SetCancel(true);
+  for (const char* tag : {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}) {
+    barWochentage.Add({tag, tag, true, false});
+  }
+  edDatum.SetText(FormatDate(start, "yyyy-mm-dd"));
+  MonatZeigen(start.year() / start.month());
+
+  const auto tag_gewaehlt = [this](TButtonBar&, int, const std::string& datum) {
+    edDatum.SetText(datum);
+    btnOkClick();
+  };
+  for (TButtonBar* woche :
+       {&barWoche1, &barWoche2, &barWoche3, &barWoche4, &barWoche5, &barWoche6}) {
+    woche->OnButtonClick = tag_gewaehlt;
+  }
+  btnMonatZurueck.OnClick = [this] { MonatZeigen(monat_ - std::chrono::months(1)); };
+  btnMonatVor.OnClick = [this] { MonatZeigen(monat_ + std::chrono::months(1)); };
+  btnHeute.OnClick = [this] {
+    const std::chrono::year_month_day heute = LocalDate(Now());
+    edDatum.SetText(FormatDate(heute, "yyyy-mm-dd"));
+    MonatZeigen(heute.year() / heute.month());
+  };
+  // A typed date brings its month into view.
+  edDatum.OnChange = [this] {
+    if (auto d = ParseDate(edDatum.Text(), "yyyy-mm-dd")) MonatZeigen(d->year() / d->month());
+  };
+  btnOk.OnClick = [this] { btnOkClick(); };
+  btnAbbrechen.OnClick = [this] { SetModalResult(TModalResult::mrCancel); };
+}
+
+void TfrmDatum::MonatZeigen(std::chrono::year_month monat) {
+  using namespace std::chrono;
+  if (!monat.ok() || monat.year() < year(1) || monat.year() > year(9999)) return;
+  monat_ = monat;
+  lblMonat.SetCaption(std::string(kMonate[static_cast<unsigned>(monat.month()) - 1]) + " " +
+                      std::to_string(static_cast<int>(monat.year())));
+  const sys_days erster{monat / 1};
+  // Monday is the first column: step back to the Monday on or before the first of the month.
+  const sys_days beginn = erster - (weekday(erster) - Monday);
+  int n = 0;
+  for (TButtonBar* woche :
+       {&barWoche1, &barWoche2, &barWoche3, &barWoche4, &barWoche5, &barWoche6}) {
+    woche->BeginUpdate();
+    while (woche->Count() > 0) woche->Delete(0);
+    for (int t = 0; t < 7; ++t, ++n) {
+      const year_month_day tag{beginn + days(n)};
+      const bool im_monat = tag.year() / tag.month() == monat;
+      woche->Add({FormatDate(tag, "yyyy-mm-dd"), std::to_string(static_cast<unsigned>(tag.day())),
+                  true, im_monat});
+    }
+    woche->EndUpdate();
+  }
+}
+
+void TfrmDatum::btnOkClick() {
+  if (!ParseDate(edDatum.Text(), "yyyy-mm-dd")) {
+    lblHinweis.SetCaption("Bitte geben Sie ein gültiges Datum an.");
+    return;
+  }
+  lblHinweis.SetCaption("");
+  SetModalResult(TModalResult::mrOk);
+}
+
+bool TdlgDatum::Execute() {
+  return Guarded(
+      "TdlgDatum.Execute",
+      [&] {
+        const auto start = ParseDate(Datum, "yyyy-mm-dd");
+        TfrmDatum form(Titel, start ? *start : LocalDate(Now()));
+        if (form.ShowModal() != TModalResult::mrOk) return false;
+        Datum = form.Gewaehlt();
         return true;
       },
       false);

@@ -1,6 +1,6 @@
 // The suite's small standard dialogs as forms of the toolkit: message box, progress dialog,
 // version dialog, name choice (the configuration store's load, save and delete dialogs), period
-// dialog, the connection chooser and the folder chooser.
+// dialog, the connection chooser, the folder chooser, the save-file dialog and the date dialog.
 //
 //   MessageDlg("Hinweis", "Die Datei fehlt.");
 //   std::optional<std::string> name = ChooseName("Konfiguration laden", names, false, "");
@@ -212,6 +212,110 @@ class TdlgVerzeichnis {
 
  private:
   std::filesystem::path verzeichnis_;
+};
+
+// The save-file dialog: walks folders as the folder chooser does, lists the files of the folder
+// that match the chosen filter, and takes a file name (a plain name, or a path that is then
+// taken as it stands). OK hands back the file; a name without an extension gets the default
+// extension. The folder must exist, and an existing folder is not a file name.
+//
+//   TdlgSpeichern dlg;
+//   dlg.Titel = "Exportdateinamen wählen...";
+//   dlg.Filter = "XML-Dateien (*.xml)|*.xml|Alle Dateien (*.*)|*.*";
+//   dlg.DefaultExt = "xml";
+//   dlg.Dateiname = edtDatei.Text();
+//   if (dlg.Execute()) edtDatei.SetText(dlg.Dateiname);
+class TfrmSpeichern : public TForm {
+ public:
+  TfrmSpeichern(const std::string& titel, const std::string& filter, std::string default_ext,
+                const std::filesystem::path& start);
+  // The file OK took (empty before).
+  const std::filesystem::path& Gewaehlt() const { return gewaehlt_; }
+  void Wechseln(const std::filesystem::path& folder);
+
+  TPanel pnlMain{this, "pnlMain"};
+  TEdit edtOrdner{&pnlMain, "edtOrdner", "Ordner"};
+  TListBox lbEintraege{&pnlMain, "lbEintraege"};
+  TLabel lblDateiname{&pnlMain, "lblDateiname", "Dateiname:"};
+  TEdit edtDateiname{&pnlMain, "edtDateiname"};
+  TLabel lblFilter{&pnlMain, "lblFilter", "Dateityp:"};
+  TComboBox cmbFilter{&pnlMain, "cmbFilter"};
+  TLabel lblHinweis{&pnlMain, "lblHinweis"};
+  TPanel pnlButtons{this, "pnlButtons"};
+  TButton btnOk{&pnlButtons, "btnOk", "Speichern"};
+  TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
+
+ private:
+  void Auflisten();
+  void btnOkClick();
+  // Per filter entry its patterns ("*.xml"), in the order of cmbFilter.
+  std::vector<std::vector<std::string>> muster_;
+  std::string default_ext_;
+  // The folder the list shows; folder entries end in "/", so files and folders differ.
+  std::filesystem::path ordner_;
+  std::filesystem::path gewaehlt_;
+};
+
+class TdlgSpeichern {
+ public:
+  std::string Titel = "Speichern unter";
+  // Pairs of description and patterns separated by "|"; patterns separated by ";".
+  std::string Filter = "Alle Dateien (*.*)|*.*";
+  // Without the dot; empty adds nothing.
+  std::string DefaultExt;
+  // In: the current file (its folder is where the dialog starts). Out: the chosen file.
+  std::string Dateiname;
+  // Shows the dialog; true when the user chose a file with OK.
+  bool Execute();
+};
+
+// The date dialog: a month page of days with arrows to the month before and after and a button
+// for today; a click on a day takes it, as does OK on a date typed into the edit.
+//
+//   TdlgDatum dlg;
+//   dlg.Datum = edtDatumVon.Text();  // "YYYY-MM-DD"; empty or unreadable: today
+//   if (dlg.Execute()) edtDatumVon.SetText(dlg.Datum);
+class TfrmDatum : public TForm {
+ public:
+  TfrmDatum(const std::string& titel, std::chrono::year_month_day start);
+  // The date OK or a day took, "YYYY-MM-DD".
+  std::string Gewaehlt() const { return edDatum.Text(); }
+  // Shows the days of a month; the first row starts on the Monday on or before the first day.
+  void MonatZeigen(std::chrono::year_month monat);
+  std::chrono::year_month Monat() const { return monat_; }
+
+  TPanel pnlKopf{this, "pnlKopf"};
+  TButton btnMonatZurueck{&pnlKopf, "btnMonatZurueck", "<"};
+  TLabel lblMonat{&pnlKopf, "lblMonat"};
+  TButton btnMonatVor{&pnlKopf, "btnMonatVor", ">"};
+  TPanel pnlTage{this, "pnlTage"};
+  TButtonBar barWochentage{&pnlTage, "barWochentage"};
+  TButtonBar barWoche1{&pnlTage, "barWoche1"};
+  TButtonBar barWoche2{&pnlTage, "barWoche2"};
+  TButtonBar barWoche3{&pnlTage, "barWoche3"};
+  TButtonBar barWoche4{&pnlTage, "barWoche4"};
+  TButtonBar barWoche5{&pnlTage, "barWoche5"};
+  TButtonBar barWoche6{&pnlTage, "barWoche6"};
+  TPanel pnlDatum{this, "pnlDatum"};
+  TDateEdit edDatum{&pnlDatum, "edDatum", "Datum"};
+  TButton btnHeute{&pnlDatum, "btnHeute", "Heute"};
+  TLabel lblHinweis{this, "lblHinweis"};
+  TPanel pnlButtons{this, "pnlButtons"};
+  TButton btnOk{&pnlButtons, "btnOk", "OK"};
+  TButton btnAbbrechen{&pnlButtons, "btnAbbrechen", "Abbrechen"};
+
+ private:
+  void btnOkClick();
+  std::chrono::year_month monat_{};
+};
+
+class TdlgDatum {
+ public:
+  std::string Titel = "Datum wählen";
+  // In: the date to start on ("YYYY-MM-DD"; empty or unreadable: today). Out: the chosen date.
+  std::string Datum;
+  // Shows the dialog; true when the user chose a date.
+  bool Execute();
 };
 
 }  // namespace vela::platform

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "framework/Guarded.h"
-#include "generators/terminals/TerminalDialogs.h"
 #include "host/Host.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -183,7 +182,7 @@ void TfrmRIMImport::spbDirectoryClick(platform::TControl* sender) {
     if (OnWaehle) {
       gewaehlt = OnWaehle("Verzeichnis wählen", ziel.Caption());
     } else {
-      TdlgVerzeichnis dlg;
+      platform::TdlgVerzeichnis dlg;
       dlg.Start = ziel.Caption();
       if (dlg.Execute()) gewaehlt = dlg.Verzeichnis().string();
     }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "generators/association/RimImportEdit.h"
-#include "generators/terminals/TerminalDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/testing/FormDriver.h"
 #include "shell/testing/GeneratorFixture.h"
@@ -80,14 +79,14 @@ TEST_F(RimImportFormTest, ShowsTheSettingsAndTakesTheChangesOnOk) {
         d.Click(*f, "spbDirectory");
       },
       [&] {
-        auto* dlg = Top<TfrmVerzeichnis>();
+        auto* dlg = Top<platform::TfrmVerzeichnis>();
         if (!dlg) return;
         EXPECT_EQ(dlg->Caption(), "Verzeichnis wählen");
         d.Change(*dlg, "edtPfad", (suite.dir() / "fehlt").string());
         d.Click(*dlg, "btnOk");
       },
       [&] {
-        auto* dlg = Top<TfrmVerzeichnis>();  // a folder that is not there is not taken
+        auto* dlg = Top<platform::TfrmVerzeichnis>();  // a folder that is not there is not taken
         if (!dlg) return;
         d.Change(*dlg, "edtPfad", lokal_.string());
         d.Click(*dlg, "btnOk");

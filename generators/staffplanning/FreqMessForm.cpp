@@ -1,8 +1,8 @@
 #include "generators/staffplanning/FreqMessForm.h"
 
 #include "framework/Guarded.h"
-#include "generators/terminals/TerminalDialogs.h"
 #include "host/Host.h"
+#include "platform/Dialogs.h"
 #include "platform/Text.h"
 
 namespace vela::generators {
@@ -33,6 +33,12 @@ void TfrmFreqMess::FormCreate() {
   pcOptions.SetGrow(true);
   chbFilialen.SetGrow(true);
   pnlUhrzeit.SetLayout(platform::TLayout::Row);
+  pnlDatumVon.SetLayout(platform::TLayout::Row);
+  pnlDatumBis.SetLayout(platform::TLayout::Row);
+  pnlDateiname.SetLayout(platform::TLayout::Row);
+  btnDatumVon.SetHint("Kalender");
+  btnDatumBis.SetHint("Kalender");
+  btnDateiname.SetHint("Dateinamen wählen");
   pnlFilialKnoepfe.SetLayout(platform::TLayout::Row);
   pnlButton.SetLayout(platform::TLayout::Row);
   btnOk.SetDefault(true);
@@ -49,6 +55,9 @@ void TfrmFreqMess::FormCreate() {
   btnLaden.OnClick = [this] { btnLadenClick(); };
   btnLoeschen.OnClick = [this] { btnLoeschenClick(); };
   btnFTPFileExport.OnClick = [this] { btnFTPFileExportClick(); };
+  btnDateiname.OnClick = [this] { btnDateinameClick(); };
+  btnDatumVon.OnClick = [this] { Datum_Einstellen(edtDatumVon); };
+  btnDatumBis.OnClick = [this] { Datum_Einstellen(edtDatumBis); };
   btnAlle.OnClick = [this] { Markieren(1); };
   btnKeine.OnClick = [this] { Markieren(0); };
   btnUmkehren.OnClick = [this] { Markieren(-1); };
@@ -129,6 +138,7 @@ void TfrmFreqMess::DatenVonMaske() {
 void TfrmFreqMess::Switch_Ausgabe() {
   const bool ftp = rbExportToFTP.Checked();
   dspDateiname.SetEnabled(!ftp);
+  btnDateiname.SetEnabled(!ftp);
   lblDateiname.SetEnabled(!ftp);
   edtFTPExportFileName.SetEnabled(ftp);
   lblFTPExportFileName.SetEnabled(ftp);
@@ -216,9 +226,28 @@ void TfrmFreqMess::btnLoeschenClick() {
 
 void TfrmFreqMess::btnFTPFileExportClick() {
   Guarded("TfrmFreqMess.btnFTPFileExportClick", [&] {
-    TdlgINETVerbindung dlg;
+    platform::TdlgINETVerbindung dlg;
     dlg.SetVerbindung(Verbindung());
     if (dlg.Execute()) btnFTPFileExport.SetCaption(dlg.Verbindung());
+  });
+}
+
+void TfrmFreqMess::btnDateinameClick() {
+  Guarded("TfrmFreqMess.btnDateinameClick", [&] {
+    platform::TdlgSpeichern dlg;
+    dlg.Titel = "Bitte wählen Sie den Dateinamen...";
+    dlg.Filter = "CSV-Dateien (*.csv)|*.csv";
+    dlg.DefaultExt = "csv";
+    dlg.Dateiname = std::string(platform::Trim(dspDateiname.Text()));
+    if (dlg.Execute()) dspDateiname.SetText(dlg.Dateiname);
+  });
+}
+
+void TfrmFreqMess::Datum_Einstellen(platform::TDateEdit& feld) {
+  Guarded("TfrmFreqMess.Datum_Einstellen", [&] {
+    platform::TdlgDatum dlg;
+    dlg.Datum = feld.Text();
+    if (dlg.Execute()) feld.SetText(dlg.Datum);
   });
 }
 

@@ -35,9 +35,13 @@ class TfrmFreqMess : public platform::TForm {
   platform::TTabSheet tshZeitraum{&pcOptions, "tshZeitraum", "Zeitraum"};
   platform::TRadioButton rbZeitVonBis{&tshZeitraum, "rbZeitVonBis", "Zeitraum von - bis"};
   platform::TLabel lblDatumVon{&tshZeitraum, "lblDatumVon", "Von-Datum:"};
-  platform::TDateEdit edtDatumVon{&tshZeitraum, "edtDatumVon"};
+  platform::TPanel pnlDatumVon{&tshZeitraum, "pnlDatumVon"};
+  platform::TDateEdit edtDatumVon{&pnlDatumVon, "edtDatumVon"};
+  platform::TButton btnDatumVon{&pnlDatumVon, "btnDatumVon", "..."};
   platform::TLabel lblDatumBis{&tshZeitraum, "lblDatumBis", "Bis-Datum:"};
-  platform::TDateEdit edtDatumBis{&tshZeitraum, "edtDatumBis"};
+  platform::TPanel pnlDatumBis{&tshZeitraum, "pnlDatumBis"};
+  platform::TDateEdit edtDatumBis{&pnlDatumBis, "edtDatumBis"};
+  platform::TButton btnDatumBis{&pnlDatumBis, "btnDatumBis", "..."};
   platform::TRadioButton rbAnzahlTage{&tshZeitraum, "rbAnzahlTage", "Anzahl Tage bis gestern"};
   platform::TEdit edtAnzahlTage{&tshZeitraum, "edtAnzahlTage"};
   platform::TRadioButton rbLetzteWoche{&tshZeitraum, "rbLetzteWoche", "Letzte Woche"};
@@ -57,7 +61,9 @@ class TfrmFreqMess : public platform::TForm {
   platform::TTabSheet tshSpeicherort{&pcOptions, "tshSpeicherort", "Speicherort"};
   platform::TRadioButton rbExportToDisk{&tshSpeicherort, "rbExportToDisk", "In Datei speichern"};
   platform::TLabel lblDateiname{&tshSpeicherort, "lblDateiname", "Dateiname (*.csv):"};
-  platform::TEdit dspDateiname{&tshSpeicherort, "dspDateiname"};
+  platform::TPanel pnlDateiname{&tshSpeicherort, "pnlDateiname"};
+  platform::TEdit dspDateiname{&pnlDateiname, "dspDateiname"};
+  platform::TButton btnDateiname{&pnlDateiname, "btnDateiname", "..."};
   platform::TRadioButton rbExportToFTP{&tshSpeicherort, "rbExportToFTP", "Per FTP übertragen"};
   platform::TLabel lblFTPExportFileName{&tshSpeicherort, "lblFTPExportFileName",
                                         "Dateiname auf dem Server:"};
@@ -77,6 +83,9 @@ class TfrmFreqMess : public platform::TForm {
   void btnLadenClick();
   void btnLoeschenClick();
   void btnFTPFileExportClick();
+  void btnDateinameClick();
+  // The calendar buttons: the date dialog on the field's date writes the chosen date back.
+  void Datum_Einstellen(platform::TDateEdit& feld);
   void Markieren(int wie);  // 1 all, 0 none, -1 invert
 
  private:

@@ -126,6 +126,7 @@ TEST_F(FreqMessFormTest, BranchesDestinationAndOk) {
   f.rbExportToFTP.SetChecked(true);
   f.Switch_Ausgabe();
   EXPECT_FALSE(f.dspDateiname.Enabled());
+  EXPECT_FALSE(f.btnDateiname.Enabled());
   EXPECT_TRUE(f.btnFTPFileExport.Enabled());
   f.edtFTPExportFileName.SetText(" frequenz.csv ");
   f.btnFTPFileExport.SetCaption("FREQFTP");

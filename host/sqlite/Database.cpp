@@ -211,7 +211,7 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
     db_ = nullptr;
     throw DatabaseError(msg);
   }
-  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
   // A reader keeps the journal mode the database has.
   Exec(mode == Mode::kReadOnly

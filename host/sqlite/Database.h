@@ -96,6 +96,8 @@ class Database {
   // DatabaseError unless the mode creates it. The connection serves one thread at a time (it is
   // opened without SQLite's own mutex).
   explicit Database(const std::filesystem::path& path, Mode mode = Mode::kCreate);
+  // How long a statement waits for a database another process holds locked.
+  static constexpr int kBusyTimeoutMs = 10000;
   // An in-memory database, for tests.
   static Database InMemory();
   Database(Database&& o) noexcept : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}

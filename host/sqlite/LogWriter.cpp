@@ -132,7 +132,48 @@ void ToStandardError(const LogRow& row) noexcept {
 
 }  // namespace
 
-LogWriter::LogWriter(Database& db, fs::path spool) : db_(db), spool_folder_(std::move(spool)) {}
+LogWriter::LogWriter(Database& db, fs::path spool)
+    : shared_(&db), owner_(std::this_thread::get_id()), spool_folder_(std::move(spool)) {}
+
+LogWriter::LogWriter(Database& shared, std::function<Database()> open_own, fs::path spool)
+    : shared_(&shared),
+      owner_(std::this_thread::get_id()),
+      open_own_(std::move(open_own)),
+      spool_folder_(std::move(spool)) {}
+
+namespace {
+
+// No transaction open and no statement under way: a write now is a transaction of its own.
+bool Idle(Database& db) {
+  sqlite3* h = db.Handle();
+  if (h == nullptr || sqlite3_get_autocommit(h) == 0) return false;
+  for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st != nullptr;
+       st = sqlite3_next_stmt(h, st)) {
+    if (sqlite3_stmt_busy(st)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LogWriter::Result LogWriter::InsertNow(const std::vector<const LogRow*>& rows,
+                                       std::chrono::milliseconds wait) {
+  if (!open_own_) return Insert(*shared_, rows, wait);
+  const bool own_thread = std::this_thread::get_id() == owner_;
+  if (own_thread && Idle(*shared_)) return Insert(*shared_, rows, wait);
+  // This program's own booking holds the database: waiting for it here would only stall the
+  // booking, so the entry is kept at once and written after it.
+  if (own_thread && sqlite3_txn_state(shared_->Handle(), "main") == SQLITE_TXN_WRITE)
+    wait = std::chrono::milliseconds(0);
+  if (!own_) {
+    try {
+      own_.emplace(open_own_());
+    } catch (...) {
+      return Result::kFailed;
+    }
+  }
+  return Insert(*own_, rows, wait);
+}
 
 LogWriter::~LogWriter() {
   std::lock_guard lock(mutex_);
@@ -156,6 +197,11 @@ LogWriter::~LogWriter() {
 
 LogWriter::Result LogWriter::Insert(Database& db, const std::vector<const LogRow*>& rows,
                                     std::chrono::milliseconds wait) noexcept {
+  // The connection may be the program's: its usual busy timeout comes back afterwards.
+  struct Timeout {
+    sqlite3* h;
+    ~Timeout() { sqlite3_busy_timeout(h, Database::kBusyTimeoutMs); }
+  } timeout{db.Handle()};
   try {
     sqlite3_busy_timeout(db.Handle(), static_cast<int>(wait.count()));
     Transaction tx(db);
@@ -180,7 +226,7 @@ void LogWriter::Write(LogRow row) noexcept {
   try {
     std::lock_guard lock(mutex_);
     if (kept_.empty()) {
-      if (Insert(db_, {&row}, kFirstWait) == Result::kWritten) return;
+      if (InsertNow({&row}, kFirstWait) == Result::kWritten) return;
       last_try_ = Clock::now();
       Keep(std::move(row));
       return;
@@ -235,7 +281,7 @@ bool LogWriter::FlushLocked(std::chrono::milliseconds wait) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     last_try_ = Clock::now();
-    const Result r = Insert(db_, rows, std::max(left, std::chrono::milliseconds(0)));
+    const Result r = InsertNow(rows, std::max(left, std::chrono::milliseconds(0)));
     if (r == Result::kWritten) break;
     // Only a lock passes with time; a database that refuses the write otherwise (a full disk)
     // keeps the entries for a later attempt.

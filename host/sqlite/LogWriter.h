@@ -1,10 +1,14 @@
 // How the suite's logs (error, menu and message log) reach the suite database.
 //
-// The writer has a connection of its own and writes every entry in a short write transaction
-// (BEGIN IMMEDIATE ... COMMIT). The run's connection holds read transactions for as long as an
-// export streams its tables; an entry written on that connection would have to turn such a read
-// into a write, which SQLite refuses at once, whatever the busy timeout, as soon as another
-// process has written meanwhile. A connection that only ever writes never meets that.
+// Every entry is written in a short write transaction of its own (BEGIN IMMEDIATE ... COMMIT).
+// While the program's connection is idle (no transaction, no statement under way) and the entry
+// comes from the thread that uses it, the entry goes through that connection. Otherwise it goes
+// through a connection of the logs' own, opened on first need: the run's connection holds read
+// transactions for as long as an export streams its tables, and an entry written on it would
+// have to turn such a read into a write, which SQLite refuses at once, whatever the busy timeout,
+// as soon as another process has written meanwhile; and an entry must never become part of a
+// transaction of the run that may still roll back. A start that writes its entries between
+// reads so opens (and parses the schema for) one connection, not two.
 //
 // When the database stays locked (another process holds a write transaction) or refuses the
 // write, the entry is kept: in memory, in order, and in a spool file of this process in the
@@ -15,7 +19,8 @@
 // that can be kept nowhere (the home folder full as well) goes to standard error and counts as
 // an error of the run (host::ErrorState).
 //
-//   LogWriter log(own_connection, home / "spool");
+//   LogWriter log(run_connection, [&] { return Database(path, Database::Mode::kExisting); },
+//                 home / "spool");
 //   log.Write({LogRow::kError, {NowText(), int64_t{4}, "TX.Y", "", "Fehler"}});
 //   if (!log.Flush(std::chrono::seconds(30))) { /* kept in the spool for the next start */ }
 #pragma once
@@ -24,8 +29,11 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/sqlite/Database.h"
@@ -51,6 +59,10 @@ class LogWriter {
   // db: a connection for the logs alone (the writer sets its busy timeout); spool: the folder of
   // the spool files, empty for none.
   LogWriter(Database& db, std::filesystem::path spool);
+  // shared: the program's connection, used while it is idle by the thread that makes the writer
+  // (its busy timeout is set back afterwards); open_own: opens the logs' own connection for the
+  // other times, on first need.
+  LogWriter(Database& shared, std::function<Database()> open_own, std::filesystem::path spool);
   // Tries once more; what stays unwritten stays in the spool file, or goes to standard error.
   ~LogWriter();
   LogWriter(const LogWriter&) = delete;
@@ -81,12 +93,17 @@ class LogWriter {
   // written unless all are. kBusy: the database stayed locked.
   static Result Insert(Database& db, const std::vector<const LogRow*>& rows,
                        std::chrono::milliseconds wait) noexcept;
+  // Insert through the connection the moment allows (see the top of this file).
+  Result InsertNow(const std::vector<const LogRow*>& rows, std::chrono::milliseconds wait);
   void Keep(LogRow row);
   bool FlushLocked(std::chrono::milliseconds wait);
   void EmptySpool();
   void Report();
 
-  Database& db_;
+  Database* shared_;
+  std::thread::id owner_;
+  std::function<Database()> open_own_;  // empty: shared_ is the logs' own connection
+  std::optional<Database> own_;
   std::filesystem::path spool_folder_;
   mutable std::mutex mutex_;
   std::deque<Kept> kept_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "host/sqlite/Database.h"
 #include "host/sqlite/Schema.h"
@@ -89,8 +90,9 @@ class LogWriterTest : public ::testing::Test {
 };
 
 TEST_F(LogWriterTest, AnEntryNeverTurnsTheRunsReadIntoAWrite) {
-  sqlite::Database run(path), own(path), other(path);
-  sqlite::LogWriter writer(own, spool);
+  sqlite::Database run(path), other(path);
+  sqlite::LogWriter writer(
+      run, [&] { return sqlite::Database(path); }, spool);
   sqlite::SqliteErrorLog errors(run, writer);
   errors.Add(LogLevel::Info, "X", "", "vorher");
   // An export streams a table: its connection holds a read transaction.
@@ -108,6 +110,52 @@ TEST_F(LogWriterTest, AnEntryNeverTurnsTheRunsReadIntoAWrite) {
   EXPECT_EQ(writer.Unwritten(), 0u);
   reading.Reset();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"vorher", "waehrend"}));
+}
+
+TEST_F(LogWriterTest, TheRunsConnectionCarriesEntriesOnlyWhenIdleAndOnItsOwnThread) {
+  sqlite::Database run(path);
+  int opened = 0;
+  sqlite::LogWriter writer(
+      run,
+      [&] {
+        ++opened;
+        return sqlite::Database(path);
+      },
+      spool);
+  sqlite::SqliteErrorLog errors(run, writer);
+  errors.Add(LogLevel::Error, "X", "", "leerlauf");
+  EXPECT_EQ(opened, 0) << "an idle run's connection needs no second one";
+  {
+    // A booking that fails: the entry is not part of its transaction (it waits, kept, for the
+    // database the booking holds) and stays when the booking rolls back.
+    sqlite::Transaction booking(run);
+    run.Exec("DELETE FROM error_log");
+    const auto begun = std::chrono::steady_clock::now();
+    errors.Add(LogLevel::Error, "X", "", "in der Buchung");
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, sqlite::LogWriter::kFirstWait / 2)
+        << "no wait for this program's own booking";
+    EXPECT_EQ(writer.Unwritten(), 1u);
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(writer.Flush(std::chrono::milliseconds(1000)));
+  std::thread([&] { errors.Add(LogLevel::Error, "X", "", "anderer Faden"); }).join();
+  errors.Add(LogLevel::Error, "X", "", "danach");
+  EXPECT_EQ(opened, 1) << "the logs' own connection is opened once";
+  EXPECT_EQ(writer.Unwritten(), 0u);
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"leerlauf", "in der Buchung", "anderer Faden", "danach"}));
+  // The run's connection keeps its own busy timeout for its statements: it waits out another
+  // process's booking that lasts longer than a log entry would wait.
+  sqlite::Database other(path);
+  std::thread booking([&] {
+    sqlite::Transaction lock(other);
+    other.Exec("DELETE FROM menu_log");
+    std::this_thread::sleep_for(sqlite::LogWriter::kFirstWait + std::chrono::milliseconds(500));
+    lock.Commit();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NO_THROW(run.Exec("DELETE FROM menu_log"));
+  booking.join();
 }
 
 TEST_F(LogWriterTest, ALockedSuiteKeepsTheEntriesInOrderUntilItIsFree) {

@@ -32,9 +32,13 @@ class SuiteHost : public Host {
         context_(LoadProgramContext(db_)),
         configs_(db_),
         kinds_(db_),
-        log_db_(home / "suite.db",
-                read_only ? Database::Mode::kReadOnly : Database::Mode::kExisting),
-        log_writer_(log_db_, read_only ? std::filesystem::path() : home / kSpoolFolder),
+        log_writer_(
+            db_,
+            [path = home / "suite.db", read_only] {
+              return Database(path,
+                              read_only ? Database::Mode::kReadOnly : Database::Mode::kExisting);
+            },
+            read_only ? std::filesystem::path() : home / kSpoolFolder),
         errors_(db_, log_writer_, &current_run_),
         menu_(db_, log_writer_, &current_run_),
         messages_(db_, log_writer_, context_, &current_run_),
@@ -48,7 +52,7 @@ class SuiteHost : public Host {
         history_(db_, log_writer_, current_run_) {
     // What an earlier program could not write into the logs before it ended; a reader that only
     // looks writes nothing.
-    if (!read_only) LogWriter::ReplaySpool(log_db_, home / kSpoolFolder, LogWriter::kFirstWait);
+    if (!read_only) LogWriter::ReplaySpool(db_, home / kSpoolFolder, LogWriter::kFirstWait);
   }
 
   ProgramContext& Context() override { return context_; }
@@ -105,7 +109,6 @@ class SuiteHost : public Host {
   ProgramContext context_;
   SqliteConfigStore configs_;
   SqliteKindTables kinds_;
-  Database log_db_;  // the logs' own connection (LogWriter.h)
   LogWriter log_writer_;
   SqliteErrorLog errors_;
   SqliteMenuLog menu_;

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 
 import {
   clickControl, control, fillControl, openRunner, openSettings, requireEnv, runFromButton,
-  setChecked, waitForEnabled, waitForFormGone,
+  setChecked, waitForEnabled, waitForFormGone, waitForValue,
 } from '../../../shell/web/testing/helpers.mjs';
 
 test('footfall settings from the selection dialog, then a run from its button', { timeout: 300000 }, async (t) => {
@@ -43,7 +43,15 @@ test('footfall settings from the selection dialog, then a run from its button', 
     await pages.filter({ hasText: 'Zeitraum' }).click();
     await setChecked(page, F, 'rbZeitVonBis');
     await fillControl(page, F, 'edtDatumVon', '2026-03-02');
-    await fillControl(page, F, 'edtDatumBis', '2026-03-03');
+    // The end date through the calendar: the dialog opens on the field's month, a click on a day
+    // writes it back.
+    await fillControl(page, F, 'edtDatumBis', '2026-03-20');
+    await clickControl(page, F, 'btnDatumBis');
+    await control(page, 'frmDatum', 'lblMonat').filter({ hasText: 'März 2026' }).waitFor();
+    await s.screenshot('freqmess-kalender');
+    await control(page, 'frmDatum', 'barWoche2').locator('button[data-entry="2026-03-03"]').click();
+    await waitForFormGone(page, 'frmDatum');
+    await waitForValue(page, F, 'edtDatumBis', '2026-03-03');
     await fillControl(page, F, 'edtUhrzeitVon', '09:00');
     await fillControl(page, F, 'edtUhrzeitBis', '20:00');
 
@@ -53,7 +61,15 @@ test('footfall settings from the selection dialog, then a run from its button', 
     await waitForEnabled(page, F, 'dspDateiname', false);
     await setChecked(page, F, 'rbExportToDisk');
     await waitForEnabled(page, F, 'dspDateiname');
-    await fillControl(page, F, 'dspDateiname', target);
+    // The file name through the save dialog: the suite folder typed, a name without extension.
+    await clickControl(page, F, 'btnDateiname');
+    await control(page, 'frmSpeichern', 'lbEintraege').waitFor();
+    await s.screenshot('freqmess-speichern');
+    await fillControl(page, 'frmSpeichern', 'edtOrdner', s.home);
+    await fillControl(page, 'frmSpeichern', 'edtDateiname', 'frequenz');
+    await clickControl(page, 'frmSpeichern', 'btnOk');
+    await waitForFormGone(page, 'frmSpeichern');
+    await waitForValue(page, F, 'dspDateiname', target);
     await s.screenshot('freqmess-einstellungen');
     await clickControl(page, F, 'btnOk');
     await waitForFormGone(page, F);

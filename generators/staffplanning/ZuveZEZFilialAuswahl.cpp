@@ -362,6 +362,35 @@ std::vector<int32_t> TRechnerAuswahlView::Ausgewaehlt() const {
   return out;
 }
 
+TFilialAuswahlView::TFilialAuswahlView(platform::TControl* parent, std::string name)
+    : TPanel(parent, std::move(name)) {
+  clbFilialen.SetGrow(true);
+}
+
+void TFilialAuswahlView::Laden(const std::vector<int16_t>& ausgewaehlt) {
+  Guarded("TFilialAuswahlView.Laden", [&] {
+    clbFilialen.ClearItems();
+    auto rd = host::Current().Data().Branches();
+    rd->Open();
+    for (bool ok = rd->First(); ok; ok = rd->Next()) {
+      const host::Branch& b = rd->Current();
+      const auto nr = static_cast<int16_t>(b.branch_no);
+      clbFilialen.AddItem(platform::FormatInt(b.branch_no, 4) + " " + b.name, nr);
+      clbFilialen.SetChecked(
+          clbFilialen.Count() - 1,
+          std::find(ausgewaehlt.begin(), ausgewaehlt.end(), nr) != ausgewaehlt.end());
+    }
+  });
+}
+
+std::vector<int16_t> TFilialAuswahlView::Ausgewaehlt() const {
+  std::vector<int16_t> out;
+  for (size_t i = 0; i < clbFilialen.Count(); ++i) {
+    if (clbFilialen.Checked(i)) out.push_back(std::any_cast<int16_t>(clbFilialen.Object(i)));
+  }
+  return out;
+}
+
 TMandantenAuswahlView::TMandantenAuswahlView(platform::TControl* parent, std::string name)
     : TPanel(parent, std::move(name)) {
   clbMandanten.SetGrow(true);
@@ -424,11 +453,9 @@ void TORB_ZuveZEZ_FilialAuswahlFrame::Rechnerauswahl_2_View(
     // Every view shows its whole list; only the procedure's own shows the selection's marks.
     MandantenAuswahlView.Laden(v == eraMandant ? ARechnerauswahl.FMandIDListe
                                                : std::vector<TIntPair>{});
-    std::vector<std::string> filialen;
-    if (v == eraFilialWhitelist || v == eraFilialBlacklist) {
-      for (int16_t f : ARechnerauswahl.FFilialListe) filialen.push_back(platform::FormatInt(f));
-    }
-    FilialAuswahlView.Laden(filialen);
+    FilialAuswahlView.Laden(v == eraFilialWhitelist || v == eraFilialBlacklist
+                                ? ARechnerauswahl.FFilialListe
+                                : std::vector<int16_t>{});
     RechnerAuswahlView.Laden(v == eraRechnerWhitelist || v == eraRechnerBlacklist
                                  ? ARechnerauswahl.FRNrList
                                  : std::vector<int32_t>{});
@@ -447,8 +474,7 @@ void TORB_ZuveZEZ_FilialAuswahlFrame::View_2_Rechnerauswahl(
         break;
       case eraFilialWhitelist:
       case eraFilialBlacklist:
-        for (const std::string& f : FilialAuswahlView.Ausgewaehlt())
-          ARechnerauswahl.FFilialListe.push_back(Zahl<int16_t>(f, "Filialnummer"));
+        ARechnerauswahl.FFilialListe = FilialAuswahlView.Ausgewaehlt();
         break;
       case eraRechnerWhitelist:
       case eraRechnerBlacklist:

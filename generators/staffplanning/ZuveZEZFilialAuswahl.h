@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "collections/IntKeys.h"
-#include "generators/terminals/TerminalDialogs.h"
 #include "host/MultiPartStream.h"
 #include "platform/Controls.h"
 
@@ -145,6 +144,15 @@ class TRechnerAuswahlView : public platform::TPanel {
   platform::TCheckListBox clbRechner{this, "clbRechner"};
 };
 
+// The check list of the suite's branches ("0001 Filiale Mitte"); gives and takes branch numbers.
+class TFilialAuswahlView : public platform::TPanel {
+ public:
+  TFilialAuswahlView(platform::TControl* parent, std::string name);
+  void Laden(const std::vector<int16_t>& ausgewaehlt);
+  std::vector<int16_t> Ausgewaehlt() const;
+  platform::TCheckListBox clbFilialen{this, "clbFilialen"};
+};
+
 // The check list of the suite's clients ("01 Schuhhaus"); gives and takes client keys.
 class TMandantenAuswahlView : public platform::TPanel {
  public:
@@ -175,7 +183,7 @@ class TORB_ZuveZEZ_FilialAuswahlFrame : public platform::TPanel {
   platform::TTabSheet tsFilialList{&pgcVorgehen, "tsFilialList", "Filialen"};
   platform::TTabSheet tsMandant{&pgcVorgehen, "tsMandant", "Mandanten"};
   TRechnerAuswahlView RechnerAuswahlView{&tsRechnerList, "RechnerAuswahlView"};
-  TFilSelektFrame FilialAuswahlView{&tsFilialList, "FilialAuswahlView"};
+  TFilialAuswahlView FilialAuswahlView{&tsFilialList, "FilialAuswahlView"};
   TMandantenAuswahlView MandantenAuswahlView{&tsMandant, "MandantenAuswahlView"};
 
  private:

@@ -4,6 +4,7 @@
 
 #include "framework/Guarded.h"
 #include "host/Host.h"
+#include "platform/Dialogs.h"
 #include "platform/Text.h"
 
 namespace vela::generators {
@@ -73,8 +74,39 @@ void TfrmZuveZEZ::FormCreate() {
   chbGleicheRechnerAuswahlZeitenUmsaetze.OnClick = [this] {
     chbGleicheRechnerAuswahlZeitenUmsaetzeClick();
   };
+  btnZeitExportFilename.OnClick = [this] { Dateiname_Waehlen(edtZeitExportFilename); };
+  btnUmsatzExportFileName.OnClick = [this] { Dateiname_Waehlen(edtUmsatzExportFileName); };
+  btnZeitDateFrom.OnClick = [this] { Datum_Einstellen(edtZeitDateFrom); };
+  btnZeitDateTo.OnClick = [this] { Datum_Einstellen(edtZeitDateTo); };
+  btnUmsatzDateFrom.OnClick = [this] { Datum_Einstellen(edtUmsatzDateFrom); };
+  btnUmsatzDateTo.OnClick = [this] { Datum_Einstellen(edtUmsatzDateTo); };
+  for (platform::TButton* b :
+       {&btnZeitDateFrom, &btnZeitDateTo, &btnUmsatzDateFrom, &btnUmsatzDateTo})
+    b->SetHint("Kalender");
+  btnZeitExportFilename.SetHint("Exportdateinamen wählen");
+  btnUmsatzExportFileName.SetHint("Exportdateinamen wählen");
   pgcMain.SetActivePageIndex(0);
   edtZeitExportFilename.SetFocus();
+}
+
+void TfrmZuveZEZ::Datum_Einstellen(platform::TEdit& feld) {
+  Guarded("TfrmZuveZEZ.Datum_Einstellen", [&] {
+    platform::TdlgDatum dlg;
+    const auto d = DatumAus(feld);
+    dlg.Datum = d ? platform::FormatDate(*d, "yyyy-mm-dd") : std::string();
+    if (!dlg.Execute()) return;
+    if (const auto neu = platform::ParseDate(dlg.Datum, "yyyy-mm-dd")) feld.SetText(DatumIn(*neu));
+  });
+}
+
+void TfrmZuveZEZ::Dateiname_Waehlen(platform::TEdit& feld) {
+  Guarded("TfrmZuveZEZ.Dateiname_Waehlen", [&] {
+    platform::TdlgSpeichern dlg;
+    dlg.Titel = "Exportdateinamen wählen...";
+    dlg.Filter = "Alle Dateien (*.*)|*.*";
+    dlg.Dateiname = std::string(platform::Trim(feld.Text()));
+    if (dlg.Execute()) feld.SetText(dlg.Dateiname);
+  });
 }
 
 void TfrmZuveZEZ::FillKritCombos() {

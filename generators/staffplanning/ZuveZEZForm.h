@@ -40,11 +40,14 @@ class TfrmZuveZEZ : public platform::TForm {
                                                   "Arbeitszeiten exportieren"};
   platform::TLabel lblZeitExportFilename{&tsZeit, "lblZeitExportFilename", "Exportdatei:"};
   platform::TEdit edtZeitExportFilename{&tsZeit, "edtZeitExportFilename"};
+  platform::TButton btnZeitExportFilename{&tsZeit, "btnZeitExportFilename", "..."};
   platform::TRadioButton rbZeitVonBis{&tsZeit, "rbZeitVonBis", "Zeitraum von - bis"};
   platform::TLabel lblZeitDateFrom{&tsZeit, "lblZeitDateFrom", "Von (TT.MM.JJJJ):"};
   platform::TEdit edtZeitDateFrom{&tsZeit, "edtZeitDateFrom"};
+  platform::TButton btnZeitDateFrom{&tsZeit, "btnZeitDateFrom", "Kalender"};
   platform::TLabel lblZeitDateTo{&tsZeit, "lblZeitDateTo", "Bis (TT.MM.JJJJ):"};
   platform::TEdit edtZeitDateTo{&tsZeit, "edtZeitDateTo"};
+  platform::TButton btnZeitDateTo{&tsZeit, "btnZeitDateTo", "Kalender"};
   platform::TRadioButton rbZeitNrOfDays{&tsZeit, "rbZeitNrOfDays", "Anzahl Tage bis gestern"};
   platform::TEdit edtZeitNrOfDays{&tsZeit, "edtZeitNrOfDays"};
 
@@ -53,11 +56,14 @@ class TfrmZuveZEZ : public platform::TForm {
                                              "Umsätze exportieren"};
   platform::TLabel lblUmsatzExportFileName{&tsUmsatz, "lblUmsatzExportFileName", "Exportdatei:"};
   platform::TEdit edtUmsatzExportFileName{&tsUmsatz, "edtUmsatzExportFileName"};
+  platform::TButton btnUmsatzExportFileName{&tsUmsatz, "btnUmsatzExportFileName", "..."};
   platform::TRadioButton rbUmsatzVonBis{&tsUmsatz, "rbUmsatzVonBis", "Zeitraum von - bis"};
   platform::TLabel lblUmsatzDateFrom{&tsUmsatz, "lblUmsatzDateFrom", "Von (TT.MM.JJJJ):"};
   platform::TEdit edtUmsatzDateFrom{&tsUmsatz, "edtUmsatzDateFrom"};
+  platform::TButton btnUmsatzDateFrom{&tsUmsatz, "btnUmsatzDateFrom", "Kalender"};
   platform::TLabel lblUmsatzDateTo{&tsUmsatz, "lblUmsatzDateTo", "Bis (TT.MM.JJJJ):"};
   platform::TEdit edtUmsatzDateTo{&tsUmsatz, "edtUmsatzDateTo"};
+  platform::TButton btnUmsatzDateTo{&tsUmsatz, "btnUmsatzDateTo", "Kalender"};
   platform::TRadioButton rbUmsatzNrOfDays{&tsUmsatz, "rbUmsatzNrOfDays", "Anzahl Tage bis gestern"};
   platform::TEdit edtUmsatzNrOfDays{&tsUmsatz, "edtUmsatzNrOfDays"};
   platform::TLabel lblNetto{&tsUmsatz, "lblNetto", "Ertrag aus:"};
@@ -99,6 +105,10 @@ class TfrmZuveZEZ : public platform::TForm {
   void btnSpeichernClick();
   void btnLadenClick();
   void btnLoeschenClick();
+  // The host's date dialog on the field's date ("dd.mm.yyyy"); the chosen date goes back into it.
+  void Datum_Einstellen(platform::TEdit& feld);
+  // The save-file dialog on the field's name; the chosen name goes back into it.
+  void Dateiname_Waehlen(platform::TEdit& feld);
 
  private:
   void FormCreate();

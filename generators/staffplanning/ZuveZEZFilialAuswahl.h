@@ -141,7 +141,7 @@ class TRechnerAuswahlView : public platform::TPanel {
   TRechnerAuswahlView(platform::TControl* parent, std::string name);
   void Laden(const std::vector<int32_t>& ausgewaehlt);
   std::vector<int32_t> Ausgewaehlt() const;
-  platform::TCheckListBox clbRechner{this, "clbRechner"};
+  platform::TCheckListBox clbRechner{this, Name() + ".clbRechner"};
 };
 
 // The check list of the suite's branches ("0001 Filiale Mitte"); gives and takes branch numbers.
@@ -150,7 +150,7 @@ class TFilialAuswahlView : public platform::TPanel {
   TFilialAuswahlView(platform::TControl* parent, std::string name);
   void Laden(const std::vector<int16_t>& ausgewaehlt);
   std::vector<int16_t> Ausgewaehlt() const;
-  platform::TCheckListBox clbFilialen{this, "clbFilialen"};
+  platform::TCheckListBox clbFilialen{this, Name() + ".clbFilialen"};
 };
 
 // The check list of the suite's clients ("01 Schuhhaus"); gives and takes client keys.
@@ -159,9 +159,11 @@ class TMandantenAuswahlView : public platform::TPanel {
   TMandantenAuswahlView(platform::TControl* parent, std::string name);
   void Laden(const std::vector<TIntPair>& ausgewaehlt);
   std::vector<TIntPair> Ausgewaehlt() const;
-  platform::TCheckListBox clbMandanten{this, "clbMandanten"};
+  platform::TCheckListBox clbMandanten{this, Name() + ".clbMandanten"};
 };
 
+// The frame's controls are named after the frame ("FilialAuswahlFrame_Umsaetze.cmbVorgehen"), so
+// that two frames on one form keep their names apart.
 class TORB_ZuveZEZ_FilialAuswahlFrame : public platform::TPanel {
  public:
   TORB_ZuveZEZ_FilialAuswahlFrame(platform::TControl* parent, std::string name);
@@ -174,17 +176,17 @@ class TORB_ZuveZEZ_FilialAuswahlFrame : public platform::TPanel {
   // Shows the page of the chosen procedure.
   void cmbVorgehenChange();
 
-  platform::TPanel pnlHintergrund{this, "pnlHintergrund"};
-  platform::TPanel pnlVorgehen{&pnlHintergrund, "pnlVorgehen"};
-  platform::TLabel alblVorgehen{&pnlVorgehen, "alblVorgehen", "Vorgehen:"};
-  platform::TComboBox cmbVorgehen{&pnlVorgehen, "cmbVorgehen"};
-  platform::TPageControl pgcVorgehen{&pnlHintergrund, "pgcVorgehen"};
-  platform::TTabSheet tsRechnerList{&pgcVorgehen, "tsRechnerList", "Rechner"};
-  platform::TTabSheet tsFilialList{&pgcVorgehen, "tsFilialList", "Filialen"};
-  platform::TTabSheet tsMandant{&pgcVorgehen, "tsMandant", "Mandanten"};
-  TRechnerAuswahlView RechnerAuswahlView{&tsRechnerList, "RechnerAuswahlView"};
-  TFilialAuswahlView FilialAuswahlView{&tsFilialList, "FilialAuswahlView"};
-  TMandantenAuswahlView MandantenAuswahlView{&tsMandant, "MandantenAuswahlView"};
+  platform::TPanel pnlHintergrund{this, Name() + ".pnlHintergrund"};
+  platform::TPanel pnlVorgehen{&pnlHintergrund, Name() + ".pnlVorgehen"};
+  platform::TLabel alblVorgehen{&pnlVorgehen, Name() + ".alblVorgehen", "Vorgehen:"};
+  platform::TComboBox cmbVorgehen{&pnlVorgehen, Name() + ".cmbVorgehen"};
+  platform::TPageControl pgcVorgehen{&pnlHintergrund, Name() + ".pgcVorgehen"};
+  platform::TTabSheet tsRechnerList{&pgcVorgehen, Name() + ".tsRechnerList", "Rechner"};
+  platform::TTabSheet tsFilialList{&pgcVorgehen, Name() + ".tsFilialList", "Filialen"};
+  platform::TTabSheet tsMandant{&pgcVorgehen, Name() + ".tsMandant", "Mandanten"};
+  TRechnerAuswahlView RechnerAuswahlView{&tsRechnerList, Name() + ".RechnerAuswahlView"};
+  TFilialAuswahlView FilialAuswahlView{&tsFilialList, Name() + ".FilialAuswahlView"};
+  TMandantenAuswahlView MandantenAuswahlView{&tsMandant, Name() + ".MandantenAuswahlView"};
 
  private:
   TORB_ZuveZEZ_ExpRechAuswahl_Erw Gewaehlt() const;

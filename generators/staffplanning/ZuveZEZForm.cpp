@@ -198,9 +198,9 @@ void TfrmZuveZEZ::Maske_2_Properties() {
 }
 
 bool TfrmZuveZEZ::Fehler(int number, int page, platform::TControl& control) {
-  host::Current().Msgs().Show("SEAKEXPO", number, {}, "TfrmZuveZEZ.TestData", "error");
   pgcMain.SetActivePageIndex(page);
   control.SetFocus();
+  host::Current().Msgs().Show("SEAKEXPO", number, {}, "TfrmZuveZEZ.TestData", "error");
   return false;
 }
 

@@ -117,6 +117,11 @@ TEST_F(ZuveZEZFormTest, EveryCheckShowsItsMessagePageAndFocus) {
 TEST_F(ZuveZEZFormTest, TillSelectionTabsAndRoundTrip) {
   TfrmZuveZEZ f;
   f.SetZuveZez(&g);
+  // The display reaches a control by its name: the two frames' controls keep theirs apart.
+  EXPECT_EQ(f.FindControl("FilialAuswahlFrame_Umsaetze.cmbVorgehen"),
+            &f.FilialAuswahlFrame_Umsaetze.cmbVorgehen);
+  EXPECT_EQ(f.FindControl("FilialAuswahlFrame_Arbeitszeiten.RechnerAuswahlView.clbRechner"),
+            &f.FilialAuswahlFrame_Arbeitszeiten.RechnerAuswahlView.clbRechner);
   EXPECT_EQ(f.pgcMain.ActivePageIndex(), 0);
   EXPECT_EQ(f.FocusedControl(), "edtZeitExportFilename");
   EXPECT_EQ(f.edtZeitDateFrom.Text(), "01.05.2026");

@@ -51,13 +51,18 @@ test('staff-planning settings from the selection dialog, then a run from its but
     await setChecked(page, F, 'rbUmsatzVonBis');
     await fillControl(page, F, 'edtUmsatzDateFrom', '06.05.2026');
     await fillControl(page, F, 'edtUmsatzDateTo', '09.05.2026');
+    // The stored default is "keine" for every column; the form wants the first one chosen.
+    await control(page, F, 'cbWWSKrit1').selectOption({ label: 'Filialnummer' });
+    await waitForValue(page, F, 'cbWWSKrit1', 'Filialnummer');
     await control(page, F, 'cbWWSKrit2').selectOption({ label: 'Rechnernummer' });
     await waitForValue(page, F, 'cbWWSKrit2', 'Rechnernummer');
 
     await pages.filter({ hasText: 'Rechnerauswahl' }).click();
-    const frame = control(page, F, 'FilialAuswahlFrame_Umsaetze');
-    await frame.locator('[data-name="cmbVorgehen"]').selectOption({ label: 'Rechner (nur ausgewählte)' });
-    const tills = frame.locator('[data-name="clbRechner"]');
+    // The sales frame's controls carry its name (the working-time frame has the same ones).
+    const U = 'FilialAuswahlFrame_Umsaetze';
+    await control(page, F, U + '.cmbVorgehen').selectOption({ label: 'Rechner (nur ausgewählte)' });
+    await waitForValue(page, F, U + '.cmbVorgehen', 'Rechner (nur ausgewählte)');
+    const tills = control(page, F, U + '.RechnerAuswahlView.clbRechner');
     await tills.locator('li', { hasText: '0021 Kasse Nord' }).locator('input').setChecked(true);
     await tills.locator('li', { hasText: '0021 Kasse Nord' }).locator('input:checked').waitFor();
     await s.screenshot('zuvezez-rechnerauswahl');

@@ -203,6 +203,9 @@ void TZuveZEZ::Resources_Create() {
 void TZuveZEZ::Resources_Destroy() {
   Guarded("TZuveZEZ.Resources_Destroy", [&] {
     FLstFile_RG.reset();
+    FArtPreisLeser.reset();
+    FAAFile.reset();
+    FWGNFile.reset();
     FMitarbeiter.clear();
     FFilialen.clear();
     FRechnerNamen.clear();
@@ -416,8 +419,11 @@ bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
           FWGInfo = it->second;
           return FWGInfo.Valid;
         }
-        auto gruppen = t.GoodsGroups();
-        gruppen->Open();
+        if (!FWGNFile) {
+          FWGNFile = t.GoodsGroups();
+          FWGNFile->Open();
+        }
+        auto& gruppen = FWGNFile;
         TWGInfo info;
         if (gruppen->Find({wgs, number})) {
           const host::GoodsGroup g = gruppen->Current();
@@ -516,10 +522,12 @@ double TZuveZEZ::GetNettoGewinn(int64_t article_id, int branch_no, const std::st
         if (land.empty()) land = host::Current().Context().Data().default_tax_country;
         auto code = FArtikelMwStCode.find(article_id);
         if (code == FArtikelMwStCode.end()) {
-          auto rd = t.Articles();
-          rd->Open();
+          if (!FAAFile) {
+            FAAFile = t.Articles();
+            FAAFile->Open();
+          }
           std::optional<int> c;
-          if (rd->Find({article_id})) c = rd->Current().vat_code;
+          if (FAAFile->Find({article_id})) c = FAAFile->Current().vat_code;
           code = FArtikelMwStCode.emplace(article_id, c).first;
         }
         if (!code->second) return FMAXMWSt;
@@ -536,21 +544,28 @@ double TZuveZEZ::GetNettoGewinn(int64_t article_id, int branch_no, const std::st
 
 std::optional<double> TZuveZEZ::EinkaufsPreis(int64_t article_id, int branch_no, int size,
                                               const std::string& date) {
-  auto preis = [&](int filiale) -> std::optional<double> {
-    auto it = FEKPreise.find({article_id, filiale});
-    if (it == FEKPreise.end()) {
-      auto rd = host::Current().Data().Prices();
-      rd->Open();
-      rd->SetRange({article_id, int64_t{filiale}, std::string("purchase_net")},
-                   {article_id, int64_t{filiale}, std::string("purchase_net")});
-      std::vector<host::PriceRow> rows;
-      for (bool ok = rd->First(); ok; ok = rd->Next()) rows.push_back(rd->Current());
-      it = FEKPreise.emplace(std::make_pair(article_id, filiale), std::move(rows)).first;
+  auto it = FEKPreise.find(article_id);
+  if (it == FEKPreise.end()) {
+    // The article's net purchase prices of every branch, read once through one reader.
+    if (!FArtPreisLeser) {
+      FArtPreisLeser = host::Current().Data().Prices();
+      FArtPreisLeser->Open();
     }
+    FArtPreisLeser->SetRange({article_id}, {article_id});
+    std::vector<host::PriceRow> rows;
+    for (bool ok = FArtPreisLeser->First(); ok; ok = FArtPreisLeser->Next()) {
+      if (FArtPreisLeser->Current().price_kind == "purchase_net")
+        rows.push_back(FArtPreisLeser->Current());
+    }
+    it = FEKPreise.emplace(article_id, std::move(rows)).first;
+  }
+  // The branch's price of the range that holds the size, latest valid_from not after the day;
+  // else the company-wide one.
+  auto preis = [&](int filiale) -> std::optional<double> {
     const host::PriceRow* best = nullptr;
     for (const host::PriceRow& p : it->second) {
-      if (p.first_position <= size && size <= p.last_position && p.valid_from <= date &&
-          (!best || p.valid_from > best->valid_from))
+      if (p.branch_no == filiale && p.first_position <= size && size <= p.last_position &&
+          p.valid_from <= date && (!best || p.valid_from > best->valid_from))
         best = &p;
     }
     return best ? std::optional<double>(best->amount) : std::nullopt;

@@ -151,7 +151,11 @@ class TZuveZEZ : public framework::TVODOveerator {
   std::string FStandardWGS;
   std::map<int64_t, std::optional<int>> FArtikelMwStCode;
   std::map<std::pair<std::string, int>, std::vector<std::pair<std::string, double>>> FMwSt;
-  std::map<std::pair<int64_t, int>, std::vector<host::PriceRow>> FEKPreise;
+  std::map<int64_t, std::vector<host::PriceRow>> FEKPreise;  // net purchase prices by article
+  // Readers opened on first use and kept for the run (one prepared read each).
+  std::unique_ptr<host::Reader<host::PriceRow>> FArtPreisLeser;
+  std::unique_ptr<host::Reader<host::Article>> FAAFile;
+  std::unique_ptr<host::Reader<host::GoodsGroup>> FWGNFile;
   std::unique_ptr<host::Reader<host::SalesLine>> FLstFile_RG;
   host::SalesLine FRGSatz;
 

@@ -7,6 +7,8 @@
 #include "generators/imports/BildImport.h"
 #include "generators/imports/ImportEdits.h"
 #include "generators/imports/PaketnummernImport.h"
+#include "generators/limitplanning/Quotaplan.h"
+#include "generators/limitplanning/QuotaplanForm.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
 #include "generators/staffplanning/ZuveZEZ.h"
@@ -31,6 +33,7 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
   framework::RegisterVODOveerator(TZuveZEZ::Class(), &TZuveZEZEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
+  framework::RegisterVODOveerator(TQuotaplan::Class(), &TQuotaplanEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
   framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());
   framework::RegisterVODOveerator(TRIMImport::Class(), &TRIMImportEdit::Class());

@@ -1,8 +1,9 @@
 // The suite's tables as the generators read them: one interface over every domain, so that a
 // generator asks one object for any reader. The records and readers of each domain are declared
 // in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
-// bookings and parcel numbers, main groups and brands with their bookings, code lists, the
-// web-shop bookkeeping); how readers work and fail is in host/Reader.h.
+// bookings and parcel numbers, the limit planning's seasons, group assignments and movements, main
+// groups and brands with their bookings, code lists, the web-shop bookkeeping); how readers work
+// and fail is in host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
@@ -17,6 +18,7 @@
 #include "host/tables/LabelsPictures.h"
 #include "host/tables/Organisation.h"
 #include "host/tables/ParcelNumbers.h"
+#include "host/tables/Planning.h"
 #include "host/tables/ShopBookkeeping.h"
 #include "host/tables/StockPrices.h"
 
@@ -29,6 +31,7 @@ class Tables : public OrganisationTables,
                public JournalTables,
                public BookingTables,
                public ParcelNumberTables,
+               public PlanningTables,
                public GroupBrandTables,
                public CodeListTables,
                public ShopBookkeepingTables {

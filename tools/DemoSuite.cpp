@@ -132,6 +132,11 @@ const Run& RunById(const std::string& id) {
   return kRuns[0];
 }
 
+// An article's goods group (index into kGroups) and season number.
+struct DemoPlanArtikel {
+  uint8_t group = 0, season = 0;
+};
+
 // Amount with two decimals, e.g. 89.95 from 89 and the usual ".95" ending.
 double Price(int64_t euros) {
   return static_cast<double>(euros) + 0.95;
@@ -143,6 +148,9 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "article_group_members",
                                          "price_history",
                                          "supplier_availability",
+                                         "seasons",
+                                         "goods_group_assignments",
+                                         "stock_movements",
                                          "clients",
                                          "addresses",
                                          "branches",
@@ -415,6 +423,92 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
       picture("Merkmal", "FC" + platform::FormatInt(i + 1, 6));
     }
   }
+}
+
+// What the limit planning reads: the season table (six seasons of three years around the suite's
+// day and two without a type), the retailer's own plan groups in "EIGEN" (1 Damen, 2 Herren, 3
+// Kinder, 4 Sport, 5 Hausschuhe, 9 Zubehör) with a subgroup per goods group, every article's
+// assignment to its subgroup, and goods receipts (movement kind 9) two to six weeks before the
+// start of each article's season, with a few transfers between branches. Drawn apart from the
+// rest, so the other families stay as they are.
+void BuildDemoPlanning(SuiteWriter& w, const DemoOptions& opt, int branches,
+                       const std::vector<DemoPlanArtikel>& plan, DemoCounts& n) {
+  Rng rng(opt.seed ^ 0x9A1A9A1A9A1A9A1AULL);
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  const int year = static_cast<int>(
+      std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{today}}}.year());
+  FamilyWriter& saison =
+      w.Family("seasons", {"season_no", "text", "short_code", "type", "year", "description"});
+  // Seasons 1 to 6: F/S and H/W of the year before last, last year and this year.
+  int64_t beginn[9] = {};
+  for (int s = 1; s <= 6; ++s) {
+    const int y = year - 2 + (s - 1) / 2;
+    const bool fs = s % 2 == 1;
+    const char* typ = fs ? "F/S" : "H/W";
+    saison.Write({s, std::string(typ) + " " + std::to_string(y), platform::FormatInt(s, 3), typ, y,
+                  fs ? "Frühjahr/Sommer" : "Herbst/Winter"});
+    beginn[s] = DayNumber(std::chrono::year{y} / (fs ? 3 : 9) / 1);
+    ++n.seasons;
+  }
+  saison.Write({7, "Ganzjährig", "007", std::nullopt, std::nullopt, "Ganzjahresartikel"});
+  saison.Write({8, "NOS", "008", std::nullopt, std::nullopt, "Dauersortiment"});
+  n.seasons += 2;
+
+  static constexpr std::array<std::pair<char, const char*>, 6> kPlan = {{{'1', "Damen"},
+                                                                         {'2', "Herren"},
+                                                                         {'3', "Kinder"},
+                                                                         {'4', "Sport"},
+                                                                         {'5', "Hausschuhe"},
+                                                                         {'9', "Zubehör"}}};
+  // The plan group of each goods group: its family (11, 12, ... of the number) in kPlan's order.
+  auto plan_ziffer = [](size_t gi) {
+    const std::string_view nr = kGroups[gi].number;
+    const char f = nr[0] == '5' ? '9' : nr[1];
+    return f;
+  };
+  FamilyWriter& group = w.Family("goods_groups", {"system_key", "number", "text"});
+  for (const auto& [ziffer, text] : kPlan) group.Write({"EIGEN", std::string(1, ziffer), text});
+  for (size_t gi = 0; gi < kGroups.size(); ++gi) {
+    group.Write({"EIGEN", plan_ziffer(gi) + std::string(kGroups[gi].number).substr(2, 2),
+                 kGroups[gi].text});
+  }
+  w.Commit();
+
+  FamilyWriter& zuordnung =
+      w.Family("goods_group_assignments", {"article_id", "system_key", "group_no"});
+  FamilyWriter& bewegung =
+      w.Family("stock_movements", {"id", "article_id", "branch_no", "size_position", "date",
+                                   "movement_kind", "quantity", "purchase_value", "retail_value"});
+  int64_t id = 0;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const int64_t artikel = 100000 + static_cast<int64_t>(i);
+    const size_t gi = plan[i].group;
+    const Group& g = kGroups[gi];
+    zuordnung.Write({artikel, "EIGEN", plan_ziffer(gi) + std::string(g.number).substr(2, 2)});
+    ++n.assignments;
+    const int64_t euro = rng.Range(g.min_price, g.max_price);
+    auto eingang = [&](int64_t tag, int kind, int64_t menge) {
+      if (tag >= today) return;
+      const double ek = std::round(static_cast<double>(menge) * Price(euro) * 45.0) / 100.0;
+      const double vk = std::round(static_cast<double>(menge) * Price(euro) * 100.0) / 100.0;
+      bewegung.Write(
+          {++id, artikel, rng.Range(1, branches), 1, CivilFromDays(tag), kind, menge, ek, vk});
+      ++n.movements;
+    };
+    const int s = plan[i].season;
+    if (s >= 1 && s <= 6) {
+      // The season's order arrives in one to three deliveries before it starts.
+      for (int64_t k = rng.Range(1, 3); k > 0; --k)
+        eingang(beginn[s] - rng.Range(14, 42), 9, rng.Range(4, 24));
+    } else {
+      for (int64_t k = rng.Range(1, 2); k > 0; --k)
+        eingang(today - rng.Range(30, 700), 9, rng.Range(2, 12));
+    }
+    // Now and then a transfer out of a branch.
+    if (rng.Chance(10)) eingang(today - rng.Range(1, 300), 3, -rng.Range(1, 3));
+    if ((i + 1) % 20000 == 0) w.Commit();
+  }
+  w.Commit();
 }
 
 // Till sales lines of the days before the suite's day, about five lines per article and year:
@@ -879,6 +973,8 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
 
   constexpr int64_t kBatch = 20000;
   std::vector<int64_t> first_of_group(kGroups.size(), 0);
+  // Each article's goods group and season, for the limit planning's data.
+  std::vector<DemoPlanArtikel> plan(static_cast<size_t>(total));
   // Each article's goods group, for the sales lines.
   std::vector<uint8_t> group_of(opt.sales_days > 0 ? static_cast<size_t>(total) : 0);
   for (int64_t done = 0; done < total;) {
@@ -899,10 +995,14 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
       std::string colour = rng.Pick(kColours), material = rng.Pick(kMaterials);
       std::string text = std::string(g.text) + " " + material + " " + colour;
       const std::string number = "1" + platform::FormatInt(i + 1, 8);
+      // Drawn in the order the record lists them.
+      const std::string lief_nr =
+          "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999));
+      const std::string bestell_nr = "B-" + std::to_string(rng.Range(10000, 99999));
+      const int64_t saison = rng.Range(1, 8);
       art.Write({id, 1, number, type, text, text.substr(0, std::min<size_t>(text.size(), 20)),
-                 g.number, r.id, supplier,
-                 "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)),
-                 "B-" + std::to_string(rng.Range(10000, 99999)), 1, rng.Range(1, 8)});
+                 g.number, r.id, supplier, lief_nr, bestell_nr, 1, saison});
+      plan[static_cast<size_t>(i)] = {static_cast<uint8_t>(gi), static_cast<uint8_t>(saison)};
       feat.Write({id, 1, "FARBE", colour});
       feat.Write({id, 2, "MATERIAL", material});
       n.articles++;
@@ -972,6 +1072,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   BuildDemoExtras(*w, opt, rng, total, n);
   BuildDemoShop(*w, opt, total, suppliers, n);
   BuildDemoImports(*w, opt, total, n);
+  BuildDemoPlanning(*w, opt, branches, plan, n);
   if (opt.sales_days > 0) {
     BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
     BuildDemoWorkingTimes(*w, opt, staff_of_branch, n);

@@ -197,6 +197,45 @@ TEST(DemoSuite, DataIsConsistent) {
   host::TLeadGraphic g;
   g.LoadFromFile(pics->Current().image_file);
   EXPECT_GT(g.Width(), 0);
+
+  // The limit planning's data: every article once in "EIGEN", under a subgroup of a plan group
+  // that exists; six typed seasons; goods receipts before the suite's day, each before the start
+  // of its article's season when it has one.
+  std::set<std::string> eigen;
+  for (const auto& x : All(tables.GoodsGroups())) {
+    if (x.system_key == "EIGEN") eigen.insert(x.number);
+  }
+  std::map<int64_t, std::string> zuordnung;
+  for (const auto& z : All(tables.GoodsGroupAssignments())) {
+    ASSERT_EQ(z.system_key, "EIGEN");
+    ASSERT_TRUE(eigen.count(z.group_no)) << z.group_no;
+    ASSERT_TRUE(eigen.count(z.group_no.substr(0, 1))) << z.group_no;
+    ASSERT_TRUE(zuordnung.emplace(z.article_id, z.group_no).second) << z.article_id;
+  }
+  EXPECT_EQ(static_cast<int64_t>(zuordnung.size()), 1500);
+  EXPECT_EQ(n.assignments, 1500);
+  std::map<int, std::string> beginn;  // season -> first day
+  for (const auto& x : All(tables.Seasons())) {
+    if (x.type.empty()) continue;
+    beginn[x.season_no] = std::to_string(x.year) + (x.type == "F/S" ? "-03-01" : "-09-01");
+  }
+  EXPECT_EQ(beginn.size(), 6u);
+  std::map<int64_t, int> saison;
+  for (const auto& x : All(tables.Articles())) saison[x.id] = x.season_no;
+  int64_t eingaenge = 0;
+  for (const auto& m : All(tables.StockMovements())) {
+    ASSERT_LT(m.date, "2026-03-01");
+    if (m.movement_kind != host::kGoodsReceipt) continue;
+    ++eingaenge;
+    EXPECT_GT(m.purchase_value, 0);
+    EXPECT_GT(m.retail_value, m.purchase_value);
+    const auto b = beginn.find(saison.at(m.article_id));
+    if (b != beginn.end()) {
+      EXPECT_LT(m.date, b->second) << m.article_id;
+    }
+  }
+  EXPECT_GT(eingaenge, 1500);
+  EXPECT_EQ(suite->Admin().Count("stock_movements"), n.movements);
 }
 
 }  // namespace

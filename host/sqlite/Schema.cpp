@@ -745,10 +745,47 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('document_origin',55,'t','Belegherkunft 55');
 )SQL";
 
-// Migration 13: what the staff-planning export reads: the till list, the working-time journal
+// Migration 13: what the limit planning reads: the season table, the assignments of articles to
+// the groups of the non-default goods-group systems ("EIGEN"), the stock movements by their date
+// index (goods receipts are kind 9), and the suite's regional settings for numbers and dates in
+// texts meant for people (decimal separator, short date as a pattern "dd.mm.yyyy").
+constexpr const char* kMigration13 = R"SQL(
+CREATE TABLE seasons (
+  season_no INTEGER NOT NULL PRIMARY KEY,
+  text TEXT NOT NULL,
+  short_code TEXT,
+  type TEXT,
+  year INTEGER CHECK (year BETWEEN 0 AND 65535),
+  description TEXT
+);
+CREATE TABLE goods_group_assignments (
+  article_id INTEGER NOT NULL,
+  system_key TEXT NOT NULL,
+  group_no TEXT NOT NULL,
+  PRIMARY KEY (system_key, group_no, article_id)
+) WITHOUT ROWID;
+CREATE INDEX goods_group_assignments_by_article ON goods_group_assignments (article_id);
+CREATE TABLE stock_movements (
+  id INTEGER NOT NULL,
+  article_id INTEGER NOT NULL,
+  branch_no INT16 NOT NULL,
+  size_position INTEGER,
+  date DATETEXT NOT NULL,
+  movement_kind INTEGER NOT NULL,
+  quantity INTEGER NOT NULL,
+  purchase_value DECIMAL NOT NULL,
+  retail_value DECIMAL,
+  PRIMARY KEY (date, id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX stock_movements_by_id ON stock_movements (id);
+ALTER TABLE program_context ADD COLUMN decimal_separator CHAR1;
+ALTER TABLE program_context ADD COLUMN short_date_format TEXT;
+)SQL";
+
+// Migration 14: what the staff-planning export reads: the till list, the working-time journal
 // (clock-in/clock-out pairs, read per client and period) and the sales journal by receipt (a
 // return finds the line it refers to).
-constexpr const char* kMigration13 = R"SQL(
+constexpr const char* kMigration14 = R"SQL(
 CREATE TABLE tills (
   till_no INTEGER NOT NULL PRIMARY KEY CHECK (till_no BETWEEN -2147483648 AND 2147483647),
   name TEXT NOT NULL,
@@ -769,9 +806,9 @@ CREATE INDEX sales_journal_by_receipt
   ON sales_journal (client_code, till_no, receipt_no, position);
 )SQL";
 
-constexpr std::array<const char*, 13> kMigrations = {
-    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6, kMigration7,
-    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13};
+constexpr std::array<const char*, 14> kMigrations = {
+    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6,  kMigration7,
+    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13, kMigration14};
 
 }  // namespace
 

@@ -80,6 +80,11 @@ class SqliteTables : public Tables {
   void SetArticleAttribute(const ProductId& product, std::string_view attribute_id,
                            std::string_view value, std::string_view value_id) override;
   std::unique_ptr<ArticlePictureManager> NewPictureManager() override;
+  // The limit planning's tables (SqlitePlanning.cpp).
+  std::unique_ptr<Reader<Season>> Seasons() override;
+  std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignments() override;
+  std::unique_ptr<Reader<StockMovement>> StockMovements() override;
+  std::unique_ptr<Reader<VatRate>> VatRates() override;
   // Parcel numbers (SqliteBookings.h).
   std::unique_ptr<Reader<ParcelImporter>> ParcelImporters() override;
   std::unique_ptr<Reader<ParcelNumberBooking>> ParcelNumberBookings() override;

@@ -562,18 +562,6 @@ std::unique_ptr<Reader<Till>> SqliteTables::Tills() {
                     });
 }
 
-std::unique_ptr<Reader<VatRate>> SqliteTables::VatRates() {
-  return Make<VatRate>(
-      db_,
-      {"vat_rates", {"country", "vat_code", "valid_from"}, "country, vat_code, valid_from, rate"},
-      [](const Statement& s, VatRate& v) {
-        v.country = s.Text(0);
-        v.vat_code = static_cast<int>(s.Int(1));
-        v.valid_from = s.Text(2);
-        v.rate = s.Real(3);
-      });
-}
-
 namespace {
 
 bool Digits(std::string_view s, size_t at, size_t n, int lo, int hi) {

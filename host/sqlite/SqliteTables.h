@@ -46,7 +46,6 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<SalesLine>> SalesJournalByReceipt() override;
   std::unique_ptr<Reader<WorkingTime>> WorkingTimes() override;
   std::unique_ptr<Reader<Till>> Tills() override;
-  std::unique_ptr<Reader<VatRate>> VatRates() override;
   std::unique_ptr<RowStream<SalesGroup>> SalesGrouped(const SalesQuery& query) override;
   std::unique_ptr<Reader<ArticleKey>> ArticleKeys() override;
   std::unique_ptr<Reader<ArticleGroup>> ArticleGroups() override;

@@ -66,15 +66,6 @@ struct SupplierAvailability {
   std::string updated_at;  // YYYY-MM-DDTHH:MM:SS, local time
 };
 
-// A VAT rate in percent of a tax country and VAT code from a day on. Key: country, vat_code,
-// valid_from.
-struct VatRate {
-  std::string country;
-  int vat_code = 0;
-  std::string valid_from;  // YYYY-MM-DD
-  double rate = 0;
-};
-
 class StockPriceTables {
  public:
   virtual ~StockPriceTables() = default;
@@ -88,7 +79,6 @@ class StockPriceTables {
   virtual std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() = 0;
   virtual std::unique_ptr<Reader<PriceHistoryRow>> PriceHistory() = 0;
   virtual std::unique_ptr<Reader<SupplierAvailability>> SupplierAvailabilities() = 0;
-  virtual std::unique_ptr<Reader<VatRate>> VatRates() = 0;
 };
 
 }  // namespace vela::host

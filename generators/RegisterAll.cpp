@@ -13,6 +13,8 @@
 #include "generators/mobileapp/MobileAppForm.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
+#include "generators/staffplanning/ZuveZEZ.h"
+#include "generators/staffplanning/ZuveZEZEdit.h"
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "generators/terminals/MotoMDE.h"
@@ -33,6 +35,7 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
   framework::RegisterVODOveerator(TORB_Mobile_App_DataGen::Class(),
                                   &TORB_Mobile_App_DataGen_Edit::Class());
+  framework::RegisterVODOveerator(TZuveZEZ::Class(), &TZuveZEZEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
   framework::RegisterVODOveerator(TQuotaplan::Class(), &TQuotaplanEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());

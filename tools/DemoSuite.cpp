@@ -9,6 +9,7 @@
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -174,6 +175,8 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "article_pictures",
                                          "sales_journal",
                                          "cancelled_receipts",
+                                         "tills",
+                                         "working_time_journal",
                                          "bookings",
                                          "article_numbers",
                                          "attributes",
@@ -671,6 +674,43 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
   }
 }
 
+// Clock-in/clock-out pairs of the sales days: each member of staff works most weekdays and
+// Saturdays at one of the branch's tills, an early or a late shift; a few pairs belong to persons
+// the staff table does not know (temporary staff).
+void BuildDemoWorkingTimes(SuiteWriter& w, const DemoOptions& opt,
+                           const std::vector<std::pair<int64_t, int64_t>>& staff_of_branch,
+                           DemoCounts& n) {
+  Rng rng(opt.seed ^ 0x2E17A2E17A2E17AULL);
+  FamilyWriter& out = w.Family("working_time_journal", {"id", "client_no", "date", "start_time",
+                                                        "end_time", "till_no", "partner_no"});
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  int64_t id = 0;
+  auto zeit = [](int minuten) {
+    return platform::FormatInt(minuten / 60, 2) + ":" + platform::FormatInt(minuten % 60, 2) +
+           ":00";
+  };
+  for (int64_t day = today - opt.sales_days; day < today; ++day) {
+    const int64_t weekday = ((day % 7) + 7 + 3) % 7;
+    if (weekday == 6) continue;
+    const std::string date = CivilFromDays(day);
+    for (size_t bi = 0; bi < staff_of_branch.size(); ++bi) {
+      const int b = static_cast<int>(bi) + 1;
+      const auto [first, last] = staff_of_branch[bi];
+      for (int64_t s = first; s <= last; ++s) {
+        if (rng.Chance(15)) continue;  // a day off
+        const bool early = rng.Chance(50);
+        const int start = (early ? 8 * 60 : 12 * 60) + static_cast<int>(rng.Range(0, 30));
+        const int end = start + 6 * 60 + static_cast<int>(rng.Range(0, 150));
+        const int till = b * 10 + static_cast<int>(rng.Range(1, 2 + b % 3));
+        const int64_t partner = rng.Chance(2) ? 99000000 + rng.Range(1, 99) : 80000 + s;
+        out.Write({++id, 1, date, zeit(start), zeit(end), till, partner});
+        n.working_times++;
+      }
+    }
+    w.Commit();
+  }
+}
+
 // ---- the association's answers ----
 
 // Main groups of the demo retailer; the association's categories are booked under "Schuhe".
@@ -879,6 +919,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   FamilyWriter& staff =
       w->Family("staff", {"partner_no", "client_no", "staff_no", "surname", "first_name"});
   int64_t staff_no = 0;
+  std::vector<std::pair<int64_t, int64_t>> staff_of_branch;  // first and last staff number
   for (int b = 1; b <= branches; ++b) {
     const Town& town = kTowns[static_cast<size_t>(b - 1) % kTowns.size()];
     std::string name = "Filiale " + std::string(town.city) +
@@ -896,10 +937,19 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
                   b % 3 == 0 ? "Einkaufszentrum" : "Innenstadt"});
     ++n.branches;
     int members = static_cast<int>(rng.Range(2, 5));
+    staff_of_branch.emplace_back(staff_no + 1, staff_no + members);
     for (int m = 0; m < members; ++m) {
       ++staff_no;
       staff.Write({80000 + staff_no, 1, staff_no, rng.Pick(kSurnames), rng.Pick(kFirstNames)});
       ++n.staff;
+    }
+  }
+  // The tills of each branch, as the sales lines use them: two to four, numbered b*10+1 on.
+  FamilyWriter& till = w->Family("tills", {"till_no", "name", "branch_no"});
+  for (int b = 1; b <= branches; ++b) {
+    for (int k = 1; k <= 2 + b % 3; ++k) {
+      till.Write({b * 10 + k, "Kasse " + std::to_string(k), b});
+      n.tills++;
     }
   }
 
@@ -919,6 +969,22 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   }
 
   FamilyWriter& group = w->Family("goods_groups", {"system_key", "number", "text"});
+  // The hierarchy levels of pattern "112233" above the groups: "11" Damen, "1101" Damen Pumps.
+  static constexpr std::pair<const char*, const char*> kStufen[] = {
+      {"11", "Damen"},  {"12", "Herren"},      {"13", "Kinder"}, {"14", "Sport"},    {"15", "Haus"},
+      {"16", "Pflege"}, {"17", "Accessoires"}, {"18", "Textil"}, {"19", "Sonstiges"}};
+  std::set<std::string> stufen;
+  for (const auto& g : kGroups) {
+    const std::string zwei = std::string(g.number).substr(0, 2);
+    const std::string vier = std::string(g.number).substr(0, 4);
+    if (stufen.insert(zwei).second) {
+      const char* text = "Sortiment";
+      for (const auto& [nr, t] : kStufen)
+        if (zwei == nr) text = t;
+      group.Write({"EIGEN", zwei, text});
+    }
+    if (stufen.insert(vier).second) group.Write({"EIGEN", vier, g.text});
+  }
   for (const auto& g : kGroups) group.Write({"EIGEN", g.number, g.text});
 
   FamilyWriter& run = w->Family("size_runs", {"id", "text"});
@@ -1024,6 +1090,10 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
       price.Write({id, 0, "calc", 1, positions,
                    Price(euros > 10 ? euros - rng.Range(1, euros / 10) : euros), "EUR"});
       n.prices++;
+      // The net purchase price, about half the retail price (no draw, so the rest stays).
+      price.Write(
+          {id, 0, "purchase_net", 1, positions, std::round(Price(euros) * 48.0) / 100.0, "EUR"});
+      n.prices++;
       if (rng.Chance(5)) {  // a branch with a price of its own
         price.Write({id, rng.Range(1, branches), "retail", 1, positions,
                      Price(euros > 10 ? euros - 5 : euros), "EUR"});
@@ -1049,7 +1119,10 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   BuildDemoShop(*w, opt, total, suppliers, n);
   BuildDemoImports(*w, opt, total, n);
   BuildDemoPlanning(*w, opt, branches, plan, n);
-  if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
+  if (opt.sales_days > 0) {
+    BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
+    BuildDemoWorkingTimes(*w, opt, staff_of_branch, n);
+  }
   BuildDemoRim(*w, opt, n);
   w->Commit();
   return n;

@@ -79,6 +79,9 @@ TEST(DemoSuite, SalesLinesLeaveTheRestOfTheSuiteAsItIs) {
   // each.
   EXPECT_GT(n.sales_lines, 3 * 3 * 9);
   EXPECT_EQ(b->Admin().Count("cancelled_receipts"), n.cancelled_receipts);
+  EXPECT_EQ(b->Admin().Count("working_time_journal"), n.working_times);
+  EXPECT_GT(n.working_times, 3 * 2);
+  EXPECT_EQ(b->Admin().Count("tills"), n.tills);
   auto without_sales = [](host::SuiteAdmin& admin) {
     std::string d = Dump(admin);
     const auto cut = [&](const std::string& from, const std::string& to) {
@@ -86,6 +89,8 @@ TEST(DemoSuite, SalesLinesLeaveTheRestOfTheSuiteAsItIs) {
     };
     cut("#sales_journal", "#shipment_lines");
     cut("#cancelled_receipts", "#clients");
+    // The working times are made for the days of sales; they are the dump's last family.
+    d = d.substr(0, d.find("#working_time_journal"));
     return d;
   };
   EXPECT_EQ(without_sales(a->Admin()), without_sales(b->Admin()));

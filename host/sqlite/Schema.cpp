@@ -813,9 +813,34 @@ INSERT OR IGNORE INTO code_lists (list, code, code_text, name) VALUES
  ('foreign_number_kind',7,NULL,'Nummernpaar App-Bild');
 )SQL";
 
-constexpr std::array<const char*, 14> kMigrations = {
-    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6,  kMigration7,
-    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13, kMigration14};
+// Migration 15: what the staff-planning export reads: the till list, the working-time journal
+// (clock-in/clock-out pairs, read per client and period) and the sales journal by receipt (a
+// return finds the line it refers to).
+constexpr const char* kMigration15 = R"SQL(
+CREATE TABLE tills (
+  till_no INTEGER NOT NULL PRIMARY KEY CHECK (till_no BETWEEN -2147483648 AND 2147483647),
+  name TEXT NOT NULL,
+  branch_no INT16
+);
+CREATE TABLE working_time_journal (
+  id INTEGER NOT NULL,
+  client_no INT16 NOT NULL,
+  date DATETEXT NOT NULL,
+  start_time TIMETEXT NOT NULL,
+  end_time TIMETEXT NOT NULL,
+  till_no INTEGER NOT NULL CHECK (till_no BETWEEN -2147483648 AND 2147483647),
+  partner_no INTEGER NOT NULL,
+  PRIMARY KEY (client_no, date, id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX working_time_journal_by_id ON working_time_journal (id);
+CREATE INDEX sales_journal_by_receipt
+  ON sales_journal (client_code, till_no, receipt_no, position);
+)SQL";
+
+constexpr std::array<const char*, 15> kMigrations = {
+    kMigration1,  kMigration2,  kMigration3,  kMigration4,  kMigration5,
+    kMigration6,  kMigration7,  kMigration8,  kMigration9,  kMigration10,
+    kMigration11, kMigration12, kMigration13, kMigration14, kMigration15};
 
 }  // namespace
 

@@ -44,6 +44,9 @@ class SqliteTables : public Tables {
   std::string PictureData(int64_t picture_id) override;
   void StorePictureData(int64_t picture_id, std::string_view bytes) override;
   std::unique_ptr<Reader<SalesLine>> SalesJournal() override;
+  std::unique_ptr<Reader<SalesLine>> SalesJournalByReceipt() override;
+  std::unique_ptr<Reader<WorkingTime>> WorkingTimes() override;
+  std::unique_ptr<Reader<Till>> Tills() override;
   std::unique_ptr<RowStream<SalesGroup>> SalesGrouped(const SalesQuery& query) override;
   std::unique_ptr<Reader<ArticleKey>> ArticleKeys() override;
   std::unique_ptr<Reader<ArticleGroup>> ArticleGroups() override;

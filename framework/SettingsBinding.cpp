@@ -150,6 +150,20 @@ SettingRule<std::string> TrimmedText() {
           [](const std::string& m) { return m; }, [](std::string_view) { return true; }};
 }
 
+SettingRule<std::chrono::year_month_day> DateOrToday() {
+  using Date = std::chrono::year_month_day;
+  return {
+      "date dd.mm.yyyy",
+      [](std::optional<std::string_view> v, const Date&, Date& m) {
+        const auto d = v ? platform::ParseDate(platform::Trim(*v), "dd.mm.yyyy") : std::nullopt;
+        m = d ? *d : platform::LocalDate(platform::Now());
+      },
+      [](const Date& m) { return m.ok() ? platform::FormatDate(m, "dd.mm.yyyy") : std::string(); },
+      [](std::string_view v) {
+        return platform::ParseDate(platform::Trim(v), "dd.mm.yyyy").has_value();
+      }};
+}
+
 namespace {
 ListRule<std::string> TextList(std::string name, SettingKeys keys) {
   return {std::move(name), keys, [](std::string_view v) { return std::string(v); },

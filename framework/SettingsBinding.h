@@ -33,6 +33,7 @@
 // that is still read but never written) or read only under a condition of the generator.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -289,6 +290,9 @@ SettingRule<T> Codes(std::string name, std::vector<std::pair<T, std::string>> ta
 SettingRule<std::string> Text(std::function<bool(std::string_view)> check = nullptr);
 // The value without blanks and control characters at its ends.
 SettingRule<std::string> TrimmedText();
+// A date "dd.mm.yyyy" (blanks around it allowed); today (platform::Now(), local) when the value
+// is no date or missing; written "dd.mm.yyyy" (empty for an invalid date).
+SettingRule<std::chrono::year_month_day> DateOrToday();
 
 // Elements KEY0, KEY1, … up to the first missing index, as they are.
 ListRule<std::string> NumberedList();

@@ -7,8 +7,14 @@
 #include "generators/imports/BildImport.h"
 #include "generators/imports/ImportEdits.h"
 #include "generators/imports/PaketnummernImport.h"
+#include "generators/limitplanning/Quotaplan.h"
+#include "generators/limitplanning/QuotaplanForm.h"
+#include "generators/mobileapp/MobileAppDataGen.h"
+#include "generators/mobileapp/MobileAppForm.h"
 #include "generators/staffplanning/FreqMess.h"
 #include "generators/staffplanning/FreqMessEdit.h"
+#include "generators/staffplanning/ZuveZEZ.h"
+#include "generators/staffplanning/ZuveZEZEdit.h"
 #include "generators/terminals/DaudeMDE.h"
 #include "generators/terminals/DaudeMDEEdit.h"
 #include "generators/terminals/MotoMDE.h"
@@ -27,7 +33,11 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
   // Until the web shop has a form of its own, the generic settings dialog edits its lines.
   framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
+  framework::RegisterVODOveerator(TORB_Mobile_App_DataGen::Class(),
+                                  &TORB_Mobile_App_DataGen_Edit::Class());
+  framework::RegisterVODOveerator(TZuveZEZ::Class(), &TZuveZEZEdit::Class());
   framework::RegisterVODOveerator(TFreqMess::Class(), &TFreqMessEdit::Class());
+  framework::RegisterVODOveerator(TQuotaplan::Class(), &TQuotaplanEdit::Class());
   framework::RegisterVODOveerator(TBildImport::Class(), &TBildImportEdit::Class());
   framework::RegisterVODOveerator(TPaketnummernImport::Class(), &TPaketnummernImportEdit::Class());
   framework::RegisterVODOveerator(TRIMImport::Class(), &TRIMImportEdit::Class());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
@@ -194,6 +195,19 @@ int SystemFiles::OpenForReading(const fs::path& p, std::unique_ptr<ReadableFile>
 
 int SystemFiles::RenameFile(const fs::path& from, const fs::path& to) {
   return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+}
+
+int SystemFiles::RenameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a hard link fails on an existing target just as atomically.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(to.c_str());
+    return e;
+  }
+  return 0;
 }
 
 int SystemFiles::RemoveFile(const fs::path& p) {

@@ -70,6 +70,10 @@ class Files {
                              std::unique_ptr<ReadableFile>& file) = 0;
   // Renames within a file system, replacing an existing target atomically.
   virtual int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Renames within a file system without ever replacing: EEXIST when the target is there, also
+  // one that appears while the rename runs.
+  virtual int RenameNoReplace(const std::filesystem::path& from,
+                              const std::filesystem::path& to) = 0;
   // Removes a file; ENOENT when there is none.
   virtual int RemoveFile(const std::filesystem::path& p) = 0;
   // Makes the folder's entries durable (fsync of the folder), after a rename into it.
@@ -104,6 +108,7 @@ class SystemFiles : public Files {
                       std::unique_ptr<WritableFile>& file) override;
   int OpenForReading(const std::filesystem::path& p, std::unique_ptr<ReadableFile>& file) override;
   int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int RemoveFile(const std::filesystem::path& p) override;
   int SyncFolder(const std::filesystem::path& folder) override;
 };

@@ -33,6 +33,10 @@ struct ProgramContextData {
   // The export kind and type of a scheduled run (entries of the suite's code lists, 0 = none).
   int batch_export_kind = 0;
   int batch_export_type = 0;
+  // Regional settings for numbers and dates in texts meant for people (run logs); the formats
+  // that a receiver fixes ignore them. The short date is a pattern of platform::FormatLocal.
+  char decimal_separator = ',';
+  std::string short_date_format = "dd.mm.yyyy";
 };
 
 class ProgramContext {

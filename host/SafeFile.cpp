@@ -215,12 +215,20 @@ bool SafeFile::SetModified(int64_t seconds) {
 }
 
 void SafeFile::Commit() {
+  CommitAs(true);
+}
+
+void SafeFile::CommitNew() {
+  CommitAs(false);
+}
+
+void SafeFile::CommitAs(bool replace) {
   Flush();
   if (int e = file_->Sync()) Fail("cannot sync " + temp_.string(), e);
   const int closed = file_->Close();
   file_.reset();
   if (closed != 0) Fail("cannot close " + temp_.string(), closed);
-  if (int e = files_.RenameFile(temp_, target_))
+  if (int e = replace ? files_.RenameFile(temp_, target_) : files_.RenameNoReplace(temp_, target_))
     Fail("cannot rename " + temp_.string() + " to " + target_.string(), e);
   temp_exists_ = false;
   Release(temp_);

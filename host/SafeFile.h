@@ -67,6 +67,9 @@ class SafeFile {
   // the new file is in place but may not survive a crash; Commit then raises, and Committed() is
   // true.
   void Commit();
+  // Commit that never replaces: when the target exists it raises FileError (EEXIST), the target
+  // stays as it is and the temporary file is removed.
+  void CommitNew();
   // Closes and removes the temporary file (never raises). False when the file system reported a
   // failure: the close (the data may not have reached the disk) or the removal (the file stays
   // for RemoveTemporaries). The target is not touched.
@@ -90,6 +93,7 @@ class SafeFile {
 
  private:
   [[noreturn]] void Fail(std::string_view what, int error);
+  void CommitAs(bool replace);
   void WriteOut(std::string_view bytes);
 
   Files& files_;

@@ -1,8 +1,10 @@
 // The suite's tables as the generators read them: one interface over every domain, so that a
 // generator asks one object for any reader. The records and readers of each domain are declared
 // in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
-// bookings and parcel numbers, main groups and brands with their bookings, code lists, the
-// web-shop bookkeeping, the web-shop item's details); how readers work and fail is in
+// bookings and parcel numbers, the limit planning's seasons, group assignments and movements, main
+// groups and brands with their bookings, code lists, the web-shop bookkeeping, the mobile apps'
+// currency rates, foreign numbers and picture bookings, the web-shop item's details); how readers
+// work and fail is in
 // host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
@@ -10,6 +12,7 @@
 #pragma once
 
 #include "host/Reader.h"
+#include "host/tables/AppData.h"
 #include "host/tables/Articles.h"
 #include "host/tables/Bookings.h"
 #include "host/tables/CodeLists.h"
@@ -19,6 +22,7 @@
 #include "host/tables/LabelsPictures.h"
 #include "host/tables/Organisation.h"
 #include "host/tables/ParcelNumbers.h"
+#include "host/tables/Planning.h"
 #include "host/tables/ShopBookkeeping.h"
 #include "host/tables/StockPrices.h"
 
@@ -31,9 +35,11 @@ class Tables : public OrganisationTables,
                public JournalTables,
                public BookingTables,
                public ParcelNumberTables,
+               public PlanningTables,
                public GroupBrandTables,
                public CodeListTables,
                public ShopBookkeepingTables,
+               public AppDataTables,
                public ItemDetailTables {
  public:
   ~Tables() override = default;

@@ -9,7 +9,7 @@ runtime_and_build=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_peers=(
-  vsftpd openssh-server openssh-client openssl python3-aiosmtpd time
+  vsftpd openssh-server openssh-client openssl python3-aiosmtpd python3-openpyxl time
 )
 pkgs=("${runtime_and_build[@]}")
 if [[ "${1:-}" == "--test" ]]; then

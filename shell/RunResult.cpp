@@ -214,6 +214,11 @@ class RunRecorder::Files_ : public host::Files {
     if (e == 0 && host::SafeFile::IsTemporaryName(from.filename().string())) r_.FileWritten(to);
     return e;
   }
+  int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    const int e = real_.RenameNoReplace(from, to);
+    if (e == 0 && host::SafeFile::IsTemporaryName(from.filename().string())) r_.FileWritten(to);
+    return e;
+  }
   int RemoveFile(const std::filesystem::path& p) override { return real_.RemoveFile(p); }
   int SyncFolder(const std::filesystem::path& folder) override { return real_.SyncFolder(folder); }
 

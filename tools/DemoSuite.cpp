@@ -9,6 +9,7 @@
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -143,6 +144,11 @@ const Run& RunById(const std::string& id) {
   return kRuns[0];
 }
 
+// An article's goods group (index into kGroups) and season number.
+struct DemoPlanArtikel {
+  uint8_t group = 0, season = 0;
+};
+
 // Amount with two decimals, e.g. 89.95 from 89 and the usual ".95" ending.
 double Price(int64_t euros) {
   return static_cast<double>(euros) + 0.95;
@@ -154,6 +160,9 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "article_group_members",
                                          "price_history",
                                          "supplier_availability",
+                                         "seasons",
+                                         "goods_group_assignments",
+                                         "stock_movements",
                                          "clients",
                                          "addresses",
                                          "branches",
@@ -178,12 +187,13 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "article_pictures",
                                          "sales_journal",
                                          "cancelled_receipts",
+                                         "tills",
+                                         "working_time_journal",
                                          "bookings",
                                          "article_numbers",
                                          "attributes",
                                          "attribute_values",
                                          "article_attributes",
-                                         "seasons",
                                          "variants",
                                          "remarks",
                                          "size_conversions",
@@ -194,8 +204,8 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "asins",
                                          "delivery_schedules",
                                          "goods_group_attributes",
-                                         "goods_group_assignments",
-                                         "brands"};
+                                         "brands",
+                                         "currency_rates"};
 
 // Days since 1970-01-01 of a date, and back.
 int64_t DayNumber(std::chrono::year_month_day date) {
@@ -395,7 +405,7 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
   const int64_t with_bookings = std::min<int64_t>(total, 2000);
   int64_t seq = 0;
   const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
-  std::string previous_manufacturer;
+  std::string previous_manufacturer, first_manufacturer;
   for (int64_t i = 0; i < with_bookings; ++i) {
     const int64_t id = 100000 + i;
     const std::string manufacturer =
@@ -412,6 +422,14 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
     }
     art_attr.Write({id, "FARBCODE", "FC" + platform::FormatInt(i + 1, 6), ""});
     previous_manufacturer = manufacturer;
+    if (i == 0) first_manufacturer = manufacturer;
+  }
+  // Number pairs of the mobile apps' pictures of goods without an article: the first articles
+  // carry the pairs 12-345, 13-346, …
+  FamilyWriter& foreign = w.Family("foreign_numbers", {"article_id", "kind", "number"});
+  const int64_t with_pairs = std::min<int64_t>(total, 5);
+  for (int64_t i = 0; i < with_pairs; ++i) {
+    foreign.Write({100000 + i, 7, std::to_string(12 + i) + "-" + std::to_string(345 + i)});
   }
   w.Commit();
 
@@ -428,6 +446,24 @@ void BuildDemoImports(SuiteWriter& w, const DemoOptions& opt, int64_t total, Dem
     }
     n.import_pictures++;
   };
+  // Pictures as the mobile apps leave them on the server, one of each name form: by product id,
+  // by the manufacturer's number, and by number pair (goods without an article).
+  const auto app_picture = [&](const std::string& name) {
+    const std::filesystem::path path = opt.picture_folder / "app" / (name + ".jpg");
+    std::filesystem::create_directories(path.parent_path());
+    if (!std::filesystem::exists(path)) {
+      std::string bytes = MakeDemoPicture(480, 640, static_cast<int>(n.app_pictures % 6));
+      std::ofstream f(path, std::ios::binary);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
+    }
+    n.app_pictures++;
+  };
+  app_picture("art_1-100000-0_20260301120000");
+  if (!first_manufacturer.empty())
+    app_picture("herstart_" + first_manufacturer + "_20260301120001");
+  app_picture("noart_0012_0345_20260301120002");
+
   const int64_t each = std::min<int64_t>(total, 5);
   for (int64_t i = 0; i < each; ++i) {
     picture("Artikelnummer", "1" + platform::FormatInt(i + 1, 8));
@@ -583,7 +619,8 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
                                                  "sales_value",
                                                  "net_value",
                                                  "price_change_amount",
-                                                 "quantity"});
+                                                 "quantity",
+                                                 "currency_code"});
   auto cents = [](double v) { return std::round(v * 100) / 100; };
   const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
   std::vector<int> next_receipt(static_cast<size_t>(branches) * 4, 0);
@@ -648,7 +685,7 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
           const bool is_return = quantity < 0;
           const int ref_receipt = std::max(1, receipt - static_cast<int>(rng.Range(1, 50)));
           out.Write({++id,
-                     "01",
+                     b == branches ? "02" : "01",
                      date,
                      time,
                      till,
@@ -671,9 +708,47 @@ void BuildDemoSales(SuiteWriter& w, const DemoOptions& opt, int64_t total, int b
                      value,
                      cents(value / 1.19),
                      reduced ? -5.0 * quantity : 0.0,
-                     quantity});
+                     quantity,
+                     b == branches ? host::FieldValue("CHF") : host::FieldValue()});
           n.sales_lines++;
         }
+      }
+    }
+    w.Commit();
+  }
+}
+
+// Clock-in/clock-out pairs of the sales days: each member of staff works most weekdays and
+// Saturdays at one of the branch's tills, an early or a late shift; a few pairs belong to persons
+// the staff table does not know (temporary staff).
+void BuildDemoWorkingTimes(SuiteWriter& w, const DemoOptions& opt,
+                           const std::vector<std::pair<int64_t, int64_t>>& staff_of_branch,
+                           DemoCounts& n) {
+  Rng rng(opt.seed ^ 0x2E17A2E17A2E17AULL);
+  FamilyWriter& out = w.Family("working_time_journal", {"id", "client_no", "date", "start_time",
+                                                        "end_time", "till_no", "partner_no"});
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  int64_t id = 0;
+  auto zeit = [](int minuten) {
+    return platform::FormatInt(minuten / 60, 2) + ":" + platform::FormatInt(minuten % 60, 2) +
+           ":00";
+  };
+  for (int64_t day = today - opt.sales_days; day < today; ++day) {
+    const int64_t weekday = ((day % 7) + 7 + 3) % 7;
+    if (weekday == 6) continue;
+    const std::string date = CivilFromDays(day);
+    for (size_t bi = 0; bi < staff_of_branch.size(); ++bi) {
+      const int b = static_cast<int>(bi) + 1;
+      const auto [first, last] = staff_of_branch[bi];
+      for (int64_t s = first; s <= last; ++s) {
+        if (rng.Chance(15)) continue;  // a day off
+        const bool early = rng.Chance(50);
+        const int start = (early ? 8 * 60 : 12 * 60) + static_cast<int>(rng.Range(0, 30));
+        const int end = start + 6 * 60 + static_cast<int>(rng.Range(0, 150));
+        const int till = b * 10 + static_cast<int>(rng.Range(1, 2 + b % 3));
+        const int64_t partner = rng.Chance(2) ? 99000000 + rng.Range(1, 99) : 80000 + s;
+        out.Write({++id, 1, date, zeit(start), zeit(end), till, partner});
+        n.working_times++;
       }
     }
     w.Commit();
@@ -822,6 +897,16 @@ std::vector<std::pair<std::string, std::vector<std::string>>> DemoRimConfigurati
   return {{"RIMKATEGORIEN", config("Kategorien", "K")}, {"RIMMARKEN", config("Marken", "M")}};
 }
 
+std::vector<std::string> DemoMobileAppConfiguration() {
+  // App 1 shows the German client, app 2 the Swiss one, app 3 both.
+  return {"EXPORTINTERVALL=14",
+          "EXPORTVERGLEICH=J",
+          "EXPORTFILNEG=",
+          "PASSWORT=",
+          "LIZNRMAND=1-90001#1;2-90002#2;1-90001#3;2-90002#3",
+          "FTPVERBINDUNG="};
+}
+
 std::string WithCheckDigit(const std::string& digits) {
   int sum = 0;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -850,9 +935,14 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
         "currency_code", "default_currency_code", "home_currency_code", "default_tax_country",
         "terminal_id", "session_suffix", "booking_stamp", "app_count", "picture_extension"})
       .Write({"VELA", "Schuhhaus Demo GmbH", 1, "01", "Schuhhaus Demo GmbH", "K0815", "", "EUR",
-              "EUR", "DE", "WS01", "WS01", "ADMIN", 1, ".jpg"});
-  w->Family("clients", {"client_no", "partner_no", "code", "name"})
-      .Write({1, 90001, "01", "Schuhhaus Demo GmbH"});
+              "EUR", "DE", "WS01", "WS01", "ADMIN", 3, ".jpg"});
+  FamilyWriter& client = w->Family("clients", {"client_no", "partner_no", "code", "name"});
+  client.Write({1, 90001, "01", "Schuhhaus Demo GmbH"});
+  client.Write({2, 90002, "02", "Schuhhaus Demo Schweiz AG"});
+  // The Swiss client's branch sells in francs: the rates into euros.
+  FamilyWriter& rates = w->Family("currency_rates", {"currency_code", "valid_from", "rate"});
+  rates.Write({"CHF", "2024-01-01", 1.0412});
+  rates.Write({"CHF", "2026-01-01", 1.0675});
   FamilyWriter& param = w->Family("system_parameters", {"key", "type", "value"});
   param.Write({"MDEPREIA", "bool", "1"});
   param.Write({"MDEFILA", "bool", "1"});
@@ -876,6 +966,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   FamilyWriter& staff =
       w->Family("staff", {"partner_no", "client_no", "staff_no", "surname", "first_name"});
   int64_t staff_no = 0;
+  std::vector<std::pair<int64_t, int64_t>> staff_of_branch;  // first and last staff number
   for (int b = 1; b <= branches; ++b) {
     const Town& town = kTowns[static_cast<size_t>(b - 1) % kTowns.size()];
     std::string name = "Filiale " + std::string(town.city) +
@@ -888,14 +979,24 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
                 "+49 " + std::to_string(rng.Range(200, 999)) + " " +
                     std::to_string(rng.Range(100000, 999999)),
                 "filiale" + std::to_string(b) + "@example.invalid"});
-    branch.Write(
-        {b, name, 1, b, WithCheckDigit(gln), "DE", b % 3 == 0 ? "Einkaufszentrum" : "Innenstadt"});
+    // The last branch is the Swiss client's.
+    branch.Write({b, name, b == branches ? 2 : 1, b, WithCheckDigit(gln), "DE",
+                  b % 3 == 0 ? "Einkaufszentrum" : "Innenstadt"});
     ++n.branches;
     int members = static_cast<int>(rng.Range(2, 5));
+    staff_of_branch.emplace_back(staff_no + 1, staff_no + members);
     for (int m = 0; m < members; ++m) {
       ++staff_no;
       staff.Write({80000 + staff_no, 1, staff_no, rng.Pick(kSurnames), rng.Pick(kFirstNames)});
       ++n.staff;
+    }
+  }
+  // The tills of each branch, as the sales lines use them: two to four, numbered b*10+1 on.
+  FamilyWriter& till = w->Family("tills", {"till_no", "name", "branch_no"});
+  for (int b = 1; b <= branches; ++b) {
+    for (int k = 1; k <= 2 + b % 3; ++k) {
+      till.Write({b * 10 + k, "Kasse " + std::to_string(k), b});
+      n.tills++;
     }
   }
 
@@ -915,6 +1016,22 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   }
 
   FamilyWriter& group = w->Family("goods_groups", {"system_key", "number", "text"});
+  // The hierarchy levels of pattern "112233" above the groups: "11" Damen, "1101" Damen Pumps.
+  static constexpr std::pair<const char*, const char*> kStufen[] = {
+      {"11", "Damen"},  {"12", "Herren"},      {"13", "Kinder"}, {"14", "Sport"},    {"15", "Haus"},
+      {"16", "Pflege"}, {"17", "Accessoires"}, {"18", "Textil"}, {"19", "Sonstiges"}};
+  std::set<std::string> stufen;
+  for (const auto& g : kGroups) {
+    const std::string zwei = std::string(g.number).substr(0, 2);
+    const std::string vier = std::string(g.number).substr(0, 4);
+    if (stufen.insert(zwei).second) {
+      const char* text = "Sortiment";
+      for (const auto& [nr, t] : kStufen)
+        if (zwei == nr) text = t;
+      group.Write({"EIGEN", zwei, text});
+    }
+    if (stufen.insert(vier).second) group.Write({"EIGEN", vier, g.text});
+  }
   for (const auto& g : kGroups) group.Write({"EIGEN", g.number, g.text});
   for (const auto& c : kShopCategories) group.Write({"SHOP", c.first, c.second});
 
@@ -951,6 +1068,8 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
 
   constexpr int64_t kBatch = 20000;
   std::vector<int64_t> first_of_group(kGroups.size(), 0);
+  // Each article's goods group and season, for the limit planning's data.
+  std::vector<DemoPlanArtikel> plan(static_cast<size_t>(total));
   // Each article's goods group, for the sales lines.
   std::vector<uint8_t> group_of(opt.sales_days > 0 ? static_cast<size_t>(total) : 0);
   // Each article's number of size positions, for the web-shop item's families.
@@ -974,15 +1093,19 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
       std::string colour = rng.Pick(kColours), material = rng.Pick(kMaterials);
       std::string text = std::string(g.text) + " " + material + " " + colour;
       const std::string number = "1" + platform::FormatInt(i + 1, 8);
+      // Drawn in the order the record lists them.
+      const std::string lief_nr =
+          "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999));
+      const std::string bestell_nr = "B-" + std::to_string(rng.Range(10000, 99999));
+      const int64_t saison = rng.Range(1, 8);
       art.Write(
           {id, 1, number, type, text, text.substr(0, std::min<size_t>(text.size(), 20)), g.number,
-           r.id, supplier,
-           "L" + std::to_string(supplier % 100) + "-" + std::to_string(rng.Range(1000, 9999)),
-           "B-" + std::to_string(rng.Range(10000, 99999)), 1, rng.Range(1, 8),
+           r.id, supplier, lief_nr, bestell_nr, 1, saison,
            // The web-shop item's fields, from the index: the draws stay as they were.
            21 + i % 4, i % 3, 1 + i % static_cast<int64_t>(std::size(kBrands)),
            i % 7 == 0 ? host::FieldValue("0012") : host::FieldValue(),
            i % 5 == 0 ? host::FieldValue("W" + std::to_string(1 + i % 3)) : host::FieldValue()});
+      plan[static_cast<size_t>(i)] = {static_cast<uint8_t>(gi), static_cast<uint8_t>(saison)};
       feat.Write({id, 1, "FARBE", colour});
       feat.Write({id, 2, "MATERIAL", material});
       n.articles++;
@@ -1024,6 +1147,10 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
       price.Write({id, 0, "calc", 1, positions,
                    Price(euros > 10 ? euros - rng.Range(1, euros / 10) : euros), "EUR"});
       n.prices++;
+      // The net purchase price, about half the retail price (no draw, so the rest stays).
+      price.Write(
+          {id, 0, "purchase_net", 1, positions, std::round(Price(euros) * 48.0) / 100.0, "EUR"});
+      n.prices++;
       if (rng.Chance(5)) {  // a branch with a price of its own
         price.Write({id, rng.Range(1, branches), "retail", 1, positions,
                      Price(euros > 10 ? euros - 5 : euros), "EUR"});
@@ -1049,7 +1176,11 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   BuildDemoShop(*w, opt, total, suppliers, n);
   BuildDemoImports(*w, opt, total, n);
   BuildDemoItem(*w, opt, total, branches, positions_of, n);
-  if (opt.sales_days > 0) BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
+  BuildDemoPlanning(*w, opt, branches, plan, n);
+  if (opt.sales_days > 0) {
+    BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
+    BuildDemoWorkingTimes(*w, opt, staff_of_branch, n);
+  }
   BuildDemoRim(*w, opt, n);
   w->Commit();
   return n;

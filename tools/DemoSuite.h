@@ -45,7 +45,8 @@ struct DemoCounts {
           goods_group_prices = 0, labels = 0, shipment_lines = 0, pictures = 0, sales_lines = 0,
           cancelled_receipts = 0, bookings = 0, attributes = 0, import_pictures = 0,
           main_groups = 0, rim_categories = 0, rim_brands = 0, group_members = 0, history = 0,
-          availability = 0, brands = 0;
+          availability = 0, seasons = 0, assignments = 0, movements = 0, app_pictures = 0,
+          tills = 0, working_times = 0, brands = 0;
 };
 
 // Replaces the data families the demo fills (the sales journal among them); leaves logs and
@@ -56,6 +57,10 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& options);
 // the settings lines of each, importing the answers below rim_folder.
 std::vector<std::pair<std::string, std::vector<std::string>>> DemoRimConfigurations(
     const std::filesystem::path& rim_folder);
+
+// The demo's default configuration of the mobile-app export (scheduler name MOBILEAPP): three
+// apps, each showing other clients, with the comparison period.
+std::vector<std::string> DemoMobileAppConfiguration();
 
 // Appends the GS1 check digit to a string of digits.
 std::string WithCheckDigit(const std::string& digits);

@@ -79,6 +79,9 @@ TEST(DemoSuite, SalesLinesLeaveTheRestOfTheSuiteAsItIs) {
   // each.
   EXPECT_GT(n.sales_lines, 3 * 3 * 9);
   EXPECT_EQ(b->Admin().Count("cancelled_receipts"), n.cancelled_receipts);
+  EXPECT_EQ(b->Admin().Count("working_time_journal"), n.working_times);
+  EXPECT_GT(n.working_times, 3 * 2);
+  EXPECT_EQ(b->Admin().Count("tills"), n.tills);
   auto without_sales = [](host::SuiteAdmin& admin) {
     std::string d = Dump(admin);
     const auto cut = [&](const std::string& from, const std::string& to) {
@@ -86,6 +89,8 @@ TEST(DemoSuite, SalesLinesLeaveTheRestOfTheSuiteAsItIs) {
     };
     cut("#sales_journal", "#shipment_lines");
     cut("#cancelled_receipts", "#clients");
+    // The working times are made for the days of sales; they are the dump's last family.
+    d = d.substr(0, d.find("#working_time_journal"));
     return d;
   };
   EXPECT_EQ(without_sales(a->Admin()), without_sales(b->Admin()));
@@ -192,6 +197,91 @@ TEST(DemoSuite, DataIsConsistent) {
   host::TLeadGraphic g;
   g.LoadFromFile(pics->Current().image_file);
   EXPECT_GT(g.Width(), 0);
+
+  // The limit planning's data: every article once in "EIGEN", under a subgroup of a plan group
+  // that exists; six typed seasons; goods receipts before the suite's day, each before the start
+  // of its article's season when it has one.
+  std::set<std::string> eigen;
+  for (const auto& x : All(tables.GoodsGroups())) {
+    if (x.system_key == "EIGEN") eigen.insert(x.number);
+  }
+  std::map<int64_t, std::string> zuordnung;
+  for (const auto& z : All(tables.GoodsGroupAssignments())) {
+    ASSERT_EQ(z.system_key, "EIGEN");
+    ASSERT_TRUE(eigen.count(z.group_no)) << z.group_no;
+    ASSERT_TRUE(eigen.count(z.group_no.substr(0, 1))) << z.group_no;
+    ASSERT_TRUE(zuordnung.emplace(z.article_id, z.group_no).second) << z.article_id;
+  }
+  EXPECT_EQ(static_cast<int64_t>(zuordnung.size()), 1500);
+  EXPECT_EQ(n.assignments, 1500);
+  std::map<int, std::string> beginn;  // season -> first day
+  for (const auto& x : All(tables.Seasons())) {
+    if (x.type.empty()) continue;
+    beginn[x.season_no] = std::to_string(x.year) + (x.type == "F/S" ? "-03-01" : "-09-01");
+  }
+  EXPECT_EQ(beginn.size(), 6u);
+  std::map<int64_t, int> saison;
+  for (const auto& x : All(tables.Articles())) saison[x.id] = x.season_no;
+  int64_t eingaenge = 0;
+  for (const auto& m : All(tables.StockMovements())) {
+    ASSERT_LT(m.date, "2026-03-01");
+    if (m.movement_kind != host::kGoodsReceipt) continue;
+    ++eingaenge;
+    EXPECT_GT(m.purchase_value, 0);
+    EXPECT_GT(m.retail_value, m.purchase_value);
+    const auto b = beginn.find(saison.at(m.article_id));
+    if (b != beginn.end()) {
+      EXPECT_LT(m.date, b->second) << m.article_id;
+    }
+  }
+  EXPECT_GT(eingaenge, 1500);
+  EXPECT_EQ(suite->Admin().Count("stock_movements"), n.movements);
+}
+
+// What the mobile-app export and its picture intake find: three apps, two clients, the Swiss
+// client's branch selling in francs with rates for its days, and one app picture of each name
+// form, each naming an article of the suite.
+TEST(DemoSuite, MobileAppData) {
+  testing::TempDir dir;
+  auto suite = host::OpenDefaultSuite(dir.path() / "home");
+  DemoOptions opt;
+  opt.articles = 300;
+  opt.today = "2026-03-01";
+  opt.sales_days = 3;
+  opt.picture_folder = dir.path() / "pictures";
+  const DemoCounts n = BuildDemoSuite(suite->Admin(), opt);
+  host::Tables& tables = suite->Data();
+  EXPECT_EQ(suite->Context().Data().app_count, 3);
+  EXPECT_EQ(All(tables.Clients()).size(), 2u);
+  const auto branches = All(tables.Branches());
+  ASSERT_GE(branches.size(), 3u);
+  EXPECT_EQ(branches.back().client_no, 2);
+  int64_t francs = 0;
+  for (const auto& l : All(tables.SalesJournal())) {
+    EXPECT_EQ(l.currency_code == "CHF", l.branch_no == branches.back().branch_no) << l.id;
+    if (l.currency_code != "CHF") continue;
+    ++francs;
+    EXPECT_EQ(tables.CurrencyRateAt("CHF", l.date), 1.0675) << l.date;
+  }
+  EXPECT_GT(francs, 0);
+
+  EXPECT_EQ(n.app_pictures, 3);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(opt.picture_folder / "app"))
+    names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "art_1-100000-0_20260301120000");
+  EXPECT_TRUE(tables.ResolveArticleIdentifier("1-100000-0"));
+  ASSERT_EQ(names[1].rfind("herstart_", 0), 0u);
+  const std::string number = names[1].substr(9, names[1].size() - 24);
+  bool found = false;
+  for (const auto& a : All(tables.ArticleNumbers())) found = found || a.manufacturer_no == number;
+  EXPECT_TRUE(found) << number;
+  EXPECT_EQ(names[2], "noart_0012_0345_20260301120002");
+  EXPECT_EQ(names[2].size(), 30u);
+  EXPECT_EQ(tables.ProductsWithForeignNumber(7, "12-345").size(), 1u);
+  EXPECT_EQ(DemoMobileAppConfiguration().size(), 6u);
 }
 
 }  // namespace

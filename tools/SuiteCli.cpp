@@ -189,6 +189,10 @@ int CmdDemo(const Args& args, Io& io) {
       suite->Configs().Save(at, name, lines);
     }
   }
+  if (const std::optional<host::KindInfo> app = suite->Kinds().Get(31)) {
+    const host::StoreAddress at{suite->Context().ContextText(), app->key_text, app->store_entry};
+    suite->Configs().Save(at, "", DemoMobileAppConfiguration());
+  }
   io.out << "demo suite in " << Home().string() << ": " << n.branches << " branches, " << n.staff
          << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, " << n.barcodes
          << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "

@@ -373,9 +373,9 @@ TEST(SuiteImport, SameKeyReplacesAndUnknownFamiliesAreReported) {
   const auto& dir = suite.dir();
   auto r = ImportSuiteJson(suite.host(),
                            R"({"branches":[{"branch_no":3,"name":"Ost","client_no":1}],
-                               "tills":[{"till_no":1,"name":"Kasse 1"}]})",
+                               "till_counts":[{"till_no":1,"name":"Kasse 1"}]})",
                            dir);
-  EXPECT_EQ(r.skipped_families, std::vector<std::string>{"tills"});
+  EXPECT_EQ(r.skipped_families, std::vector<std::string>{"till_counts"});
   ImportSuiteJson(suite.host(), R"({"branches":[{"branch_no":3,"name":"Ost neu","client_no":1}]})",
                   dir);
   EXPECT_EQ(FieldOf(suite.host(), "branches", "name"), std::vector<std::string>{"Ost neu"});

@@ -1,8 +1,5 @@
 #include "generators/association/RimImport.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -502,8 +499,7 @@ void TRIMImport::Datei_Auf_ERL_Setzen(const fs::path& file) {
       return;
     }
     // An ".ERL" is never replaced, also not one that appeared since the look above.
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, neu.c_str(), RENAME_NOREPLACE) != 0) {
-      const int err = errno;
+    if (const int err = host::Current().FileSys().RenameNoReplace(file, neu); err != 0) {
       if (err == EEXIST) return;
       host::Current().Msgs().Show("STANDARD", 991, kUmbenennenFehler, "Datei_Auf_ERL_Setzen");
       Melde("TRIMImport.Datei_Auf_ERL_Setzen",

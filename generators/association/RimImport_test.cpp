@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "generators/association/testing/RimAntworten.h"
+#include "host/testing/FaultyHost.h"
 #include "host/testing/Peers.h"
 #include "host/testing/SuiteLock.h"
 #include "shell/testing/GeneratorFixture.h"
@@ -315,6 +316,27 @@ TEST_F(TRIMImportTest, CategoriesTwiceKeepTheirKennungenAndWarnAboutWhatIsLeftOu
   EXPECT_TRUE(MarkenDerSuite().empty());
   EXPECT_THAT(testing::FileNames(dir_),
               ElementsAre("Kategorien_ANWRSchuh.ERL", "Marken_ANWRSchuh.rim", "kategorien_2.ERL"));
+}
+
+TEST_F(TRIMImportTest, AFileThatCannotBeMarkedStaysForTheNextRunAndSaysSo) {
+  Schreibe("Kategorien_ANWRSchuh.rim", Kategorien(Kategorie(1, 100, -1, "Damen"), false));
+  Lokal("K");
+  {
+    vela::testing::FaultyHost faulty(suite.host());
+    host::HostScope scope(faulty);
+    faulty.Faults().FailNth(vela::testing::kRename, 1, true);
+    const auto mark = Mark();
+    Lauf();
+    EXPECT_GE(faulty.Faults().Failures(), 1);
+    EXPECT_THAT(Gruppen(), ElementsAre("01=Damen|1"));
+    EXPECT_THAT(testing::FileNames(dir_), ElementsAre("Kategorien_ANWRSchuh.rim"));
+    EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark),
+                Contains(AllOf(HasSubstr("Kategorien_ANWRSchuh.rim"), HasSubstr("Input/output error"))));
+    EXPECT_THAT(Meldungen(mark), Contains("STANDARD 991 Datei_Auf_ERL_Setzen"));
+  }
+  Lauf();
+  EXPECT_THAT(Gruppen(), ElementsAre("01=Damen|1"));
+  EXPECT_THAT(testing::FileNames(dir_), ElementsAre("Kategorien_ANWRSchuh.ERL"));
 }
 
 TEST_F(TRIMImportTest, BrandsTwiceUpdateWhatTheyMappedAndKeepTheRest) {

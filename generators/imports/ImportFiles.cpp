@@ -125,6 +125,7 @@ void TFtpDownload::Folder(host::TransferClient& client, std::vector<std::string>
 
 void TFtpDownload::File(host::TransferClient& client, const host::RemoteEntry& entry) {
   const std::string& name = entry.name;
+  if (o_.accept && !o_.accept(name)) return;
   const std::string op = o_.operation + " (download)";
   host::ErrorLog& log = host::Current().Errors();
   if (auto bad = host::CheckRemoteName(name)) {
@@ -140,7 +141,7 @@ void TFtpDownload::File(host::TransferClient& client, const host::RemoteEntry& e
   }
   std::string remote = name;
   if (o_.protected_mode) {
-    remote = GetTempFTPFileName(name);
+    remote = o_.temp_name ? o_.temp_name(name) : GetTempFTPFileName(name);
     const bool renamed = client.Rename(name, remote);
     Trace("rename", name + " -> " + remote + (renamed ? "" : ": " + client.LastError()));
     if (!renamed) {

@@ -49,6 +49,10 @@ class TFtpDownload {
     // Protected mode: the server file first gets the name GetTempFTPFileName of its name, and
     // that name is downloaded (under the original local name) and deleted.
     bool protected_mode = false;
+    // The temporary name of a server file in protected mode (the import's: GetTempFTPFileName).
+    std::function<std::string(std::string_view name)> temp_name{};
+    // Which listed files are taken (none: every file); the others stay on the server untouched.
+    std::function<bool(std::string_view name)> accept{};
     std::function<bool()> aborted = [] { return false; };
     // After each file that arrived.
     std::function<void(const std::filesystem::path& local)> arrived = [](const auto&) {};

@@ -106,19 +106,6 @@ framework::SettingRule<TFreqMessZeitraumArt> ZeitraumArtRegel() {
       [](std::string_view v) { return v == "VB" || v == "ND" || v == "LW"; }};
 }
 
-// "dd.mm.yyyy"; today when the value is no date.
-framework::SettingRule<TFreqMess::Datum> DatumRegel() {
-  return {"date dd.mm.yyyy",
-          [](std::optional<std::string_view> v, const TFreqMess::Datum&, TFreqMess::Datum& m) {
-            const auto d = v ? platform::ParseDate(platform::Trim(*v), "dd.mm.yyyy") : std::nullopt;
-            m = d ? *d : Heute();
-          },
-          [](const TFreqMess::Datum& m) { return DatumText(m, "dd.mm.yyyy"); },
-          [](std::string_view v) {
-            return platform::ParseDate(platform::Trim(v), "dd.mm.yyyy").has_value();
-          }};
-}
-
 // Every line whose name begins with "FILIALE", in the list's order; a value must be a branch
 // number to be stored.
 framework::ListRule<std::string> FilialListe() {
@@ -178,8 +165,8 @@ const framework::SettingsBinding<TFreqMess>& TFreqMess::Einstellungen() {
           .Row("UHRVON", &F::FUhrzeitVon, Uhrzeit(), 0)
           .Row("UHRBIS", &F::FUhrzeitBis, Uhrzeit(), 0)
           .Row("ZEITRART", &F::FZeitraumArt, ZeitraumArtRegel(), fmzaVonBisDatum)
-          .Row("DATUMVON", &F::FDatumVon, DatumRegel(), Datum{})
-          .Row("ZDATUMBIS", &F::FDatumBis, DatumRegel(), Datum{})
+          .Row("DATUMVON", &F::FDatumVon, DateOrToday(), Datum{})
+          .Row("ZDATUMBIS", &F::FDatumBis, DateOrToday(), Datum{})
           .Row("ANZTAGE", &F::FAnzahlTage, Integer<int>(1, 3660), 7);
   return b;
 }

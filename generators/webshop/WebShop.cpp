@@ -45,9 +45,9 @@ void TWebShop::Resources_Create() {
     l->Gruppenmitglieder = t.ArticleGroupMembers();
     l->SHEX = t.ShopExport();
     l->AltNummern = t.AlternativeNumbers();
-    l->Fremdnummern = t.ForeignNumbers();
+    l->Fremdnummern = t.ForeignNumbersByArticle();
     l->FreieMerkmale = t.FreeAttributeValues();
-    l->Zuordnungen = t.GoodsGroupAssignments();
+    l->Zuordnungen = t.GoodsGroupAssignmentsByArticle();
     l->Artikelgruppen = t.ArticleGroupsOfArticles();
     l->Verwendungen = t.ArticleRelations();
     l->Bemerkungen = t.ArticleRemarks();

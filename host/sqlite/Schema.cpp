@@ -745,20 +745,106 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('document_origin',55,'t','Belegherkunft 55');
 )SQL";
 
-// Migration 13: what the web-shop export's item reads beside the article master: seasons,
-// variant texts, remarks, converted and alternative sizes, alternative and foreign numbers,
-// related articles, the suite's own GTINs, SKU codes and ASINs, the delivery schedules of orders,
-// the attributes of goods groups and the assignments to other group systems, and the code lists
-// whose names the item writes.
+// Migration 13: what the limit planning reads: the season table, the assignments of articles to
+// the groups of the non-default goods-group systems ("EIGEN"), the stock movements by their date
+// index (goods receipts are kind 9), and the suite's regional settings for numbers and dates in
+// texts meant for people (decimal separator, short date as a pattern "dd.mm.yyyy").
 constexpr const char* kMigration13 = R"SQL(
 CREATE TABLE seasons (
   season_no INTEGER NOT NULL PRIMARY KEY,
   text TEXT NOT NULL,
   short_code TEXT,
   type TEXT,
-  year INTEGER,
+  year INTEGER CHECK (year BETWEEN 0 AND 65535),
   description TEXT
 );
+CREATE TABLE goods_group_assignments (
+  article_id INTEGER NOT NULL,
+  system_key TEXT NOT NULL,
+  group_no TEXT NOT NULL,
+  PRIMARY KEY (system_key, group_no, article_id)
+) WITHOUT ROWID;
+CREATE INDEX goods_group_assignments_by_article ON goods_group_assignments (article_id);
+CREATE TABLE stock_movements (
+  id INTEGER NOT NULL,
+  article_id INTEGER NOT NULL,
+  branch_no INT16 NOT NULL,
+  size_position INTEGER,
+  date DATETEXT NOT NULL,
+  movement_kind INTEGER NOT NULL,
+  quantity INTEGER NOT NULL,
+  purchase_value DECIMAL NOT NULL,
+  retail_value DECIMAL,
+  PRIMARY KEY (date, id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX stock_movements_by_id ON stock_movements (id);
+ALTER TABLE program_context ADD COLUMN decimal_separator CHAR1;
+ALTER TABLE program_context ADD COLUMN short_date_format TEXT;
+)SQL";
+
+// Migration 14: what the mobile-app export and its picture intake read and book: the currency
+// calculator's rates into the home currency, the articles' foreign numbers (kind 7 holds the
+// number pairs of app pictures, "a-b"), and the bookings of app pictures of goods without an
+// article, each (article, pair, file) once.
+constexpr const char* kMigration14 = R"SQL(
+CREATE TABLE currency_rates (
+  currency_code TEXT NOT NULL,
+  valid_from DATETEXT NOT NULL,
+  rate DECIMAL NOT NULL CHECK (rate > 0),
+  PRIMARY KEY (currency_code, valid_from)
+) WITHOUT ROWID;
+CREATE TABLE foreign_numbers (
+  article_id INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  owner_no INTEGER NOT NULL DEFAULT 0,
+  number TEXT NOT NULL,
+  PRIMARY KEY (kind, number, article_id, owner_no)
+) WITHOUT ROWID;
+CREATE TABLE pair_picture_bookings (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  article_id INTEGER NOT NULL,
+  pair TEXT NOT NULL,
+  flag INTEGER NOT NULL DEFAULT 0,
+  file_name TEXT NOT NULL DEFAULT '',
+  booked_at DATETIMETEXT
+);
+CREATE UNIQUE INDEX pair_picture_bookings_once ON pair_picture_bookings (article_id, pair, file_name);
+INSERT OR IGNORE INTO code_lists (list, code, code_text, name) VALUES
+ ('foreign_number_kind',7,NULL,'Nummernpaar App-Bild');
+)SQL";
+
+// Migration 15: what the staff-planning export reads: the till list, the working-time journal
+// (clock-in/clock-out pairs, read per client and period) and the sales journal by receipt (a
+// return finds the line it refers to).
+constexpr const char* kMigration15 = R"SQL(
+CREATE TABLE tills (
+  till_no INTEGER NOT NULL PRIMARY KEY CHECK (till_no BETWEEN -2147483648 AND 2147483647),
+  name TEXT NOT NULL,
+  branch_no INT16
+);
+CREATE TABLE working_time_journal (
+  id INTEGER NOT NULL,
+  client_no INT16 NOT NULL,
+  date DATETEXT NOT NULL,
+  start_time TIMETEXT NOT NULL,
+  end_time TIMETEXT NOT NULL,
+  till_no INTEGER NOT NULL CHECK (till_no BETWEEN -2147483648 AND 2147483647),
+  partner_no INTEGER NOT NULL,
+  PRIMARY KEY (client_no, date, id)
+) WITHOUT ROWID;
+CREATE UNIQUE INDEX working_time_journal_by_id ON working_time_journal (id);
+CREATE INDEX sales_journal_by_receipt
+  ON sales_journal (client_code, till_no, receipt_no, position);
+)SQL";
+
+// Migration 16: what the web-shop export's item reads beside the article master (seasons, foreign
+// numbers and group assignments came with 13 and 14): variant texts, remarks, converted and
+// alternative sizes, alternative numbers, related articles, the suite's own GTINs, SKU codes and
+// ASINs, the delivery schedules of orders, the attributes of goods groups, and the code lists
+// whose names the item writes.
+constexpr const char* kMigration16 = R"SQL(
+-- The item reads the foreign numbers article by article, beside the article loop.
+CREATE INDEX foreign_numbers_by_article ON foreign_numbers (article_id, kind, owner_no, number);
 CREATE TABLE variants (
   slot INTEGER NOT NULL CHECK (slot BETWEEN 1 AND 3),
   id TEXT NOT NULL,
@@ -789,13 +875,6 @@ CREATE TABLE alternative_numbers (
   number_type INTEGER NOT NULL,
   value TEXT NOT NULL,
   PRIMARY KEY (article_id, number_type, value)
-) WITHOUT ROWID;
-CREATE TABLE foreign_numbers (
-  article_id INTEGER NOT NULL,
-  kind INTEGER NOT NULL,
-  owner_no INTEGER NOT NULL DEFAULT 0,
-  number TEXT NOT NULL,
-  PRIMARY KEY (article_id, kind, owner_no, number)
 ) WITHOUT ROWID;
 CREATE TABLE article_relations (
   article_id INTEGER NOT NULL,
@@ -845,14 +924,6 @@ CREATE TABLE goods_group_attributes (
   is_free BOOL,
   PRIMARY KEY (system_key, number, attribute_id)
 ) WITHOUT ROWID;
-CREATE TABLE goods_group_assignments (
-  article_id INTEGER NOT NULL,
-  system_key TEXT NOT NULL,
-  group_no TEXT NOT NULL,
-  PRIMARY KEY (article_id, system_key, group_no)
-) WITHOUT ROWID;
-CREATE INDEX goods_group_assignments_by_group
-  ON goods_group_assignments (system_key, group_no, article_id);
 
 INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('number_type',1,NULL,'Herstellernummer'),
@@ -870,9 +941,10 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('relation_source_kind',2,NULL,'Lieferant');
 )SQL";
 
-constexpr std::array<const char*, 13> kMigrations = {
-    kMigration1, kMigration2, kMigration3,  kMigration4,  kMigration5,  kMigration6, kMigration7,
-    kMigration8, kMigration9, kMigration10, kMigration11, kMigration12, kMigration13};
+constexpr std::array<const char*, 16> kMigrations = {
+    kMigration1,  kMigration2,  kMigration3,  kMigration4,  kMigration5,  kMigration6,
+    kMigration7,  kMigration8,  kMigration9,  kMigration10, kMigration11, kMigration12,
+    kMigration13, kMigration14, kMigration15, kMigration16};
 
 }  // namespace
 

@@ -51,7 +51,9 @@ ProgramContextData LoadProgramContext(Database& db) {
       "SELECT context_text, program_title, client_no, client_code, customer_name, customer_id, "
       "currency_code, default_currency_code, home_currency_code, default_tax_country, "
       "terminal_id, session_suffix, booking_stamp, app_count, picture_extension, null_date, "
-      "form_query_value, batch_export_kind, batch_export_type FROM program_context LIMIT 1");
+      "form_query_value, batch_export_kind, batch_export_type, decimal_separator, "
+      "short_date_format "
+      "FROM program_context LIMIT 1");
   if (!st.Step()) return d;
   d.context_text = st.Text(0);
   d.program_title = st.Text(1);
@@ -72,6 +74,8 @@ ProgramContextData LoadProgramContext(Database& db) {
   d.form_query_value = static_cast<int>(st.Int(16));
   d.batch_export_kind = static_cast<int>(st.Int(17));
   d.batch_export_type = static_cast<int>(st.Int(18));
+  if (const std::string sep = st.Text(19); sep.size() == 1) d.decimal_separator = sep[0];
+  if (!st.Text(20).empty()) d.short_date_format = st.Text(20);
   return d;
 }
 

@@ -13,27 +13,6 @@ std::unique_ptr<Reader<Rec>> Make(Database& db, TableShape shape, Fn fn) {
 
 }  // namespace
 
-std::unique_ptr<Reader<Season>> SqliteTables::Seasons() {
-  return Make<Season>(db_, {"seasons", {"season_no"}, "season_no, text, short_code"},
-                      [](const Statement& s, Season& r) {
-                        r.season_no = static_cast<int>(s.Int(0));
-                        r.text = s.Text(1);
-                        r.short_code = s.Text(2);
-                      });
-}
-
-std::unique_ptr<Reader<VatRate>> SqliteTables::VatRates() {
-  return Make<VatRate>(
-      db_,
-      {"vat_rates", {"country", "vat_code", "valid_from"}, "country, vat_code, valid_from, rate"},
-      [](const Statement& s, VatRate& r) {
-        r.country = s.Text(0);
-        r.vat_code = static_cast<int>(s.Int(1));
-        r.valid_from = s.Text(2);
-        r.rate = s.Real(3);
-      });
-}
-
 std::unique_ptr<Reader<VariantText>> SqliteTables::VariantTexts() {
   return Make<VariantText>(db_, {"variants", {"slot", "id"}, "slot, id, text"},
                            [](const Statement& s, VariantText& r) {
@@ -88,7 +67,7 @@ std::unique_ptr<Reader<AlternativeNumber>> SqliteTables::AlternativeNumbers() {
                                  });
 }
 
-std::unique_ptr<Reader<ForeignNumber>> SqliteTables::ForeignNumbers() {
+std::unique_ptr<Reader<ForeignNumber>> SqliteTables::ForeignNumbersByArticle() {
   return Make<ForeignNumber>(db_,
                              {"foreign_numbers",
                               {"article_id", "kind", "owner_no", "number"},
@@ -96,7 +75,7 @@ std::unique_ptr<Reader<ForeignNumber>> SqliteTables::ForeignNumbers() {
                              [](const Statement& s, ForeignNumber& r) {
                                r.article_id = s.Int(0);
                                r.kind = static_cast<int>(s.Int(1));
-                               r.owner_no = s.Int(2);
+                               r.owner_no = static_cast<int>(s.Int(2));
                                r.number = s.Text(3);
                              });
 }
@@ -193,7 +172,7 @@ std::unique_ptr<Reader<GoodsGroupAttribute>> SqliteTables::GoodsGroupAttributes(
       });
 }
 
-std::unique_ptr<Reader<GoodsGroupAssignment>> SqliteTables::GoodsGroupAssignments() {
+std::unique_ptr<Reader<GoodsGroupAssignment>> SqliteTables::GoodsGroupAssignmentsByArticle() {
   return Make<GoodsGroupAssignment>(db_,
                                     {"goods_group_assignments",
                                      {"article_id", "system_key", "group_no"},

@@ -159,27 +159,16 @@ class SqlitePictureManager : public ArticlePictureManager {
   }
 
   int64_t Append(const ArticlePicture& p) override {
-    Statement known = db_.Prepare("SELECT 1 FROM articles WHERE id = ?");
-    known.Bind(1, p.article_id);
-    if (!known.Step()) {
-      throw InvalidInput("the suite has no article " + std::to_string(p.article_id));
-    }
     Transaction tx(db_);
-    Statement ins = db_.Prepare(
-        "INSERT INTO article_pictures (article_id, seq, file_name, booking_no, "
-        "producer_partner_no, producer_item, supplier_partner_no, supplier_item, source, "
-        "variant_text, created_at, modified_at, size_bytes, image_file) VALUES (?1, CASE WHEN "
-        "EXISTS (SELECT 1 FROM article_pictures WHERE article_id = ?1 AND seq = ?2) OR ?2 < 1 "
-        "THEN (SELECT COALESCE(MAX(seq), 0) + 1 FROM article_pictures WHERE article_id = ?1) "
-        "ELSE ?2 END, ?3, NULLIF(?4, ''), NULLIF(?5, 0), ?6, NULLIF(?7, 0), ?8, ?9, ?10, "
-        "NULLIF(?11, ''), NULLIF(?12, ''), ?13, NULLIF(?14, ''))");
-    ins.Bind(1, p.article_id).Bind(2, p.seq).Bind(3, p.file_name).Bind(4, p.booking_no);
-    ins.Bind(5, p.producer_partner_no).Bind(6, p.producer_item).Bind(7, p.supplier_partner_no);
-    ins.Bind(8, p.supplier_item).Bind(9, p.source).Bind(10, p.variant_text);
-    ins.Bind(11, p.created_at).Bind(12, p.modified_at).Bind(13, p.size_bytes);
-    ins.Bind(14, p.image_file);
-    ins.Run();
-    const int64_t id = db_.LastInsertId();
+    const int64_t id = Insert(p);
+    tx.Commit();
+    return id;
+  }
+
+  int64_t AppendWithData(const ArticlePicture& p, std::string_view bytes) override {
+    Transaction tx(db_);
+    const int64_t id = Insert(p);
+    StoreData(id, bytes);
     tx.Commit();
     return id;
   }
@@ -195,6 +184,31 @@ class SqlitePictureManager : public ArticlePictureManager {
   }
 
  private:
+  // The record's row, in the caller's transaction; its new id.
+  int64_t Insert(const ArticlePicture& p) {
+    Statement known = db_.Prepare("SELECT 1 FROM articles WHERE id = ?");
+    known.Bind(1, p.article_id);
+    if (!known.Step()) {
+      throw InvalidInput("the suite has no article " + std::to_string(p.article_id));
+    }
+    Statement ins = db_.Prepare(
+        "INSERT INTO article_pictures (article_id, seq, file_name, booking_no, "
+        "producer_partner_no, producer_item, supplier_partner_no, supplier_item, source, "
+        "variant_text, created_at, modified_at, size_bytes, image_file) VALUES (?1, CASE WHEN "
+        "EXISTS (SELECT 1 FROM article_pictures WHERE article_id = ?1 AND seq = ?2) OR ?2 < 1 "
+        "THEN (SELECT COALESCE(MAX(seq), 0) + 1 FROM article_pictures WHERE article_id = ?1) "
+        "ELSE ?2 END, ?3, NULLIF(?4, ''), NULLIF(?5, 0), ?6, NULLIF(?7, 0), ?8, ?9, ?10, "
+        "NULLIF(?11, ''), NULLIF(?12, ''), ?13, NULLIF(?14, ''))");
+    ins.Bind(1, p.article_id).Bind(2, p.seq).Bind(3, p.file_name).Bind(4, p.booking_no);
+    ins.Bind(5, p.producer_partner_no).Bind(6, p.producer_item).Bind(7, p.supplier_partner_no);
+    ins.Bind(8, p.supplier_item).Bind(9, p.source).Bind(10, p.variant_text);
+    ins.Bind(11, p.created_at).Bind(12, p.modified_at).Bind(13, p.size_bytes);
+    ins.Bind(14, p.image_file);
+    ins.Run();
+    const int64_t id = db_.LastInsertId();
+    return id;
+  }
+
   std::vector<int64_t> Ids(int64_t article) {
     Statement st = db_.Prepare("SELECT id FROM article_pictures WHERE article_id = ? ORDER BY seq");
     st.Bind(1, article);

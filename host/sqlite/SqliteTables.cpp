@@ -456,17 +456,47 @@ void SqliteTables::StorePictureData(int64_t picture_id, std::string_view bytes) 
   }
 }
 
+namespace {
+
+constexpr const char* kSalesColumns =
+    "COALESCE(salesperson_no,0), record_kind, booking_flag, COALESCE(reference_kind,0), "
+    "COALESCE(ref_till_no,0), COALESCE(ref_receipt_no,0), COALESCE(ref_position,0), "
+    "COALESCE(article_id,0), article_number, goods_group_system, goods_group_no, "
+    "size_position, cost_value, sales_value, net_value, COALESCE(price_change_amount,0), "
+    "quantity, currency_code";
+
+// Columns 0 to 7 are the reader's own (keys first); the shared columns follow from 8.
+void ReadSalesTail(const Statement& s, SalesLine& l) {
+  l.salesperson_no = static_cast<int>(s.Int(8));
+  l.record_kind = s.Text(9);
+  l.booking_flag = s.Text(10);
+  l.reference_kind = static_cast<int>(s.Int(11));
+  l.ref_till_no = static_cast<int>(s.Int(12));
+  l.ref_receipt_no = static_cast<int>(s.Int(13));
+  l.ref_position = static_cast<int>(s.Int(14));
+  l.article_id = s.Int(15);
+  l.article_number = s.Text(16);
+  l.goods_group_system = s.Text(17);
+  l.goods_group_no = s.Text(18);
+  l.size_position = static_cast<int>(s.Int(19));
+  l.cost_value = s.Real(20);
+  l.sales_value = s.Real(21);
+  l.net_value.reset();
+  if (!s.IsNull(22)) l.net_value = s.Real(22);
+  l.price_change_amount = s.Real(23);
+  l.quantity = static_cast<int>(s.Int(24));
+  l.currency_code = s.Text(25);
+}
+
+}  // namespace
+
 std::unique_ptr<Reader<SalesLine>> SqliteTables::SalesJournal() {
   return Make<SalesLine>(
       db_,
       {"sales_journal",
        {"date", "id"},
-       "date, id, client_code, time, till_no, receipt_no, position, branch_no, "
-       "COALESCE(salesperson_no,0), record_kind, booking_flag, COALESCE(reference_kind,0), "
-       "COALESCE(ref_till_no,0), COALESCE(ref_receipt_no,0), COALESCE(ref_position,0), "
-       "COALESCE(article_id,0), article_number, goods_group_system, goods_group_no, "
-       "size_position, cost_value, sales_value, net_value, COALESCE(price_change_amount,0), "
-       "quantity, currency_code"},
+       std::string("date, id, client_code, time, till_no, receipt_no, position, branch_no, ") +
+           kSalesColumns},
       [](const Statement& s, SalesLine& l) {
         l.date = s.Text(0);
         l.id = s.Int(1);
@@ -476,25 +506,60 @@ std::unique_ptr<Reader<SalesLine>> SqliteTables::SalesJournal() {
         l.receipt_no = static_cast<int>(s.Int(5));
         l.position = static_cast<int>(s.Int(6));
         l.branch_no = static_cast<int>(s.Int(7));
-        l.salesperson_no = static_cast<int>(s.Int(8));
-        l.record_kind = s.Text(9);
-        l.booking_flag = s.Text(10);
-        l.reference_kind = static_cast<int>(s.Int(11));
-        l.ref_till_no = static_cast<int>(s.Int(12));
-        l.ref_receipt_no = static_cast<int>(s.Int(13));
-        l.ref_position = static_cast<int>(s.Int(14));
-        l.article_id = s.Int(15);
-        l.article_number = s.Text(16);
-        l.goods_group_system = s.Text(17);
-        l.goods_group_no = s.Text(18);
-        l.size_position = static_cast<int>(s.Int(19));
-        l.cost_value = s.Real(20);
-        l.sales_value = s.Real(21);
-        if (!s.IsNull(22)) l.net_value = s.Real(22);
-        l.price_change_amount = s.Real(23);
-        l.quantity = static_cast<int>(s.Int(24));
-        l.currency_code = s.Text(25);
+        ReadSalesTail(s, l);
       });
+}
+
+std::unique_ptr<Reader<SalesLine>> SqliteTables::SalesJournalByReceipt() {
+  return Make<SalesLine>(
+      db_,
+      {"sales_journal",
+       {"client_code", "till_no", "receipt_no", "position"},
+       std::string("client_code, till_no, receipt_no, position, date, id, time, branch_no, ") +
+           kSalesColumns},
+      [](const Statement& s, SalesLine& l) {
+        l.client_code = s.Text(0);
+        l.till_no = static_cast<int>(s.Int(1));
+        l.receipt_no = static_cast<int>(s.Int(2));
+        l.position = static_cast<int>(s.Int(3));
+        l.date = s.Text(4);
+        l.id = s.Int(5);
+        l.time = s.Text(6);
+        l.branch_no = static_cast<int>(s.Int(7));
+        ReadSalesTail(s, l);
+      });
+}
+
+std::unique_ptr<Reader<WorkingTime>> SqliteTables::WorkingTimes() {
+  return Make<WorkingTime>(db_,
+                           {"working_time_journal",
+                            {"client_no", "date", "id"},
+                            "client_no, date, id, start_time, end_time, till_no, partner_no"},
+                           [](const Statement& s, WorkingTime& w) {
+                             w.client_no = static_cast<int>(s.Int(0));
+                             w.date = s.Text(1);
+                             w.id = s.Int(2);
+                             w.start_time = s.Text(3);
+                             w.end_time = s.Text(4);
+                             w.till_no = static_cast<int>(s.Int(5));
+                             w.partner_no = s.Int(6);
+                           });
+}
+
+std::unique_ptr<Reader<Till>> SqliteTables::Tills() {
+  return Make<Till>(db_,
+                    {"tills t LEFT JOIN branches b ON b.branch_no = t.branch_no "
+                     "LEFT JOIN clients c ON c.client_no = b.client_no",
+                     {"t.till_no"},
+                     "t.till_no, t.name, COALESCE(t.branch_no,0), COALESCE(c.client_no,0), "
+                     "COALESCE(c.partner_no,0)"},
+                    [](const Statement& s, Till& t) {
+                      t.till_no = static_cast<int>(s.Int(0));
+                      t.name = s.Text(1);
+                      t.branch_no = static_cast<int>(s.Int(2));
+                      t.client_no = static_cast<int>(s.Int(3));
+                      t.partner_no = s.Int(4);
+                    });
 }
 
 namespace {

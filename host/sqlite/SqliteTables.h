@@ -3,6 +3,7 @@
 
 #include "host/Tables.h"
 #include "host/sqlite/Database.h"
+#include "host/sqlite/SqliteAppData.h"
 #include "host/sqlite/SqliteGroupsBrands.h"
 
 namespace vela::host::sqlite {
@@ -16,7 +17,7 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& query);
 
 class SqliteTables : public Tables {
  public:
-  explicit SqliteTables(Database& db) : db_(db), groups_brands_(db) {}
+  explicit SqliteTables(Database& db) : db_(db), groups_brands_(db), app_data_(db) {}
   std::unique_ptr<Reader<Address>> Addresses() override;
   std::unique_ptr<Reader<Client>> Clients() override;
   std::unique_ptr<Reader<Branch>> Branches() override;
@@ -43,6 +44,9 @@ class SqliteTables : public Tables {
   std::string PictureData(int64_t picture_id) override;
   void StorePictureData(int64_t picture_id, std::string_view bytes) override;
   std::unique_ptr<Reader<SalesLine>> SalesJournal() override;
+  std::unique_ptr<Reader<SalesLine>> SalesJournalByReceipt() override;
+  std::unique_ptr<Reader<WorkingTime>> WorkingTimes() override;
+  std::unique_ptr<Reader<Till>> Tills() override;
   std::unique_ptr<RowStream<SalesGroup>> SalesGrouped(const SalesQuery& query) override;
   std::unique_ptr<Reader<ArticleKey>> ArticleKeys() override;
   std::unique_ptr<Reader<ArticleGroup>> ArticleGroups() override;
@@ -62,20 +66,18 @@ class SqliteTables : public Tables {
   std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
   std::string DefaultGoodsGroupSystem() override;
   // The web-shop item's details (SqliteItemDetails.cpp).
-  std::unique_ptr<Reader<Season>> Seasons() override;
-  std::unique_ptr<Reader<VatRate>> VatRates() override;
   std::unique_ptr<Reader<VariantText>> VariantTexts() override;
   std::unique_ptr<Reader<ArticleRemark>> ArticleRemarks() override;
   std::unique_ptr<Reader<SizeConversion>> SizeConversions() override;
   std::unique_ptr<Reader<AlternativeNumber>> AlternativeNumbers() override;
-  std::unique_ptr<Reader<ForeignNumber>> ForeignNumbers() override;
+  std::unique_ptr<Reader<ForeignNumber>> ForeignNumbersByArticle() override;
   std::unique_ptr<Reader<ArticleRelation>> ArticleRelations() override;
   std::unique_ptr<Reader<GtinAssignment>> GtinAssignments() override;
   std::unique_ptr<Reader<SkuCode>> SkuCodes() override;
   std::unique_ptr<Reader<Asin>> Asins() override;
   std::unique_ptr<Reader<DeliveryDate>> DeliveryDates() override;
   std::unique_ptr<Reader<GoodsGroupAttribute>> GoodsGroupAttributes() override;
-  std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignments() override;
+  std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignmentsByArticle() override;
   std::unique_ptr<Reader<FreeAttributeValue>> FreeAttributeValues() override;
   void ConcludeSkuCodes(const std::vector<SkuCode>& codes) override;
   // Bookings, attributes and the picture imports' services (SqliteBookings.h).
@@ -93,10 +95,37 @@ class SqliteTables : public Tables {
   void SetArticleAttribute(const ProductId& product, std::string_view attribute_id,
                            std::string_view value, std::string_view value_id) override;
   std::unique_ptr<ArticlePictureManager> NewPictureManager() override;
+  // The limit planning's tables (SqlitePlanning.cpp).
+  std::unique_ptr<Reader<Season>> Seasons() override;
+  std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignments() override;
+  std::unique_ptr<Reader<StockMovement>> StockMovements() override;
+  std::unique_ptr<Reader<VatRate>> VatRates() override;
   // Parcel numbers (SqliteBookings.h).
   std::unique_ptr<Reader<ParcelImporter>> ParcelImporters() override;
   std::unique_ptr<Reader<ParcelNumberBooking>> ParcelNumberBookings() override;
   std::unique_ptr<ParcelNumberImporter> NewParcelImporter(std::string_view name) override;
+
+  // Currency rates, foreign numbers and app-picture bookings (SqliteAppData.h).
+  std::unique_ptr<Reader<CurrencyRate>> CurrencyRates() override {
+    return app_data_.CurrencyRates();
+  }
+  std::optional<double> CurrencyRateAt(std::string_view currency_code,
+                                       std::string_view date) override {
+    return app_data_.CurrencyRateAt(currency_code, date);
+  }
+  std::unique_ptr<Reader<ForeignNumber>> ForeignNumbers() override {
+    return app_data_.ForeignNumbers();
+  }
+  std::vector<ProductId> ProductsWithForeignNumber(int kind, std::string_view number) override {
+    return app_data_.ProductsWithForeignNumber(kind, number);
+  }
+  std::unique_ptr<Reader<PairPictureBooking>> PairPictureBookings() override {
+    return app_data_.PairPictureBookings();
+  }
+  bool BookPairPicture(const ProductId& product, std::string_view pair, int flag,
+                       std::string_view file_name) override {
+    return app_data_.BookPairPicture(product, pair, flag, file_name);
+  }
 
   // Main groups, brands, outside numbers and their bookings (SqliteGroupsBrands.h).
   std::unique_ptr<Reader<MainGroup>> MainGroups() override { return groups_brands_.MainGroups(); }
@@ -130,6 +159,7 @@ class SqliteTables : public Tables {
  private:
   Database& db_;
   SqliteGroupsBrands groups_brands_;
+  SqliteAppData app_data_;
 };
 
 }  // namespace vela::host::sqlite

@@ -127,6 +127,8 @@ class ArticlePictureManager {
   virtual ArticlePicture NewPictureRecord(const ProductId& product) = 0;
   virtual int64_t Append(const ArticlePicture& picture) = 0;
   virtual void StoreData(int64_t picture_id, std::string_view bytes) = 0;
+  // Append and StoreData in one transaction: the record exists with its bytes or not at all.
+  virtual int64_t AppendWithData(const ArticlePicture& picture, std::string_view bytes) = 0;
 };
 
 class BookingTables {

@@ -1,7 +1,9 @@
-// What the web-shop export's item reads beside the article master: seasons, VAT rates, variant
-// texts, remarks, converted sizes, alternative and foreign numbers, related articles, the suite's
+// What the web-shop export's item reads beside the article master: variant texts, remarks,
+// converted sizes, alternative numbers, foreign numbers by article, related articles, the suite's
 // own GTINs, SKU codes, ASINs, delivery dates of orders, the attributes of goods groups, the
-// assignments to other group systems and the free attributes of articles.
+// assignments to other group systems by article and the free attributes of articles. Seasons and
+// VAT rates are the limit planning's readers (host/tables/Planning.h), the foreign-number record
+// the mobile apps' (host/tables/AppData.h).
 //
 // The per-article readers are keyed by the article first, so that a pass in article order reads
 // each table once beside the article loop (generators/webshop/WebShopFolge.h).
@@ -13,22 +15,10 @@
 #include <vector>
 
 #include "host/Reader.h"
+#include "host/tables/AppData.h"
+#include "host/tables/Planning.h"
 
 namespace vela::host {
-
-// Key: season_no.
-struct Season {
-  int season_no = 0;
-  std::string text, short_code;
-};
-
-// Key: country, vat_code, valid_from.
-struct VatRate {
-  std::string country;
-  int vat_code = 0;
-  std::string valid_from;  // YYYY-MM-DD
-  double rate = 0;
-};
 
 // Key: slot, id.
 struct VariantText {
@@ -58,14 +48,6 @@ struct AlternativeNumber {
   int64_t article_id = 0;
   int number_type = 0;
   std::string value;
-};
-
-// Key: article_id, kind, owner_no, number.
-struct ForeignNumber {
-  int64_t article_id = 0;
-  int kind = 0;
-  int64_t owner_no = 0;
-  std::string number;
 };
 
 // A related article with what the item writes of it. Key: article_id, usage_type, seq,
@@ -119,12 +101,6 @@ struct GoodsGroupAttribute {
   bool is_free = false;
 };
 
-// Key: article_id, system_key, group_no.
-struct GoodsGroupAssignment {
-  int64_t article_id = 0;
-  std::string system_key, group_no;
-};
-
 // An article's value of a free attribute. Key: article_id, attribute_id.
 struct FreeAttributeValue {
   int64_t article_id = 0;
@@ -134,14 +110,12 @@ struct FreeAttributeValue {
 class ItemDetailTables {
  public:
   virtual ~ItemDetailTables() = default;
-  virtual std::unique_ptr<Reader<Season>> Seasons() = 0;
-  virtual std::unique_ptr<Reader<VatRate>> VatRates() = 0;
   virtual std::unique_ptr<Reader<VariantText>> VariantTexts() = 0;
   // The remarks of articles (owner "ARTICLE").
   virtual std::unique_ptr<Reader<ArticleRemark>> ArticleRemarks() = 0;
   virtual std::unique_ptr<Reader<SizeConversion>> SizeConversions() = 0;
   virtual std::unique_ptr<Reader<AlternativeNumber>> AlternativeNumbers() = 0;
-  virtual std::unique_ptr<Reader<ForeignNumber>> ForeignNumbers() = 0;
+  virtual std::unique_ptr<Reader<ForeignNumber>> ForeignNumbersByArticle() = 0;
   // Relations in their order (seq, then the related article) with the related article's data;
   // a relation to an article the suite lacks is left out.
   virtual std::unique_ptr<Reader<ArticleRelation>> ArticleRelations() = 0;
@@ -151,7 +125,7 @@ class ItemDetailTables {
   // The delivery dates of the orders (transactions "D"), article by article.
   virtual std::unique_ptr<Reader<DeliveryDate>> DeliveryDates() = 0;
   virtual std::unique_ptr<Reader<GoodsGroupAttribute>> GoodsGroupAttributes() = 0;
-  virtual std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignments() = 0;
+  virtual std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignmentsByArticle() = 0;
   // The values of attributes marked free, article by article.
   virtual std::unique_ptr<Reader<FreeAttributeValue>> FreeAttributeValues() = 0;
 

@@ -49,6 +49,17 @@ struct SalesLine {
   std::string currency_code;  // empty: the home currency
 };
 
+// One clock-in/clock-out pair of a person at a till. Key: client_no, date, id.
+struct WorkingTime {
+  int64_t id = 0;
+  int client_no = 0;
+  std::string date;        // YYYY-MM-DD
+  std::string start_time;  // HH:MM:SS
+  std::string end_time;    // HH:MM:SS
+  int till_no = 0;
+  int64_t partner_no = 0;  // the person: staff.partner_no of the client
+};
+
 // What a grouped read of the sales journal covers and how it groups. Every condition holds for a
 // line to count; an empty condition holds for every line.
 struct SalesQuery {
@@ -110,6 +121,12 @@ class JournalTables {
   virtual ~JournalTables() = default;
   // The sales journal through its date index; SetRange({from_date}, {to_date}) gives a period.
   virtual std::unique_ptr<Reader<SalesLine>> SalesJournal() = 0;
+  // The sales journal by receipt: key client_code, till_no, receipt_no, position (a Find on the
+  // four parts positions on one line, as a return finds the sale it refers to).
+  virtual std::unique_ptr<Reader<SalesLine>> SalesJournalByReceipt() = 0;
+  // The working-time journal; SetRange({client_no, from_date}, {client_no, to_date}) gives one
+  // client's period in date order.
+  virtual std::unique_ptr<Reader<WorkingTime>> WorkingTimes() = 0;
   // The lines the query covers, grouped by its dimensions, one row per group that has lines, in
   // ascending order of the chosen dimensions (branch, date, hour, article, currency). The suite
   // answers it in one read, so the rows stream without the lines passing through the program.

@@ -1,5 +1,5 @@
 // The suite's organisation as the generators read it: addresses, clients, branches, staff and
-// business partners (docs/suite-data.md). Readers and their errors as in host/Reader.h.
+// business partners, tills (docs/suite-data.md). Readers and their errors as in host/Reader.h.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,16 @@ struct BusinessPartner {
   std::string roles;
 };
 
+// A till (Rechner) of the till list, with its branch and the client key of that branch's client
+// (client_no, partner_no; 0, 0 when the client is unknown). Key: till_no.
+struct Till {
+  int till_no = 0;
+  std::string name;
+  int branch_no = 0;  // 0: no branch
+  int client_no = 0;
+  int64_t partner_no = 0;
+};
+
 class OrganisationTables {
  public:
   virtual ~OrganisationTables() = default;
@@ -61,6 +71,7 @@ class OrganisationTables {
   virtual std::unique_ptr<Reader<Branch>> Branches() = 0;
   virtual std::unique_ptr<Reader<Staff>> StaffMembers() = 0;
   virtual std::unique_ptr<Reader<BusinessPartner>> BusinessPartners() = 0;
+  virtual std::unique_ptr<Reader<Till>> Tills() = 0;
 };
 
 }  // namespace vela::host

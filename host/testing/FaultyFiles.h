@@ -131,6 +131,10 @@ class FaultyFiles : public host::Files {
     if (int e = Fault(kRename, from.string() + " -> " + to.string())) return e;
     return real_.RenameFile(from, to);
   }
+  int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (int e = Fault(kRename, from.string() + " -> " + to.string())) return e;
+    return real_.RenameNoReplace(from, to);
+  }
   int RemoveFile(const std::filesystem::path& p) override {
     if (int e = Fault(kRemove, p.string())) return e;
     return real_.RemoveFile(p);

@@ -1,0 +1,698 @@
+#include "generators/staffplanning/ZuveZEZ.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "framework/Guarded.h"
+#include "host/Host.h"
+#include "host/SafeFile.h"
+#include "platform/Encoding.h"
+#include "platform/Text.h"
+
+namespace vela::generators {
+
+using framework::Guarded;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kKritTexte[] = {"keine",
+                                      "Filialnummer",
+                                      "Filialname",
+                                      "Rechnernummer",
+                                      "Rechnername",
+                                      "Warengruppe",
+                                      "Warengruppenbezeichnung",
+                                      "Artikelnummer",
+                                      "1. Stelle WG-Hierarchie",
+                                      "2. Stelle WG-Hierarchie",
+                                      "3. Stelle WG-Hierarchie",
+                                      "4. Stelle WG-Hierarchie"};
+
+TZuveZEZ::Datum Heute() {
+  return platform::LocalDate(platform::Now());
+}
+
+// "J"/"1" yes, "N"/"0" no; an empty or missing value gives leer, any other sonst. Written "J"/"N".
+framework::SettingRule<bool> JaNein(bool leer, bool sonst) {
+  return {
+      "J/N",
+      [leer, sonst](std::optional<std::string_view> v, const bool&, bool& m) {
+        if (!v || v->empty()) {
+          m = leer;
+        } else if (*v == "J" || *v == "1") {
+          m = true;
+        } else if (*v == "N" || *v == "0") {
+          m = false;
+        } else {
+          m = sonst;
+        }
+      },
+      [](const bool& m) { return std::string(m ? "J" : "N"); },
+      [](std::string_view v) { return v.empty() || v == "J" || v == "1" || v == "N" || v == "0"; }};
+}
+
+// "VB" from/to, anything else the number of days; written "VB"/"ND".
+framework::SettingRule<TZuveZEZExpKind> Art() {
+  return {"VB/ND",
+          [](std::optional<std::string_view> v, const TZuveZEZExpKind&, TZuveZEZExpKind& m) {
+            m = v && *v == "VB" ? spekFromTo : spekNrOfDays;
+          },
+          [](const TZuveZEZExpKind& m) { return std::string(m == spekFromTo ? "VB" : "ND"); },
+          [](std::string_view) { return true; }};
+}
+
+// Both selections the till blacklist with an empty list: every till of both files.
+TORB_ZuveZEZ_ExportRechnerauswahl AlleRechner() {
+  TORB_ZuveZEZ_ExportRechnerauswahl a;
+  a.FAuswahlZeiten.FVorgehen = eraRechnerBlacklist;
+  a.FAuswahlUmsaetze.FVorgehen = eraRechnerBlacklist;
+  return a;
+}
+
+// The serialised selections; a missing or empty value gives every till. A value that cannot be
+// read leaves the selections as they were (logged).
+framework::SettingRule<TORB_ZuveZEZ_ExportRechnerauswahl> Auswahl() {
+  using A = TORB_ZuveZEZ_ExportRechnerauswahl;
+  return {"till selection (Base64)",
+          [](std::optional<std::string_view> v, const A& d, A& m) {
+            const std::string_view t = v ? platform::Trim(*v) : std::string_view();
+            if (t.empty()) {
+              m = d;
+              return;
+            }
+            A neu = d;
+            if (neu.FromText(t)) m = std::move(neu);
+          },
+          [](const A& m) { return m.ToText(); },
+          [](std::string_view v) {
+            if (platform::Trim(v).empty()) return true;
+            try {
+              A::AusText(platform::Trim(v), A());
+              return true;
+            } catch (const std::exception&) {
+              return false;
+            }
+          }};
+}
+
+TZuveZEZ::Datum PlusTage(TZuveZEZ::Datum d, int64_t tage) {
+  return std::chrono::sys_days{d} + std::chrono::days{tage};
+}
+
+std::string IsoDatum(TZuveZEZ::Datum d) {
+  return platform::FormatDate(d, "yyyy-mm-dd");
+}
+
+// "YYYY-MM-DD" of the journals as "dd.mm.yyyy" or "yyyymmdd".
+std::string DatumAus(const std::string& iso, bool deutsch) {
+  if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-')
+    throw std::runtime_error("Ungültiges Datum im Journal: " + host::Quoted(iso));
+  return deutsch ? iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4)
+                 : iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+}
+
+// Hours and minutes of "HH:MM:SS" (seconds dropped).
+std::pair<std::string, std::string> StundeMinute(const std::string& zeit) {
+  if (zeit.size() < 5 || zeit[2] != ':')
+    throw std::runtime_error("Ungültige Uhrzeit im Journal: " + host::Quoted(zeit));
+  return {zeit.substr(0, 2), zeit.substr(3, 2)};
+}
+
+// A one-character separator of the suite's regional settings, else the German one.
+char Trenner(std::string_view key, char standard) {
+  const std::string t = host::Current().Params().GetText(key);
+  if (t.size() == 1 && t[0] != ';' && t[0] != '\r' && t[0] != '\n' &&
+      !(t[0] >= '0' && t[0] <= '9') && t[0] != '-')
+    return t[0];
+  return standard;
+}
+
+}  // namespace
+
+const framework::TVODOveeratorClass& TZuveZEZ::Class() {
+  static const framework::TVODOveeratorClass cls{
+      .name = "TZuveZEZ",
+      .create = [] { return std::make_unique<TZuveZEZ>(Class()); },
+      .kind = 33,
+      .settings_binding = &Einstellungen(),
+  };
+  return cls;
+}
+
+TZuveZEZ::TZuveZEZ(const framework::TVODOveeratorClass& cls)
+    : TVODOveerator(cls),
+      FZeitDateFrom(Heute()),
+      FZeitDateTo(Heute()),
+      FUmsatzDateFrom(Heute()),
+      FUmsatzDateTo(Heute()) {}
+
+TZuveZEZ::~TZuveZEZ() = default;
+
+std::string TZuveZEZ::GetZusatzInfoLangBez(int code) {
+  return code >= 0 && code <= 11 ? kKritTexte[code] : kKritTexte[0];
+}
+
+// ---- settings ----
+
+const framework::SettingsBinding<TZuveZEZ>& TZuveZEZ::Einstellungen() {
+  using namespace framework::settings;
+  using F = TZuveZEZ;
+  static const auto b =
+      framework::SettingsBinding<F>()
+          .Row("EXPORTARBEITSZEITEN", &F::FExportiereArbeitszeiten, JaNein(true, false), true)
+          .Row("ZEITFILENAME", &F::FZeitFilename, TrimmedText(), std::string())
+          .Row("ZEITKIND", &F::FZeitExpKind, Art(), spekNrOfDays)
+          .Row("ZEITFROM", &F::FZeitDateFrom, DateOrToday(), Datum{})
+          .Row("ZEITTO", &F::FZeitDateTo, DateOrToday(), Datum{})
+          .Row("ZEITNROFDAYS", &F::FZeitNrOfDays, Integer<int32_t>(), 3)
+          .Row("EXPORTUMSAETZE", &F::FExportiereUmsaetze, JaNein(true, false), true)
+          .Row("NETTOERLOES", &F::FNettoErloes, JaNein(false, false), false)
+          .Row("UMSATZFILENAME", &F::FUmsatzFilename, TrimmedText(), std::string())
+          .Row("UMSATZKIND", &F::FUmsatzExpKind, Art(), spekNrOfDays)
+          .Row("UMSATZFROM", &F::FUmsatzDateFrom, DateOrToday(), Datum{})
+          .Row("UMSATZTO", &F::FUmsatzDateTo, DateOrToday(), Datum{})
+          .Row("UMSATZNROFDAYS", &F::FUmsatzNrOfDays, Integer<int32_t>(), 7)
+          .Row("UMSATZKRIT1", &F::FUmsatzWWSKrit1, Integer<int32_t>(), 0)
+          .Row("UMSATZKRIT2", &F::FUmsatzWWSKrit2, Integer<int32_t>(), 0)
+          .Row("UMSATZKRIT3", &F::FUmsatzWWSKrit3, Integer<int32_t>(), 0)
+          .Row("RGORIGFIL", &F::FBeiRueckgabenStetsOrigFil, JaNein(false, false), false)
+          .Row("RGORIGVKN", &F::FBeiRueckgabenStetsOrigVkn, JaNein(false, false), false)
+          .Row("VKNNRFULL", &F::FVknNrFullLength, JaNein(false, false), false)
+          .Row("FILAUSWAHL", &F::FAuswahlExpRechner, Auswahl(), AlleRechner());
+  return b;
+}
+
+void TZuveZEZ::Config_Load(std::string_view config_name) {
+  TVODOveerator::Config_Load(config_name);
+  Guarded("TZuveZEZ.Config2Properties", [&] { Einstellungen().Read(*this, strConfig); });
+}
+
+void TZuveZEZ::Config_Save(std::string_view config_name) {
+  Guarded("TZuveZEZ.Properties2Config", [&] { Einstellungen().Write(*this, strConfig); });
+  TVODOveerator::Config_Save(config_name);
+}
+
+// ---- resources ----
+
+void TZuveZEZ::Resources_Create() {
+  TVODOveerator::Resources_Create();
+}
+
+void TZuveZEZ::Resources_Destroy() {
+  Guarded("TZuveZEZ.Resources_Destroy", [&] {
+    FLstFile_RG.reset();
+    FArtPreisLeser.reset();
+    FAAFile.reset();
+    FWGNFile.reset();
+    FMitarbeiter.clear();
+    FFilialen.clear();
+    FRechnerNamen.clear();
+    FWGCache.clear();
+    FWGSysteme.clear();
+    FArtikelMwStCode.clear();
+    FMwSt.clear();
+    FEKPreise.clear();
+  });
+  TVODOveerator::Resources_Destroy();
+}
+
+// ---- period ----
+
+TZuveZEZ::Zeitraum TZuveZEZ::Zeitraum_Bestimmen(TZuveZEZExpKind kind, Datum von, Datum bis,
+                                                int32_t tage) {
+  Zeitraum z{von, bis};
+  if (kind == spekNrOfDays) {
+    z.bis = PlusTage(Heute(), -1);
+    z.von = PlusTage(z.bis, -static_cast<int64_t>(tage));
+  }
+  if (!z.von.ok() || !z.bis.ok()) throw std::runtime_error("Der Zeitraum hat kein gültiges Datum.");
+  return z;
+}
+
+// ---- run ----
+
+void TZuveZEZ::Verarbeiten_Start() {
+  TVODOveerator::Verarbeiten_Start();
+  FFileCount = (FExportiereArbeitszeiten ? 1 : 0) + (FExportiereUmsaetze ? 1 : 0);
+  FMitarbeiterGeladen = FFilialenGeladen = FRechnerGeladen = false;
+  FWGCache.clear();
+  FArtikelMwStCode.clear();
+  FEKPreise.clear();
+  DoProgress();
+}
+
+void TZuveZEZ::Verarbeiten() {
+  if (Abort()) return;
+  ErzeugeDaten_Zeit();
+  ++FCurFileCount;
+  DoProgress();
+  // After a cancel the sales file is not started, so the old one stays as it was.
+  if (!Abort()) ErzeugeDaten_Umsatz();
+  ++FCurFileCount;
+  DoProgress();
+}
+
+void TZuveZEZ::Warnung(std::string_view operation, const std::string& text) {
+  host::Current().Errors().Add(host::LogLevel::Warning, operation, "", text);
+}
+
+bool TZuveZEZ::SaveFileEnsure(
+    const std::string& FileName,
+    const std::function<bool(const std::function<void(std::string_view)>&)>& fill) {
+  return Guarded(
+      "TZuveZEZ.SaveFileEnsure",
+      [&] {
+        const fs::path ziel{std::string(platform::Trim(FileName))};
+        if (ziel.empty()) throw std::runtime_error("Es ist kein Dateiname angegeben.");
+        const fs::path ordner = ziel.has_parent_path() ? ziel.parent_path() : fs::path(".");
+        std::error_code ec;
+        if (!fs::is_directory(ordner, ec))
+          throw std::runtime_error("Das Verzeichnis der Datei existiert nicht: " + ordner.string());
+        if (fs::is_directory(ziel, ec))
+          throw std::runtime_error("Der Dateiname bezeichnet ein Verzeichnis: " + ziel.string());
+        host::Files& files = host::Current().FileSys();
+        // What an ended run left beside the target.
+        host::RemoveTemporaries(files, ordner, {ziel.filename().string()});
+        host::SafeFile out(files, ziel, host::SafeFile::Access::kDelivered);
+        std::string bytes;
+        const bool fertig = fill([&](std::string_view zeile) {
+          bytes.clear();
+          if (platform::AppendCp1252(bytes, zeile) > 0) {
+            Warnung("TZuveZEZ.SaveFileEnsure",
+                    "Zeichen ohne Entsprechung in Windows-1252 als '?' geschrieben: " +
+                        host::Quoted(zeile));
+          }
+          bytes += "\r\n";
+          out.Write(bytes);
+        });
+        if (!fertig) return false;  // the temporary file goes, the old file stays
+        out.Commit();
+        return true;
+      },
+      false);
+}
+
+int64_t TZuveZEZ::LiesMitaNr(int64_t partner_no, int64_t satz_id) {
+  return Guarded(
+      "TZuveZEZ.LiesMitaNr",
+      [&]() -> int64_t {
+        if (!FMitarbeiterGeladen) {
+          FMitarbeiter.clear();
+          auto rd = host::Current().Data().StaffMembers();
+          rd->Open();
+          for (bool ok = rd->First(); ok; ok = rd->Next())
+            FMitarbeiter[rd->Current().partner_no] = rd->Current().staff_no;
+          FMitarbeiterGeladen = true;
+        }
+        const auto it = FMitarbeiter.find(partner_no);
+        if (it != FMitarbeiter.end()) return it->second;
+        Warnung("TZuveZEZ.LiesMitaNr", "Unbekannte Person " + platform::FormatInt(partner_no) +
+                                           " in der Arbeitszeit " + platform::FormatInt(satz_id) +
+                                           ": Mitarbeiternummer 0000000");
+        return 0;
+      },
+      int64_t{0});
+}
+
+void TZuveZEZ::ErzeugeDaten_Zeit() {
+  if (!FExportiereArbeitszeiten) return;
+  FFileSetCount = 0;
+  SetCurrentFile(FZeitFilename);
+  Zeitraum z{};
+  if (!Guarded(
+          "TZuveZEZ.ErzeugeDaten_Zeit",
+          [&] {
+            z = Zeitraum_Bestimmen(FZeitExpKind, FZeitDateFrom, FZeitDateTo, FZeitNrOfDays);
+            return true;
+          },
+          false))
+    return;
+  SaveFileEnsure(FZeitFilename, [&](const std::function<void(std::string_view)>& out) {
+    return Guarded(
+        "TZuveZEZ.ErzeugeDaten_Zeit",
+        [&] {
+          const int64_t mandant = host::Current().Context().ClientNo();
+          auto rd = host::Current().Data().WorkingTimes();
+          rd->Open();
+          rd->SetRange({mandant, IsoDatum(z.von)}, {mandant, IsoDatum(z.bis)});
+          std::string zeile;
+          for (bool ok = rd->First(); ok && !Abort(); ok = rd->Next()) {
+            const host::WorkingTime& w = rd->Current();
+            if (!FAuswahlExpRechner.ZeitExportAktiv(w.till_no)) continue;
+            ++FFileSetCount;
+            ++FSetCount;
+            DoProgress();
+            const int64_t mita = LiesMitaNr(w.partner_no, w.id);
+            // A number wider than its columns is written in full; the line is then longer.
+            if (mita > 9999999 || w.till_no < 0 || w.till_no > 9999) {
+              Warnung("TZuveZEZ.ErzeugeDaten_Zeit",
+                      "Nummer breiter als ihre Spalten in der Arbeitszeit " +
+                          platform::FormatInt(w.id) + " (Mitarbeiter " + platform::FormatInt(mita) +
+                          ", Rechner " + platform::FormatInt(w.till_no) + ")");
+            }
+            const std::string datum = DatumAus(w.date, true);
+            const auto [vh, vm] = StundeMinute(w.start_time);
+            const auto [bh, bm] = StundeMinute(w.end_time);
+            zeile.clear();
+            platform::AppendInt(zeile, mita, 7);
+            zeile += datum + vh + vm;
+            platform::AppendInt(zeile, w.till_no, 4);
+            zeile += "    " + datum + bh + bm;
+            platform::AppendInt(zeile, w.till_no, 4);
+            zeile += std::string(20, ' ');
+            out(zeile);
+          }
+          return true;
+        },
+        false);
+  });
+}
+
+// ---- sales ----
+
+bool TZuveZEZ::PositioniereFuerRGMitRefAufBon(int till, int receipt, int position) {
+  return Guarded(
+      "TZuveZEZ.PositioniereFuerRGMitRefAufBon",
+      [&] {
+        if (!FLstFile_RG) {
+          FLstFile_RG = host::Current().Data().SalesJournalByReceipt();
+          FLstFile_RG->Open();
+        }
+        const std::string mandant = host::Current().Context().ClientCode();
+        if (!FLstFile_RG->Find({mandant, int64_t{till}, int64_t{receipt}, int64_t{position}}))
+          return false;
+        FRGSatz = FLstFile_RG->Current();
+        return true;
+      },
+      false);
+}
+
+int TZuveZEZ::GetFilNr_ForAktSatz() const {
+  if (!FAktSatz) return 0;
+  return FIstRGMitVerweis && FBeiRueckgabenStetsOrigFil ? FRGSatz.branch_no : FAktSatz->branch_no;
+}
+
+int TZuveZEZ::GetVknNr_ForAktSatz() const {
+  if (!FAktSatz) return 0;
+  return FIstRGMitVerweis && FBeiRueckgabenStetsOrigVkn ? FRGSatz.salesperson_no
+                                                        : FAktSatz->salesperson_no;
+}
+
+bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
+  return Guarded(
+      "TZuveZEZ.LiesWG",
+      [&] {
+        FWGInfo = TWGInfo();
+        host::Tables& t = host::Current().Data();
+        if (FWGSysteme.empty()) {
+          auto rd = t.GoodsGroupSystems();
+          rd->Open();
+          for (bool ok = rd->First(); ok; ok = rd->Next())
+            FWGSysteme[rd->Current().key] = {rd->Current().pattern, rd->Current().name};
+          FStandardWGS = t.DefaultGoodsGroupSystem();
+        }
+        const std::string wgs = system.empty() ? FStandardWGS : system;
+        const auto key = std::make_pair(wgs, number);
+        if (const auto it = FWGCache.find(key); it != FWGCache.end()) {
+          FWGInfo = it->second;
+          return FWGInfo.Valid;
+        }
+        if (!FWGNFile) {
+          FWGNFile = t.GoodsGroups();
+          FWGNFile->Open();
+        }
+        auto& gruppen = FWGNFile;
+        TWGInfo info;
+        if (gruppen->Find({wgs, number})) {
+          const host::GoodsGroup g = gruppen->Current();
+          info.Valid = true;
+          info.WGS = wgs;
+          info.WGN = g.number;
+          info.WGNText = g.text;
+          info.HG = g.main_group;
+          const auto s = FWGSysteme.find(wgs);
+          if (s != FWGSysteme.end()) info.Hierarchie = s->second.first;
+          // A level begins where the pattern's letter changes: its number is the group number's
+          // prefix up to there (prefixes as long as the number itself are the group).
+          const std::string& p = info.Hierarchie;
+          for (size_t i = 1; i < p.size(); ++i) {
+            if (p[i] == p[i - 1] || i >= info.WGN.size()) continue;
+            if (gruppen->Find({wgs, info.WGN.substr(0, i)}))
+              info.Stufen.push_back({gruppen->Current().number, gruppen->Current().text});
+          }
+          info.Stufen.push_back({info.WGN, info.WGNText});
+        }
+        FWGCache.emplace(key, info);
+        FWGInfo = std::move(info);
+        return FWGInfo.Valid;
+      },
+      false);
+}
+
+std::string TZuveZEZ::LiesZusatzInfo(const host::SalesLine& line, int code) {
+  return Guarded(
+      "TZuveZEZ.LiesZusatzInfo",
+      [&]() -> std::string {
+        host::Tables& t = host::Current().Data();
+        switch (code) {
+          case 1:
+            return platform::FormatInt(GetFilNr_ForAktSatz());
+          case 2: {
+            const host::Branch* f = Filiale(GetFilNr_ForAktSatz());
+            return f ? f->name : std::string();
+          }
+          case 3:
+            return platform::FormatInt(line.till_no);
+          case 4: {
+            if (!FRechnerGeladen) {
+              auto rd = t.Tills();
+              rd->Open();
+              for (bool ok = rd->First(); ok; ok = rd->Next())
+                FRechnerNamen.emplace(rd->Current().till_no, rd->Current().name);
+              FRechnerGeladen = true;
+            }
+            const auto it = FRechnerNamen.find(line.till_no);
+            return it == FRechnerNamen.end() ? std::string() : it->second;
+          }
+          case 7:
+            return line.article_number;
+          case 5:
+          case 6:
+          case 8:
+          case 9:
+          case 10:
+          case 11: {
+            if (!LiesWG(line.goods_group_system, line.goods_group_no)) return {};
+            if (code == 5) return FWGInfo.WGN;
+            if (code == 6) return FWGInfo.WGNText;
+            const size_t stufe = static_cast<size_t>(code - 8);
+            return stufe < FWGInfo.Stufen.size() ? FWGInfo.Stufen[stufe].WGN : std::string();
+          }
+          default:
+            return {};
+        }
+      },
+      std::string());
+}
+
+const host::Branch* TZuveZEZ::Filiale(int nr) {
+  if (!FFilialenGeladen) {
+    FFilialen.clear();
+    auto rd = host::Current().Data().Branches();
+    rd->Open();
+    for (bool ok = rd->First(); ok; ok = rd->Next())
+      FFilialen[rd->Current().branch_no] = rd->Current();
+    FFilialenGeladen = true;
+  }
+  const auto it = FFilialen.find(nr);
+  return it == FFilialen.end() ? nullptr : &it->second;
+}
+
+double TZuveZEZ::GetNettoGewinn(int64_t article_id, int branch_no, const std::string& date) {
+  return Guarded(
+      "TZuveZEZ.ErzeugeDaten_Umsatz.GetNettoGewinn",
+      [&] {
+        host::Tables& t = host::Current().Data();
+        std::string land;
+        if (branch_no > 0) {
+          if (const host::Branch* f = Filiale(branch_no)) land = f->tax_country;
+        }
+        if (land.empty()) land = host::Current().Context().Data().default_tax_country;
+        auto code = FArtikelMwStCode.find(article_id);
+        if (code == FArtikelMwStCode.end()) {
+          if (!FAAFile) {
+            FAAFile = t.Articles();
+            FAAFile->Open();
+          }
+          std::optional<int> c;
+          if (FAAFile->Find({article_id})) c = FAAFile->Current().vat_code;
+          code = FArtikelMwStCode.emplace(article_id, c).first;
+        }
+        if (!code->second) return FMAXMWSt;
+        const auto saetze = FMwSt.find({land, *code->second});
+        if (saetze == FMwSt.end()) return FMAXMWSt;
+        double satz = FMAXMWSt;
+        for (const auto& [ab, rate] : saetze->second) {
+          if (ab <= date) satz = rate;  // sorted by date: the last one not after the day
+        }
+        return satz;
+      },
+      FMAXMWSt);
+}
+
+std::optional<double> TZuveZEZ::EinkaufsPreis(int64_t article_id, int branch_no, int size,
+                                              const std::string& date) {
+  auto it = FEKPreise.find(article_id);
+  if (it == FEKPreise.end()) {
+    // The article's net purchase prices of every branch, read once through one reader.
+    if (!FArtPreisLeser) {
+      FArtPreisLeser = host::Current().Data().Prices();
+      FArtPreisLeser->Open();
+    }
+    FArtPreisLeser->SetRange({article_id}, {article_id});
+    std::vector<host::PriceRow> rows;
+    for (bool ok = FArtPreisLeser->First(); ok; ok = FArtPreisLeser->Next()) {
+      if (FArtPreisLeser->Current().price_kind == "purchase_net")
+        rows.push_back(FArtPreisLeser->Current());
+    }
+    it = FEKPreise.emplace(article_id, std::move(rows)).first;
+  }
+  // The branch's price of the range that holds the size, latest valid_from not after the day;
+  // else the company-wide one.
+  auto preis = [&](int filiale) -> std::optional<double> {
+    const host::PriceRow* best = nullptr;
+    for (const host::PriceRow& p : it->second) {
+      if (p.branch_no == filiale && p.first_position <= size && size <= p.last_position &&
+          p.valid_from <= date && (!best || p.valid_from > best->valid_from))
+        best = &p;
+    }
+    return best ? std::optional<double>(best->amount) : std::nullopt;
+  };
+  std::optional<double> p = preis(branch_no);
+  if (!p && branch_no != 0) p = preis(0);
+  return p;
+}
+
+std::string TZuveZEZ::Feld(std::string text, const host::SalesLine& line) {
+  if (text.find_first_of(";\r\n") == std::string::npos) return text;
+  Warnung("TZuveZEZ.ErzeugeDaten_Umsatz",
+          "Trennzeichen oder Zeilenumbruch als Leerzeichen geschrieben (Kassenjournal " +
+              platform::FormatInt(line.id) + "): " + host::Quoted(text));
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
+void TZuveZEZ::ErzeugeDaten_Umsatz() {
+  if (!FExportiereUmsaetze) return;
+  FFileSetCount = 0;
+  SetCurrentFile(FUmsatzFilename);
+  Zeitraum z{};
+  int vkn_laenge = 0;
+  if (!Guarded(
+          "TZuveZEZ.ErzeugeDaten_Umsatz",
+          [&] {
+            host::Host& h = host::Current();
+            FDezimal = Trenner("DEZIMALTRENNER", ',');
+            FZeitTrenner = std::string(1, Trenner("ZEITTRENNER", ':'));
+            if (FNettoErloes) {
+              // The VAT table (small) by country and code, each code's rates in date order.
+              FMwSt.clear();
+              auto rd = h.Data().VatRates();
+              rd->Open();
+              for (bool ok = rd->First(); ok; ok = rd->Next()) {
+                const host::VatRate& v = rd->Current();
+                FMwSt[{v.country, v.vat_code}].emplace_back(v.valid_from, v.rate);
+              }
+              // The highest rate of the default tax country in force today, else 0.
+              const std::string heute = IsoDatum(Heute());
+              const std::string& land = h.Context().Data().default_tax_country;
+              FMAXMWSt = 0;
+              for (const auto& [k, saetze] : FMwSt) {
+                if (k.first != land) continue;
+                std::optional<double> gilt;
+                for (const auto& [ab, rate] : saetze)
+                  if (ab <= heute) gilt = rate;
+                if (gilt) FMAXMWSt = std::max(FMAXMWSt, *gilt);
+              }
+            }
+            if (FVknNrFullLength) {
+              const int64_t n = h.Params().GetInt("VKNNRLEN");
+              vkn_laenge = n >= 1 && n <= 18 ? static_cast<int>(n) : 0;
+            }
+            z = Zeitraum_Bestimmen(FUmsatzExpKind, FUmsatzDateFrom, FUmsatzDateTo, FUmsatzNrOfDays);
+            return true;
+          },
+          false))
+    return;
+  SaveFileEnsure(FUmsatzFilename, [&](const std::function<void(std::string_view)>& out) {
+    return Guarded(
+        "TZuveZEZ.ErzeugeDaten_Umsatz",
+        [&] {
+          auto rd = host::Current().Data().SalesJournal();
+          rd->Open();
+          rd->SetRange({IsoDatum(z.von)}, {IsoDatum(z.bis)});
+          std::string zeile;
+          for (bool ok = rd->First(); ok; ok = rd->Next()) {
+            // A cancel ends the reading; the lines read so far are written.
+            if (Abort()) break;
+            const host::SalesLine& l = rd->Current();
+            FAktSatz = &l;
+            FIstRGMitVerweis = false;
+            if (!FAuswahlExpRechner.UmsatzExportAktiv(l.till_no, l.branch_no)) continue;
+            if (l.record_kind != "A9") continue;
+            ++FFileSetCount;
+            ++FSetCount;
+            DoProgress();
+            if (l.booking_flag == "N") continue;
+            if ((FBeiRueckgabenStetsOrigVkn || FBeiRueckgabenStetsOrigFil) &&
+                l.reference_kind == 2) {
+              FIstRGMitVerweis =
+                  PositioniereFuerRGMitRefAufBon(l.ref_till_no, l.ref_receipt_no, l.ref_position);
+              if (!FAuswahlExpRechner.UmsatzExportAktiv(l.ref_till_no, l.branch_no)) continue;
+            }
+            const auto [hh, nn] = StundeMinute(l.time);
+            int64_t kosten = platform::Cents(l.cost_value);
+            if (l.size_position >= 1) {
+              // None found: the stored cost stays (0 would report the whole revenue as profit).
+              if (const std::optional<double> ek =
+                      EinkaufsPreis(l.article_id, GetFilNr_ForAktSatz(), l.size_position, l.date))
+                kosten = platform::Cents(*ek) * l.quantity;
+            }
+            const int64_t umsatz = platform::Cents(l.sales_value);
+            int64_t erloes = umsatz;
+            if (FNettoErloes) {
+              const double satz = GetNettoGewinn(l.article_id, l.branch_no, l.date);
+              erloes = platform::Cents(l.sales_value * 100.0 / (100.0 + satz));
+            }
+            zeile = DatumAus(l.date, false);
+            zeile += ';';
+            zeile += hh + FZeitTrenner + nn;
+            for (int krit : {FUmsatzWWSKrit1, FUmsatzWWSKrit2, FUmsatzWWSKrit3}) {
+              zeile += ';';
+              zeile += Feld(LiesZusatzInfo(l, krit), l);
+            }
+            zeile += ';';
+            platform::AppendInt(zeile, l.till_no, 4);
+            platform::AppendInt(zeile, l.receipt_no, 9);
+            zeile += ';';
+            platform::AppendInt(zeile, GetVknNr_ForAktSatz(), vkn_laenge > 0 ? vkn_laenge : 1);
+            zeile += ';';
+            platform::AppendScaled(zeile, umsatz, 2, FDezimal);
+            zeile += ';';
+            platform::AppendScaled(zeile, erloes - kosten, 2, FDezimal);
+            zeile += ';';
+            platform::AppendScaled(zeile, int64_t{l.quantity} * 100, 2, FDezimal);
+            out(zeile);
+          }
+          FAktSatz = nullptr;
+          return true;
+        },
+        false);
+  });
+  FAktSatz = nullptr;
+}
+
+}  // namespace vela::generators

@@ -1,0 +1,342 @@
+// The staff-planning export against a small suite whose files are worked out by hand in the
+// expected files (testdata/zuvezez): both files and period kinds, criteria, returns, net revenue,
+// settings, and what failures and cancels leave.
+#include "generators/staffplanning/ZuveZEZ.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "host/Host.h"
+#include "host/SafeFile.h"
+#include "host/testing/FaultyHost.h"
+#include "platform/Text.h"
+#include "shell/testing/GeneratorFixture.h"
+
+namespace vela::generators {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using vela::testing::FileHolds;
+using vela::testing::LoggedUnder;
+using vela::testing::ReadFile;
+using vela::testing::WriteFile;
+namespace fs = std::filesystem;
+
+const fs::path kTestData = ZUVEZEZ_TESTDATA;
+
+// Noon local time of a date, for the program's clock.
+platform::Clock::time_point Mittag(int y, unsigned m, unsigned d) {
+  std::tm t{};
+  t.tm_year = y - 1900;
+  t.tm_mon = static_cast<int>(m) - 1;
+  t.tm_mday = static_cast<int>(d);
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  return platform::Clock::from_time_t(std::mktime(&t));
+}
+
+std::chrono::year_month_day Tag(int y, unsigned m, unsigned d) {
+  return std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d};
+}
+
+class TZuveZEZTest : public vela::testing::GeneratorFixture {
+ protected:
+  void SetUp() override {
+    ImportFile(kTestData / "suite.json");
+    fs::create_directories(out);
+  }
+
+  // The lines of a run: both files into out, working times for 3 days up to yesterday, sales
+  // from 06.05. to 09.05., branch number, branch name and group; an extra line replaces the line
+  // of its key.
+  std::vector<std::string> Konfig(std::vector<std::string> extra = {}) {
+    std::vector<std::string> l = {"ZEITFILENAME=" + (out / "zeit.txt").string(),
+                                  "ZEITKIND=ND",
+                                  "ZEITNROFDAYS=3",
+                                  "UMSATZFILENAME= " + (out / "umsatz.csv").string() + " ",
+                                  "UMSATZKIND=VB",
+                                  "UMSATZFROM=06.05.2026",
+                                  "UMSATZTO=09.05.2026",
+                                  "UMSATZKRIT1=1",
+                                  "UMSATZKRIT2=2",
+                                  "UMSATZKRIT3=5"};
+    for (const std::string& e : extra) {
+      const std::string key = e.substr(0, e.find('=') + 1);
+      std::erase_if(l, [&](const std::string& z) { return z.starts_with(key); });
+      l.push_back(e);
+    }
+    return l;
+  }
+
+  fs::path out = suite.dir() / "pep";
+  platform::FixedClock uhr{Mittag(2026, 5, 10)};
+};
+
+// No till selection stored: every till of both files. Unknown person, a till of five digits
+// (written in full), other record kinds, flag "N", sizes with and without a purchase price, a
+// group that is missing, returns with both options off.
+TEST_F(TZuveZEZTest, WritesBothFiles) {
+  WriteFile(out / "zeit.txt", "alt\r\n");
+  WriteFile(out / "umsatz.csv", "alt\r\n");
+  SetConfig(TZuveZEZ::Class(), "LAUF", Konfig());
+  EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "lauf"), 0);
+  EXPECT_TRUE(FileHolds(out / "zeit.txt", ReadFile(kTestData / "zeit.txt")));
+  EXPECT_TRUE(FileHolds(out / "umsatz.csv", ReadFile(kTestData / "umsatz.csv")));
+  EXPECT_THAT(vela::testing::FileNames(out), ElementsAre("umsatz.csv", "zeit.txt"));
+  EXPECT_THAT(ErrorLines(host::LogLevel::Error), IsEmpty());
+  EXPECT_THAT(
+      ErrorLines(host::LogLevel::Warning),
+      ElementsAre(
+          AllOf(LoggedUnder("TZuveZEZ.LiesMitaNr"), HasSubstr("9999"), HasSubstr("Arbeitszeit 5")),
+          AllOf(LoggedUnder("TZuveZEZ.ErzeugeDaten_Zeit"), HasSubstr("Arbeitszeit 7"))));
+}
+
+// Sales files only, one table row per variant: its settings and expected file.
+TEST_F(TZuveZEZTest, SalesVariants) {
+  TORB_ZuveZEZ_ExportRechnerauswahl ohne31;
+  ohne31.FAuswahlZeiten.FVorgehen = eraRechnerBlacklist;
+  ohne31.FAuswahlUmsaetze.FVorgehen = eraRechnerBlacklist;
+  ohne31.FAuswahlUmsaetze.FRNrList = {31};
+  struct Case {
+    const char* was;
+    std::vector<std::string> zeilen;
+    const char* erwartet;
+  };
+  const Case cases[] = {
+      // Returns found take the branch and salesperson of their sale (and its branch's price);
+      // one not found keeps its own; one whose sale's till is not selected is left out, as is
+      // till 31 itself.
+      {"returns to their sale",
+       {"RGORIGFIL=J", "RGORIGVKN=1", "FILAUSWAHL=" + ohne31.ToText()},
+       "umsatz-rueckgaben.csv"},
+      // Net revenue with the rate of the line's day (DE 19 % up to 07.05., 16 % from 08.05.;
+      // 7 %; Austria 20 %).
+      {"net revenue", {"NETTOERLOES=J"}, "umsatz-netto.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.was);
+    std::vector<std::string> l = Konfig(c.zeilen);
+    l.push_back("EXPORTARBEITSZEITEN=N");
+    SetConfig(TZuveZEZ::Class(), "VARIANTE", l);
+    const auto mark = Mark();
+    EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "variante"), 0);
+    EXPECT_TRUE(FileHolds(out / "umsatz.csv", ReadFile(kTestData / c.erwartet)));
+    EXPECT_FALSE(fs::exists(out / "zeit.txt"));
+    EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark), IsEmpty());
+  }
+}
+
+// The salesperson padded to "VKNNRLEN", the suite's other separators, and names that would
+// break the file or the code page.
+TEST_F(TZuveZEZTest, SalespersonLengthSeparatorsAndUnsafeText) {
+  host::Current().Params().Set("DEZIMALTRENNER", "text", ".");
+  host::Current().Params().Set("ZEITTRENNER", "text", ".");
+  SetConfig(TZuveZEZ::Class(), "VKN",
+            Konfig({"EXPORTARBEITSZEITEN=N", "UMSATZFROM=09.05.2026", "UMSATZKRIT2=3",
+                    "UMSATZKRIT3=4", "VKNNRFULL=J"}));
+  EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "vkn"), 0);
+  EXPECT_TRUE(FileHolds(out / "umsatz.csv", ReadFile(kTestData / "umsatz-vkn.csv")));
+  EXPECT_THAT(
+      ErrorLines(host::LogLevel::Warning),
+      ElementsAre(AllOf(LoggedUnder("TZuveZEZ.ErzeugeDaten_Umsatz"), HasSubstr("Kassenjournal 9")),
+                  LoggedUnder("TZuveZEZ.SaveFileEnsure")));
+
+  // A length outside 1 to 18 writes the number plainly; no format is built from it.
+  for (const char* laenge : {"0", "19", "-3"}) {
+    SCOPED_TRACE(laenge);
+    host::Current().Params().Set("VKNNRLEN", "int", laenge);
+    EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "vkn"), 0);
+    EXPECT_THAT(vela::testing::CrLfLines(ReadFile(out / "umsatz.csv")),
+                Contains(HasSubstr(";0021000000004;7;-59.95;")));
+  }
+}
+
+// Classification columns for every criterion code, on the lines of 06.05. to 08.05. (group
+// 123456 of pattern AABBBC whose level 12 is missing, group 1101 under 11, group 999 missing).
+TEST_F(TZuveZEZTest, CriterionCodes) {
+  struct Case {
+    int k1, k2, k3;
+    std::vector<std::string> spalten;  // fields 3 to 5 of each line
+  };
+  const Case cases[] = {
+      {0, 3, 4, {";11;Kasse 1", ";12;Kasse 2", ";21;Kasse Nord"}},
+      {5, 6, 7, {"123456;Pumps schwarz;100100001", "1101;Herrenschuhe;100100002", ";;100100001"}},
+      {8, 9, 10, {"12345;123456;", "11;1101;", ";;"}},
+      {11, 12, 2, {";;Filiale Mitte", ";;Filiale Mitte", ";;Filiale Nord"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.k1 << "," << c.k2 << "," << c.k3);
+    SetConfig(
+        TZuveZEZ::Class(), "KRIT",
+        {"EXPORTARBEITSZEITEN=N", "UMSATZFILENAME=" + (out / "k.csv").string(), "UMSATZKIND=VB",
+         "UMSATZFROM=06.05.2026", "UMSATZTO=08.05.2026", "UMSATZKRIT1=" + std::to_string(c.k1),
+         "UMSATZKRIT2=" + std::to_string(c.k2), "UMSATZKRIT3=" + std::to_string(c.k3)});
+    EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "krit"), 0);
+    std::vector<std::string> spalten;
+    for (const std::string& zeile : vela::testing::CrLfLines(ReadFile(out / "k.csv"))) {
+      const size_t a = zeile.find(';', zeile.find(';') + 1) + 1;
+      size_t e = a;
+      for (int i = 0; i < 3; ++i) e = zeile.find(';', e) + 1;
+      spalten.push_back(zeile.substr(a, e - 1 - a));
+    }
+    EXPECT_EQ(spalten, c.spalten);
+  }
+  EXPECT_EQ(TZuveZEZ::GetZusatzInfoLangBez(9), "2. Stelle WG-Hierarchie");
+  EXPECT_EQ(TZuveZEZ::GetZusatzInfoLangBez(12), "keine");
+}
+
+TEST_F(TZuveZEZTest, SettingsKeysDefaultsAndPeriods) {
+  TZuveZEZ g;
+  g.Init("");
+  EXPECT_TRUE(g.FExportiereArbeitszeiten);
+  EXPECT_TRUE(g.FExportiereUmsaetze);
+  EXPECT_FALSE(g.FNettoErloes);
+  EXPECT_EQ(g.FZeitExpKind, spekNrOfDays);
+  EXPECT_EQ(g.FZeitNrOfDays, 3);
+  EXPECT_EQ(g.FUmsatzNrOfDays, 7);
+  EXPECT_EQ(g.FZeitDateFrom, Tag(2026, 5, 10));
+  EXPECT_EQ(g.FAuswahlExpRechner.FAuswahlZeiten.FVorgehen, eraRechnerBlacklist);
+  EXPECT_EQ(g.FAuswahlExpRechner.FAuswahlUmsaetze.FVorgehen, eraRechnerBlacklist);
+  g.Done("");
+  EXPECT_EQ(*StoredConfig(TZuveZEZ::Class(), ""),
+            (vela::testing::Lines{
+                "EXPORTARBEITSZEITEN=J", "ZEITFILENAME=",
+                "ZEITKIND=ND",           "ZEITFROM=10.05.2026",
+                "ZEITTO=10.05.2026",     "ZEITNROFDAYS=3",
+                "EXPORTUMSAETZE=J",      "NETTOERLOES=N",
+                "UMSATZFILENAME=",       "UMSATZKIND=ND",
+                "UMSATZFROM=10.05.2026", "UMSATZTO=10.05.2026",
+                "UMSATZNROFDAYS=7",      "UMSATZKRIT1=0",
+                "UMSATZKRIT2=0",         "UMSATZKRIT3=0",
+                "RGORIGFIL=N",           "RGORIGVKN=N",
+                "VKNNRFULL=N",           "FILAUSWAHL=" + g.FAuswahlExpRechner.ToText()}));
+
+  SetConfig(TZuveZEZ::Class(), "X",
+            {"EXPORTARBEITSZEITEN=X", "EXPORTUMSAETZE=0", "NETTOERLOES=1", "ZEITKIND=vb",
+             "UMSATZKIND=VB", "ZEITFROM=31.02.2026", "UMSATZFROM= 01.03.2026 ", "ZEITNROFDAYS=drei",
+             "UMSATZKRIT1=4", "RGORIGFIL=J", "VKNNRFULL=?", "FILAUSWAHL=kaputt"});
+  TZuveZEZ x;
+  const auto mark = Mark();
+  x.Init("X");
+  EXPECT_FALSE(x.FExportiereArbeitszeiten);
+  EXPECT_FALSE(x.FExportiereUmsaetze);
+  EXPECT_TRUE(x.FNettoErloes);
+  EXPECT_EQ(x.FZeitExpKind, spekNrOfDays);
+  EXPECT_EQ(x.FUmsatzExpKind, spekFromTo);
+  EXPECT_EQ(x.FZeitDateFrom, Tag(2026, 5, 10));
+  EXPECT_EQ(x.FUmsatzDateFrom, Tag(2026, 3, 1));
+  EXPECT_EQ(x.FZeitNrOfDays, 3);
+  EXPECT_EQ(x.FUmsatzWWSKrit1, 4);
+  EXPECT_TRUE(x.FBeiRueckgabenStetsOrigFil);
+  EXPECT_FALSE(x.FVknNrFullLength);
+  // A selection that cannot be read stays as it was (no till), with an error entry.
+  EXPECT_EQ(x.FAuswahlExpRechner.FAuswahlZeiten.FVorgehen, eraUndefined);
+  EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark),
+              ElementsAre(LoggedUnder("TORB_ZuveZEZ_ExportRechnerauswahl.FromMlStream")));
+  x.Done("X");
+  EXPECT_FALSE(TZuveZEZ::Einstellungen().Check("FILAUSWAHL", "kaputt").readable);
+  EXPECT_TRUE(TZuveZEZ::Einstellungen().Check("FILAUSWAHL", "").readable);
+
+  // Three days on 10.05.: 06.05. to 09.05.; from/to as given.
+  const auto z = TZuveZEZ::Zeitraum_Bestimmen(spekNrOfDays, {}, {}, 3);
+  EXPECT_EQ(z.von, Tag(2026, 5, 6));
+  EXPECT_EQ(z.bis, Tag(2026, 5, 9));
+  const auto v = TZuveZEZ::Zeitraum_Bestimmen(spekFromTo, Tag(2026, 1, 2), Tag(2026, 1, 1), 3);
+  EXPECT_EQ(v.von, Tag(2026, 1, 2));
+  EXPECT_EQ(v.bis, Tag(2026, 1, 1));
+}
+
+// Both files off: nothing is touched. A period without records: empty files replace the old.
+TEST_F(TZuveZEZTest, FilesOffAndEmptyPeriod) {
+  WriteFile(out / "zeit.txt", "alt\r\n");
+  WriteFile(out / "umsatz.csv", "alt\r\n");
+  SetConfig(TZuveZEZ::Class(), "AUS", Konfig({"EXPORTARBEITSZEITEN=N", "EXPORTUMSAETZE=N"}));
+  TZuveZEZ g;
+  RunGenerator(g, "AUS", true);
+  EXPECT_EQ(g.FileCount(), 0);
+  EXPECT_EQ(ReadFile(out / "zeit.txt"), "alt\r\n");
+  EXPECT_EQ(ReadFile(out / "umsatz.csv"), "alt\r\n");
+
+  SetConfig(TZuveZEZ::Class(), "LEER",
+            Konfig({"ZEITKIND=VB", "ZEITFROM=01.01.2020", "ZEITTO=02.01.2020",
+                    "UMSATZFROM=01.01.2020", "UMSATZTO=02.01.2020"}));
+  EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "leer"), 0);
+  EXPECT_EQ(ReadFile(out / "zeit.txt"), "");
+  EXPECT_EQ(ReadFile(out / "umsatz.csv"), "");
+}
+
+// A file that cannot be written keeps the old one and leaves no temporary file; the other file
+// is still written; the run ends with status 1. Names that the form refuses fail the same way.
+TEST_F(TZuveZEZTest, FailedWritesKeepTheOldFile) {
+  WriteFile(out / "zeit.txt", "alt\r\n");
+  WriteFile(out / "umsatz.csv", "alt\r\n");
+  SetConfig(TZuveZEZ::Class(), "LAUF", Konfig());
+  vela::testing::FaultyHost faulty(suite.host());
+  host::HostScope scope(faulty);
+  // The first write of the first file fails (a full disk).
+  faulty.Faults().FailNth(vela::testing::kWrite, 1, true);
+  EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "lauf"), 1);
+  EXPECT_EQ(ReadFile(out / "zeit.txt"), "alt\r\n");
+  EXPECT_EQ(ReadFile(out / "umsatz.csv"), "alt\r\n");
+  EXPECT_THAT(vela::testing::FileNames(out), ElementsAre("umsatz.csv", "zeit.txt"));
+  faulty.Faults().Heal();
+
+  struct Case {
+    const char* was;
+    std::string name;
+  };
+  const Case cases[] = {{"blank", "  "},
+                        {"missing folder", (out / "fehlt" / "u.csv").string()},
+                        {"a folder", out.string()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.was);
+    SetConfig(TZuveZEZ::Class(), "NAME", Konfig({"UMSATZFILENAME=" + c.name}));
+    const auto mark = Mark();
+    EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "name"), 1);
+    EXPECT_TRUE(FileHolds(out / "zeit.txt", ReadFile(kTestData / "zeit.txt")));
+    EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark),
+                ElementsAre(LoggedUnder("TZuveZEZ.SaveFileEnsure")));
+  }
+  EXPECT_THAT(vela::testing::FileNames(out), ElementsAre("umsatz.csv", "zeit.txt"));
+}
+
+// A cancel during the working times writes what was read and leaves the sales file alone; a
+// cancel during the sales writes the sales lines read so far.
+TEST_F(TZuveZEZTest, Cancel) {
+  struct Case {
+    const char* was;
+    std::string datei;  // the file during which the cancel comes
+    int32_t nach;       // after this many records of it
+    std::vector<std::string> zeit, umsatz;
+  };
+  const std::vector<std::string> zeit = vela::testing::CrLfLines(ReadFile(kTestData / "zeit.txt"));
+  const std::vector<std::string> umsatz =
+      vela::testing::CrLfLines(ReadFile(kTestData / "umsatz.csv"));
+  const Case cases[] = {
+      {"working times", "zeit.txt", 2, {zeit[0], zeit[1]}, {"alt"}},
+      // The third counted line is flagged "N": lines 1 and 2 are written.
+      {"sales", "umsatz.csv", 3, zeit, {umsatz[0], umsatz[1]}},
+  };
+  SetConfig(TZuveZEZ::Class(), "LAUF", Konfig());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.was);
+    WriteFile(out / "zeit.txt", "alt\r\n");
+    WriteFile(out / "umsatz.csv", "alt\r\n");
+    TZuveZEZ g;
+    g.SetOnProgress([&](framework::TVODOveerator&, const fs::path& datei, int32_t, int32_t,
+                        int32_t satz, int32_t, const std::string&, bool& abbruch) {
+      if (fs::path(platform::Trim(datei.string())).filename() == c.datei && satz == c.nach)
+        abbruch = true;
+    });
+    RunGenerator(g, "LAUF", true);
+    EXPECT_EQ(vela::testing::CrLfLines(ReadFile(out / "zeit.txt")), c.zeit);
+    EXPECT_EQ(vela::testing::CrLfLines(ReadFile(out / "umsatz.csv")), c.umsatz);
+  }
+}
+
+}  // namespace
+}  // namespace vela::generators

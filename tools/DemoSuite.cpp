@@ -583,6 +583,92 @@ void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int br
   w.Commit();
 }
 
+// What the limit planning reads: the season table (six seasons of three years around the suite's
+// day and two without a type), the retailer's own plan groups in "EIGEN" (1 Damen, 2 Herren, 3
+// Kinder, 4 Sport, 5 Hausschuhe, 9 Zubehör) with a subgroup per goods group, every article's
+// assignment to its subgroup, and goods receipts (movement kind 9) two to six weeks before the
+// start of each article's season, with a few transfers between branches. Drawn apart from the
+// rest, so the other families stay as they are.
+void BuildDemoPlanning(SuiteWriter& w, const DemoOptions& opt, int branches,
+                       const std::vector<DemoPlanArtikel>& plan, DemoCounts& n) {
+  Rng rng(opt.seed ^ 0x9A1A9A1A9A1A9A1AULL);
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  const int year = static_cast<int>(
+      std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{today}}}.year());
+  FamilyWriter& saison =
+      w.Family("seasons", {"season_no", "text", "short_code", "type", "year", "description"});
+  // Seasons 1 to 6: F/S and H/W of the year before last, last year and this year.
+  int64_t beginn[9] = {};
+  for (int s = 1; s <= 6; ++s) {
+    const int y = year - 2 + (s - 1) / 2;
+    const bool fs = s % 2 == 1;
+    const char* typ = fs ? "F/S" : "H/W";
+    saison.Write({s, std::string(typ) + " " + std::to_string(y), platform::FormatInt(s, 3), typ, y,
+                  fs ? "Frühjahr/Sommer" : "Herbst/Winter"});
+    beginn[s] = DayNumber(std::chrono::year{y} / (fs ? 3 : 9) / 1);
+    ++n.seasons;
+  }
+  saison.Write({7, "Ganzjährig", "007", std::nullopt, std::nullopt, "Ganzjahresartikel"});
+  saison.Write({8, "NOS", "008", std::nullopt, std::nullopt, "Dauersortiment"});
+  n.seasons += 2;
+
+  static constexpr std::array<std::pair<char, const char*>, 6> kPlan = {{{'1', "Damen"},
+                                                                         {'2', "Herren"},
+                                                                         {'3', "Kinder"},
+                                                                         {'4', "Sport"},
+                                                                         {'5', "Hausschuhe"},
+                                                                         {'9', "Zubehör"}}};
+  // The plan group of each goods group: its family (11, 12, ... of the number) in kPlan's order.
+  auto plan_ziffer = [](size_t gi) {
+    const std::string_view nr = kGroups[gi].number;
+    const char f = nr[0] == '5' ? '9' : nr[1];
+    return f;
+  };
+  FamilyWriter& group = w.Family("goods_groups", {"system_key", "number", "text"});
+  for (const auto& [ziffer, text] : kPlan) group.Write({"EIGEN", std::string(1, ziffer), text});
+  for (size_t gi = 0; gi < kGroups.size(); ++gi) {
+    group.Write({"EIGEN", plan_ziffer(gi) + std::string(kGroups[gi].number).substr(2, 2),
+                 kGroups[gi].text});
+  }
+  w.Commit();
+
+  FamilyWriter& zuordnung =
+      w.Family("goods_group_assignments", {"article_id", "system_key", "group_no"});
+  FamilyWriter& bewegung =
+      w.Family("stock_movements", {"id", "article_id", "branch_no", "size_position", "date",
+                                   "movement_kind", "quantity", "purchase_value", "retail_value"});
+  int64_t id = 0;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const int64_t artikel = 100000 + static_cast<int64_t>(i);
+    const size_t gi = plan[i].group;
+    const Group& g = kGroups[gi];
+    zuordnung.Write({artikel, "EIGEN", plan_ziffer(gi) + std::string(g.number).substr(2, 2)});
+    ++n.assignments;
+    const int64_t euro = rng.Range(g.min_price, g.max_price);
+    auto eingang = [&](int64_t tag, int kind, int64_t menge) {
+      if (tag >= today) return;
+      const double ek = std::round(static_cast<double>(menge) * Price(euro) * 45.0) / 100.0;
+      const double vk = std::round(static_cast<double>(menge) * Price(euro) * 100.0) / 100.0;
+      bewegung.Write(
+          {++id, artikel, rng.Range(1, branches), 1, CivilFromDays(tag), kind, menge, ek, vk});
+      ++n.movements;
+    };
+    const int s = plan[i].season;
+    if (s >= 1 && s <= 6) {
+      // The season's order arrives in one to three deliveries before it starts.
+      for (int64_t k = rng.Range(1, 3); k > 0; --k)
+        eingang(beginn[s] - rng.Range(14, 42), 9, rng.Range(4, 24));
+    } else {
+      for (int64_t k = rng.Range(1, 2); k > 0; --k)
+        eingang(today - rng.Range(30, 700), 9, rng.Range(2, 12));
+    }
+    // Now and then a transfer out of a branch.
+    if (rng.Chance(10)) eingang(today - rng.Range(1, 300), 3, -rng.Range(1, 3));
+    if ((i + 1) % 20000 == 0) w.Commit();
+  }
+  w.Commit();
+}
+
 // Till sales lines of the days before the suite's day, about five lines per article and year:
 // per branch and day receipts of one to five lines on the branch's tills, more at midday and in
 // the evening, fewer on Mondays, more on Saturdays, none on Sundays; some returns, some lines not

@@ -568,7 +568,7 @@ void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int br
     const int64_t euros = rng.Range(30, 150);
     price.Write({id, 0, "recommended", 1, positions, Price(euros + 20)});
     price.Write({id, 0, "purchase_gross", 1, positions, Price(euros / 2)});
-    price.Write({id, 0, "purchase_net", 1, positions, Price(euros / 2 - 3)});
+    // The net purchase price is the master's (written with the article).
     if (rng.Chance(30)) price.Write({id, 0, "reduced", 1, positions, Price(euros - 10)});
     for (int b = 1; b <= std::min(2, branches); ++b) {
       if (rng.Chance(20)) price.Write({id, b, "reduced", 1, positions, Price(euros - 15)});

@@ -207,7 +207,7 @@ TEST(DemoSuite, DataIsConsistent) {
   }
   std::map<int64_t, std::string> zuordnung;
   for (const auto& z : All(tables.GoodsGroupAssignments())) {
-    ASSERT_EQ(z.system_key, "EIGEN");
+    if (z.system_key != "EIGEN") continue;  // the web shop's categories are assigned as well
     ASSERT_TRUE(eigen.count(z.group_no)) << z.group_no;
     ASSERT_TRUE(eigen.count(z.group_no.substr(0, 1))) << z.group_no;
     ASSERT_TRUE(zuordnung.emplace(z.article_id, z.group_no).second) << z.article_id;
@@ -216,7 +216,8 @@ TEST(DemoSuite, DataIsConsistent) {
   EXPECT_EQ(n.assignments, 1500);
   std::map<int, std::string> beginn;  // season -> first day
   for (const auto& x : All(tables.Seasons())) {
-    if (x.type.empty()) continue;
+    // Seasons from 21 on are the web-shop item's age seasons.
+    if (x.type.empty() || x.season_no > 20) continue;
     beginn[x.season_no] = std::to_string(x.year) + (x.type == "F/S" ? "-03-01" : "-09-01");
   }
   EXPECT_EQ(beginn.size(), 6u);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -331,6 +332,25 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   void FTPUpload();
   void SendMailMitAnhang();
 
+  // ---- hand-overs between the document's writers and its delivery ----
+  // A picture the FTP medium sends after the document: a suite picture (its file, or its stored
+  // bytes when it has none) or a file such as a logo, under the name the document gives it.
+  struct TUploadBild {
+    int64_t picture_id = 0;
+    std::filesystem::path datei;
+    std::string name;
+  };
+  // Lists a picture for the upload; a name already listed in this run is kept once (the first).
+  void Bild_Vormerken(TUploadBild bild);
+  const std::vector<TUploadBild>& UploadBilder() const { return FUploadBilder; }
+  // Validates a written document against "webexport.xsd"; true when it is valid or the check
+  // is switched off.
+  bool XML_Datei_Validieren(const std::filesystem::path& datei);
+  // The document export's pending bookings and flags: applied once its file reached its
+  // target, discarded when the delivery failed, was skipped or the file is invalid.
+  void Belegbuchungen_Uebernehmen();
+  void Belegbuchungen_Verwerfen();
+
   // Run state.
   bool FNormalerWebShopModus = true;
   bool FWebShopfuerAmazon = false;
@@ -377,6 +397,8 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   Nachschlagen& Nach();
   // The SKU codes this run assigned (stored and concluded at the run's end).
   std::vector<host::SkuCode> FNeueSKUs;
+  std::vector<TUploadBild> FUploadBilder;
+  std::set<std::string, std::less<>> FUploadBildNamen;
   std::map<std::string, std::string, std::less<>> FMarkenDict;
   // Made at the first digest: libcrypto is loaded only by a run that hashes.
   std::optional<platform::Digest> FMd5;

@@ -38,6 +38,8 @@ void TWebShop::ErzeugeDaten_Artikel() {
     // The run's look-ups and today's date are read anew by every run.
     FNach.reset();
     FNeueSKUs.clear();
+    FUploadBilder.clear();
+    FUploadBildNamen.clear();
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());
     DigestMessung_Starten();

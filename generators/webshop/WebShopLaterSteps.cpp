@@ -56,4 +56,17 @@ void TWebShop::FTPUpload() {}
 // The article document by mail.
 void TWebShop::SendMailMitAnhang() {}
 
+bool TWebShop::XML_Datei_Validieren(const std::filesystem::path&) {
+  return true;
+}
+
+void TWebShop::Belegbuchungen_Uebernehmen() {}
+
+void TWebShop::Belegbuchungen_Verwerfen() {}
+
+void TWebShop::Bild_Vormerken(TUploadBild bild) {
+  if (!FUploadBildNamen.insert(bild.name).second) return;
+  FUploadBilder.push_back(std::move(bild));
+}
+
 }  // namespace vela::generators

@@ -1,5 +1,8 @@
 #include "generators/webshop/WebShopBuffer.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "platform/Text.h"
 #include "platform/XmlWriter.h"
 
@@ -20,17 +23,29 @@ void TVRList::SchreibeXMLTagWert(std::string_view name, std::string_view value) 
 }
 
 void VRList_in_String_Konvertieren(const TVRList& puffer, std::string& out) {
-  out.clear();
+  // Sized once, then written in place: the text is formed for every article of every run, and
+  // appending piece by piece costs about as much as hashing it.
+  size_t groesse = 0;
   for (size_t i = 0; i < puffer.Count(); ++i) {
     const TVRSatz& s = puffer[i];
-    out += s.Art;
-    out += s.Name;
-    out += '\t';
-    platform::AppendInt(out, static_cast<int64_t>(s.Wert.size()));
-    out += ':';
-    out += s.Wert;
-    out += '\n';
+    groesse += s.Name.size() + s.Wert.size() + 4 + 20;  // kind, TAB, ':', LF, at most 20 digits
   }
+  out.resize(groesse);
+  char* p = out.data();
+  char* const ende = p + groesse;
+  for (size_t i = 0; i < puffer.Count(); ++i) {
+    const TVRSatz& s = puffer[i];
+    *p++ = s.Art;
+    std::memcpy(p, s.Name.data(), s.Name.size());
+    p += s.Name.size();
+    *p++ = '\t';
+    p = std::to_chars(p, ende, s.Wert.size()).ptr;
+    *p++ = ':';
+    std::memcpy(p, s.Wert.data(), s.Wert.size());
+    p += s.Wert.size();
+    *p++ = '\n';
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 }  // namespace vela::generators

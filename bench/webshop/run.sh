@@ -5,6 +5,11 @@
 # peak memory of each. Then, on the suite of run (a):
 #   - the digests: the time the run spent forming the items' texts and their MD5 (the run's own
 #     measurement, VELA_WEBSHOP_BENCH_TEXTS) beside md5sum over a file of the same texts;
+#   - the writing: the element stream of run (a)'s document replayed into libxml2's xmlTextWriter
+#     alone (webshop_writer_baseline) and through the export's path (webshop_writer_bench: article
+#     buffer, text and MD5, bookings in memory, platform::XmlWriter); both outputs must be
+#     byte-identical to the document. Run (a)'s time minus the replay is what reading the suite
+#     and assembling the items took;
 #   - the bookkeeping: reading the booked range, a look-up and a booking per article and the
 #     deletions through the shop-export interface (webshop_bookkeeping_bench) beside the sqlite3
 #     shell applying the same bookings as one transaction of upserts and deletes.
@@ -15,7 +20,7 @@
 # The items carry every option the demo fills (stock per store, orders, intakes, labels, prices
 # of stores, related articles, remarks, converted sizes, SKU codes).
 #
-# Goals: digests within 1.2x of md5sum, bookkeeping within 2x of the sqlite3 shell, and the peak
+# Goals: digests within 1.2x of md5sum, writing within 1.5x of xmlTextWriter, bookkeeping within 2x of the sqlite3 shell, and the peak
 # memory at 100,000 articles no more than at 10,000 plus a small record per booked article.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -24,6 +29,9 @@ build="$(cd "${1:?usage: run.sh BUILD_FOLDER}" && pwd)"
 suite_cli="$build/tools/vela-suite"
 runner="$build/shell/datenexport"
 bookkeeping="$build/bench/webshop/webshop_bookkeeping_bench"
+recorder="$build/bench/webshop/webshop_stream_record"
+writer_base="$build/bench/webshop/webshop_writer_baseline"
+writer_ours="$build/bench/webshop/webshop_writer_bench"
 scales="${WEBSHOP_BENCH_SCALES:-10000 100000}"
 
 work=$(mktemp -d /tmp/webshop-bench.XXXXXX)
@@ -65,6 +73,7 @@ for n in $scales; do
   VELA_WEBSHOP_BENCH_TEXTS="$work/texts-$n" run "a-$n" "$doc" "(a) full, empty bookings"
   digest=$(sed -n 's/^webshop digest: .*, \([0-9.]*\) s$/\1/p' "$work/a-$n.log")
   cp "$VELA_HOME/suite.db" "$work/booked-$n.db"
+  cp "$doc" "$work/doc-$n.xml"
 
   "$suite_cli" config set WEBSHOP BENCH EXPORTART=D > /dev/null
   run "b-$n" "$doc" "(b) difference right after"
@@ -82,6 +91,24 @@ for n in $scales; do
   md5=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}')
   printf '  digests: %s s for %s bytes of texts, md5sum %s s, ratio %s\n' "$digest" \
     "$(stat -c %s "$work/texts-$n")" "$md5" "$(ratio "$digest" "$md5")"
+
+  # The writing: the document's element stream replayed by the baseline and by the export's path.
+  "$recorder" "$work/doc-$n.xml" "$work/stream-$n"
+  /usr/bin/time -v -o "$work/wb-$n.time" "$writer_base" "$work/stream-$n" "$work/base-$n.xml" \
+    ISO-8859-1
+  /usr/bin/time -v -o "$work/wo-$n.time" "$writer_ours" "$work/stream-$n" "$work/ours-$n.xml" \
+    ISO-8859-1 > /dev/null
+  cmp "$work/base-$n.xml" "$work/doc-$n.xml"
+  cmp "$work/ours-$n.xml" "$work/doc-$n.xml"
+  wb=$(wall "$work/wb-$n.time")
+  wo=$(wall "$work/wo-$n.time")
+  printf '  writing: %s s (%s kB), xmlTextWriter %s s (%s kB), ratio %s; document %s bytes\n' \
+    "$wo" "$(rss "$work/wo-$n.time")" "$wb" "$(rss "$work/wb-$n.time")" "$(ratio "$wo" "$wb")" \
+    "$(stat -c %s "$work/doc-$n.xml")"
+  printf '  run (a): %s s, of which writing %s s, reading the suite and assembling the items %s s\n' \
+    "$(wall "$work/a-$n.time")" "$wo" \
+    "$(awk -v a="$(wall "$work/a-$n.time")" -v b="$wo" 'BEGIN {printf "%.2f", a - b}')"
+  rm -f "$work/stream-$n" "$work"/*-"$n".xml
 
   # The bookkeeping beside the sqlite3 shell, each on a copy of the suite as run (a) left it.
   mkdir -p "$work/bk-$n"

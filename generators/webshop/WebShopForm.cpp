@@ -104,8 +104,7 @@ TWebShopFormQuellen TWebShopFormQuellen::AusDemHost() {
 
 // ---- article-group selection ----
 
-TfrmArtikelgruppenWahl::TfrmArtikelgruppenWahl(const std::vector<std::string>& gewaehlt,
-                                               int kind)
+TfrmArtikelgruppenWahl::TfrmArtikelgruppenWahl(const std::vector<std::string>& gewaehlt, int kind)
     : TForm("frmArtikelgruppenWahl", "Artikelgruppen wählen") {
   pnlMain.SetGrow(true);
   clbGruppen.SetGrow(true);
@@ -138,7 +137,7 @@ std::vector<std::string> TfrmArtikelgruppenWahl::Gewaehlt() const {
   return out;
 }
 
-int TfrmArtikelgruppenWahl::Kind() const {
+int TfrmArtikelgruppenWahl::Verknuepfung() const {
   const int i = rgrpVerknuepfung.ItemIndex();
   return i < 0 ? kAuswahlAlle : kAuswahlOder + i;
 }
@@ -223,9 +222,8 @@ void TfrmWebShop::FormCreate() {
   spnlHintergrund.SetGrow(true);
   pcSeiten.SetGrow(true);
   pnlButtons.SetLayout(platform::TLayout::Row);
-  for (platform::TPanel* p :
-       {&pnlGruppen, &pnlWareneingaenge, &pnlKataloge, &pnlExportFilename, &pnlPicDirectory,
-        &pnlLogoDirectory, &pnlBelegeAusgabeLokal}) {
+  for (platform::TPanel* p : {&pnlGruppen, &pnlWareneingaenge, &pnlKataloge, &pnlExportFilename,
+                              &pnlPicDirectory, &pnlLogoDirectory, &pnlBelegeAusgabeLokal}) {
     p->SetLayout(platform::TLayout::Row);
   }
   FilSelectFrame4Bestand.SetGrow(true);
@@ -437,7 +435,8 @@ void TfrmWebShop::ExportFormateFill() {
     FFormate.clear();
     for (const auto& [code, buchstabe] : WebShopCodeLetters("text_format")) {
       FFormate.push_back(code);
-      texte.push_back(NameOder(formate, code, code >= 1 && code <= 3 ? namen[code - 1] : buchstabe));
+      texte.push_back(
+          NameOder(formate, code, code >= 1 && code <= 3 ? namen[code - 1] : buchstabe));
     }
     vtBemerkungen.SetChoices(texte);
     vtBemerkungen.ClearRows();
@@ -546,11 +545,11 @@ void TfrmWebShop::DatenZuMaske() {
     chbExportAlternativeNummern.SetChecked(g.FExportAlternativeArtNrn);
     chbEigeneEtiketten.SetChecked(g.FExportEigeneEtiketten);
     for (size_t i = 0; i < FFremdEtiketten.size(); ++i) {
-      const bool an = std::any_of(
-          g.FFremdEtiketten.begin(), g.FFremdEtiketten.end(), [&](const std::string& s) {
-            return platform::TryParseInt(platform::Trim(s)) ==
-                   platform::TryParseInt(FFremdEtiketten[i]);
-          });
+      const bool an = std::any_of(g.FFremdEtiketten.begin(), g.FFremdEtiketten.end(),
+                                  [&](const std::string& s) {
+                                    return platform::TryParseInt(platform::Trim(s)) ==
+                                           platform::TryParseInt(FFremdEtiketten[i]);
+                                  });
       clbFremdEtik.SetChecked(i, an);
     }
     chbBMHaendlerArtNr.SetChecked(g.FBMHaendlerArtNr);
@@ -756,8 +755,10 @@ void TfrmWebShop::DatenVonMaske() {
     g.FMailDateiName = edtMailDateiName.Text();
     g.FMailAccountExport = btnExpMailAbsender.Caption();
     // A stored coding the box does not list stays as it was unless the user picked one.
-    if (FCodierungGewaehlt && cmbCodierung.ItemIndex() >= 0) g.FCodierung = cmbCodierung.Text();
-    else g.FCodierung = FCodierung;
+    if (FCodierungGewaehlt && cmbCodierung.ItemIndex() >= 0)
+      g.FCodierung = cmbCodierung.Text();
+    else
+      g.FCodierung = FCodierung;
     g.FZIPArchivErstellen = chbZipArchivErstellen.Checked();
     g.FZeitstempelImDateinamen = chbZeitstempel.Checked();
     g.FBilderULogosZuerst = cbBilderULogosZuerst.Checked();
@@ -847,8 +848,7 @@ void TfrmWebShop::SwitchAusgabe() {
     const bool disk = rbExportToDisk.Checked();
     const bool ftp = rbExportToFTP.Checked();
     const bool mail = rbExportByMail.Checked();
-    for (platform::TControl* c :
-         std::initializer_list<platform::TControl*>{
+    for (platform::TControl* c : std::initializer_list<platform::TControl*>{
              &edtExportFilename, &btnExportFilename, &edtPicDirectory, &btnPicDirectory,
              &cbClearPicDirectory, &edtLogoDirectory, &btnLogoDirectory, &cbClearLogoDirectory}) {
       c->SetEnabled(disk);
@@ -910,8 +910,7 @@ void TfrmWebShop::cbAbhaengingkeit_Schalten(bool uncheck) {
   Abhaengigkeit(cbHerstInfos, {&cbHerstBemerkung, &cbHerstLogos, &cbHerstMarken}, false, uncheck);
   Abhaengigkeit(cbHerstBemerkung, {&cmbExportformatHerstBem, &lblExportformatHerstBem}, true,
                 uncheck);
-  Abhaengigkeit(cbHerstMarken, {&cmbExportformatMarkeBem, &lblExportformatMarkeBem}, true,
-                uncheck);
+  Abhaengigkeit(cbHerstMarken, {&cmbExportformatMarkeBem, &lblExportformatMarkeBem}, true, uncheck);
   // The account button also follows the medium.
   btnMailaccount.SetEnabled(cbxMailnachFTPUpload.Checked() && rbExportToFTP.Checked());
   Abhaengigkeit(cbExpExtKundenID, {&panExtKundID, &vrlExtKundID}, true, uncheck);
@@ -973,7 +972,7 @@ void TfrmWebShop::btnGruppenClick() {
     TfrmArtikelgruppenWahl dlg(FGruppen, FGruppenKind);
     if (dlg.ShowModal() != TModalResult::mrOk) return;
     FGruppen = dlg.Gewaehlt();
-    FGruppenKind = dlg.Kind();
+    FGruppenKind = dlg.Verknuepfung();
     CalcdspGruppen();
   });
 }

@@ -60,7 +60,7 @@ class TfrmArtikelgruppenWahl : public platform::TForm {
  public:
   TfrmArtikelgruppenWahl(const std::vector<std::string>& gewaehlt, int kind);
   std::vector<std::string> Gewaehlt() const;
-  int Kind() const;
+  int Verknuepfung() const;
 
   platform::TPanel pnlMain{this, "pnlMain"};
   platform::TRadioGroup rgrpVerknuepfung{&pnlMain, "rgrpVerknuepfung", "Verknüpfung"};
@@ -149,8 +149,7 @@ class TfrmWebShop : public platform::TForm {
   platform::TCheckBox cbDIGrInclude{&tsSelektion, "cbDIGrInclude",
                                     "Offene Bestellmengen im Mindestbestand (Größe)"};
   platform::TCheckBox cbExportPics{&tsSelektion, "cbExportPics", "Bilder exportieren"};
-  platform::TCheckBox cbexportPicsSimple{&tsSelektion, "cbexportPicsSimple",
-                                         "Nur das Hauptbild"};
+  platform::TCheckBox cbexportPicsSimple{&tsSelektion, "cbexportPicsSimple", "Nur das Hauptbild"};
   platform::TCheckBox chbExportPicsAttributes{&tsSelektion, "chbExportPicsAttributes",
                                               "Bildattribute exportieren"};
   platform::TPanel pnlWareneingaenge{&tsSelektion, "pnlWareneingaenge"};
@@ -160,7 +159,7 @@ class TfrmWebShop : public platform::TForm {
   platform::TEdit edtWareneingaenge{&pnlWareneingaenge, "edtWareneingaenge"};
   platform::TLabel lblWareneingaenge2{&pnlWareneingaenge, "lblWareneingaenge2", "Tage"};
   platform::TEdit edtProzBestandExport{&tsSelektion, "edtProzBestandExport",
-                                      "Anteil des exportierten Bestands (Prozent)"};
+                                       "Anteil des exportierten Bestands (Prozent)"};
   platform::TPanel pnlKataloge{&tsSelektion, "pnlKataloge"};
   platform::TButton btnKataloge{&pnlKataloge, "btnKataloge", "Kataloge..."};
   platform::TLabel dspKataloge{&pnlKataloge, "dspKataloge"};
@@ -172,8 +171,7 @@ class TfrmWebShop : public platform::TForm {
                                     "Merkmal für die Bezeichnung (0 bis 6)"};
   platform::TEdit edtMerkmalFarbe{&tsOptionen, "edtMerkmalFarbe",
                                   "Merkmal für die Farbe (0 bis 6)"};
-  platform::TEdit edtMindestbestand{&tsOptionen, "edtMindestbestand",
-                                    "Mindestbestand je Artikel"};
+  platform::TEdit edtMindestbestand{&tsOptionen, "edtMindestbestand", "Mindestbestand je Artikel"};
   platform::TEdit edtMindestbestandGroesse{&tsOptionen, "edtMindestbestandGroesse",
                                            "Mindestbestand je Größe"};
   platform::TLabel lblSuchStratVerwArt{&tsOptionen, "lblSuchStratVerwArt",
@@ -183,8 +181,7 @@ class TfrmWebShop : public platform::TForm {
   platform::TCheckListBox clbTypenVerwArt{&tsOptionen, "clbTypenVerwArt"};
   platform::TLabel lblAltWGS{&tsOptionen, "lblAltWGS", "Alternative Warengruppensysteme:"};
   platform::TCheckListBox clbAltWGS{&tsOptionen, "clbAltWGS"};
-  platform::TCheckBox chbExportArtGru{&tsOptionen, "chbExportArtGru",
-                                      "Artikelgruppen exportieren"};
+  platform::TCheckBox chbExportArtGru{&tsOptionen, "chbExportArtGru", "Artikelgruppen exportieren"};
   platform::TCheckBox chbExportAlternativeNummern{&tsOptionen, "chbExportAlternativeNummern",
                                                   "Alternative Artikelnummern exportieren"};
   platform::TCheckBox chbEigeneEtiketten{&tsOptionen, "chbEigeneEtiketten",
@@ -239,8 +236,7 @@ class TfrmWebShop : public platform::TForm {
   platform::TComboBox cmbCodierung{&tsAusgabe, "cmbCodierung", "Zeichenkodierung"};
   platform::TCheckBox chbZipArchivErstellen{&tsAusgabe, "chbZipArchivErstellen",
                                             "ZIP-Archiv erstellen"};
-  platform::TCheckBox chbZeitstempel{&tsAusgabe, "chbZeitstempel",
-                                     "Zeitstempel im Dateinamen"};
+  platform::TCheckBox chbZeitstempel{&tsAusgabe, "chbZeitstempel", "Zeitstempel im Dateinamen"};
   platform::TCheckBox cbBilderULogosZuerst{&tsAusgabe, "cbBilderULogosZuerst",
                                            "Bilder und Logos zuerst übertragen"};
 

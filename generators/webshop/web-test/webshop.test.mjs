@@ -30,10 +30,12 @@ test('web-shop settings from the selection dialog, then a run from its button', 
     binary: requireEnv('DATENEXPORT'),
     prepare: (suite) => {
       suite(['import', path.join(testdata, 'suite.json')]);
+      // The web-shop export's connection and a terminal one it must not offer; no secret is
+      // shown anywhere, the form only names connections.
       suite(['connection', 'add', 'SHOPFTP', '--program-key', 'WEBSHPEX', '--host', '127.0.0.1',
-        '--user', 'shop']);
+        '--user', 'shop', '--secret-env', 'SHOP_SECRET'], { SHOP_SECRET: 'geheim-shop' });
       suite(['connection', 'add', 'MDEFTP', '--program-key', 'VODOVE', '--host', '127.0.0.1',
-        '--user', 'mde']);
+        '--user', 'mde', '--secret-env', 'MDE_SECRET'], { MDE_SECRET: 'geheim-mde' });
     },
   });
   const { page } = s;
@@ -91,6 +93,7 @@ test('web-shop settings from the selection dialog, then a run from its button', 
     await clickControl(page, 'frmINETVerbindung', 'btnOk');
     await waitForFormGone(page, 'frmINETVerbindung');
     await waitForValue(page, F, 'btnFTPFileExport', 'SHOPFTP');
+    assert.ok(!(await page.content()).includes('geheim-shop'), 'the secret is never drawn');
 
     // Without an FTP file name the form says so and stays open.
     await fillControl(page, F, 'edtFTPExportFileName', '');

@@ -791,7 +791,9 @@ int Index(const std::vector<std::string>& items, const std::string& item) {
 
 TEST_F(WebShopFormTest, CaptionNamesTheConfigurationAlsoAfterLoading) {
   SetConfig(TWebShop::Class(), "SHOP1", {"EXPORTUMFANG=A", "MINBEST=4"});
-  SetConfig(TWebShop::Class(), "SHOP2", {"EXPORTUMFANG=A", "MINBEST=6"});
+  SetConfig(TWebShop::Class(), "SHOP2",
+            {"EXPORTUMFANG=A", "MINBEST=6", "EXPORTART=V",
+             "EXPFILENAME=" + (ordner / "web.xml").string()});
   struct Fall {
     const char* nutzer;
     const char* caption;
@@ -821,8 +823,32 @@ TEST_F(WebShopFormTest, CaptionNamesTheConfigurationAlsoAfterLoading) {
       .Then([&] {
         EXPECT_EQ(f.Caption(), "Einstellungen für den Onlineshop-Export: SHOP2");
         EXPECT_EQ(f.edtMindestbestand.Text(), "6");
+        // Saving under a name runs the checks first: without a kind nothing is saved.
+        f.rgrpArtExport.SetItemIndex(-1);
+        d.Click(f, "btnConfigSave");
       })
+      .Then([&] {
+        EXPECT_EQ(app.TopForm(), &f);
+        ASSERT_FALSE(Meldungen().empty());
+        EXPECT_EQ(Meldungen().back().text, "Bitte wählen Sie die Art des Datenexports.");
+        d.Select(f, "rgrpArtExport", 1);
+        d.Change(f, "edtMindestbestand", "8");
+        d.Click(f, "btnConfigSave");
+      })
+      .Then([&] {
+        auto* dlg = dynamic_cast<platform::TChooseNameForm*>(app.TopForm());
+        ASSERT_NE(dlg, nullptr);
+        d.Change(*dlg, "edName", "NEU");
+        d.Click(*dlg, "btnOk");
+      })
+      .Then([&] { EXPECT_EQ(f.Caption(), "Einstellungen für den Onlineshop-Export: NEU"); })
       .Run();
+  const std::optional<Lines> neu = StoredConfig(TWebShop::Class(), "NEU");
+  ASSERT_TRUE(neu.has_value());
+  EXPECT_THAT(*neu, ::testing::IsSupersetOf({"MINBEST=8", "EXPORTART=D", "EXPORTUMFANG=A"}));
+  // The configuration loaded before keeps its values.
+  EXPECT_THAT(StoredConfig(TWebShop::Class(), "SHOP2").value_or(Lines{}),
+              ::testing::Contains("MINBEST=6"));
 }
 
 TEST_F(WebShopFormTest, TheGroupDialogStoresGroupsAndCombination) {

@@ -81,6 +81,11 @@ class WebShopFormTest : public vela::testing::GeneratorFixture {
     Schema(true);
   }
 
+  // Every handler catches and logs what goes wrong: a test that passed must have left no entry.
+  void TearDown() override {
+    EXPECT_THAT(ErrorLines(host::LogLevel::Warning), ::testing::IsEmpty());
+  }
+
   // Puts the schema into "STAHILF" or takes it away.
   void Schema(bool da) {
     const fs::path schema = Folder("STAHILF") / "webexport.xsd";

@@ -984,7 +984,7 @@ TEST_F(WebShopFormTest, AnIncompleteMailAccountIsRefused) {
   EXPECT_EQ(f.btnExpMailAbsender.Caption(), "SHOPMAIL");
 }
 
-TEST_F(WebShopFormTest, TheFileButtonsOpenTheSaveDialog) {
+TEST_F(WebShopFormTest, TheFileAndFolderButtonsOpenTheirDialogs) {
   Probe p;
   p.Load({"EXPFILENAME=" + (ordner / "alt.xml").string()});
   TfrmWebShop f(Quellen());
@@ -1004,6 +1004,18 @@ TEST_F(WebShopFormTest, TheFileButtonsOpenTheSaveDialog) {
       })
       .Run();
   EXPECT_EQ(f.edtExportFilename.Text(), (ordner / "neu.xml").string());
+  // The folder buttons: the folder chooser, starting in the field's folder.
+  f.edtPicDirectory.SetText((ordner / "bilder").string());
+  d.Then([&] { d.Click(f, "btnPicDirectory"); })
+      .Then([&] {
+        auto* dlg = dynamic_cast<platform::TfrmVerzeichnis*>(app.TopForm());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->Caption(), "Verzeichnis wählen");
+        d.Change(*dlg, "edtPfad", (ordner / "logos").string());
+        d.Click(*dlg, "btnOk");
+      })
+      .Run();
+  EXPECT_EQ(f.edtPicDirectory.Text(), (ordner / "logos").string());
 }
 
 TEST_F(WebShopFormTest, TheLauncherIsRegisteredAndCancelKeepsTheConfiguration) {

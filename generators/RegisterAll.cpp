@@ -21,6 +21,7 @@
 #include "generators/terminals/MotoMDEEdit.h"
 #include "generators/terminals/MotoVariants.h"
 #include "generators/webshop/WebShop.h"
+#include "generators/webshop/WebShopEdit.h"
 
 namespace vela::generators {
 
@@ -32,7 +33,7 @@ void RegisterAllGenerators() {
   framework::RegisterVODOveerator(TKlauserMDE::Class(), &TMotoMDEEdit::Class());
   framework::RegisterVODOveerator(TNBInvAuf::Class(), &TMotoMDEEdit::Class());
   // Until the web shop has a form of its own, the generic settings dialog edits its lines.
-  framework::RegisterVODOveerator(TWebShop::Class(), &framework::TVODOveeratorEdit::Class());
+  framework::RegisterVODOveerator(TWebShop::Class(), &TWebShopEdit::Class());
   framework::RegisterVODOveerator(TORB_Mobile_App_DataGen::Class(),
                                   &TORB_Mobile_App_DataGen_Edit::Class());
   framework::RegisterVODOveerator(TZuveZEZ::Class(), &TZuveZEZEdit::Class());

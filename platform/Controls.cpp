@@ -208,6 +208,17 @@ void TComboBox::WriteState(Json& out) const {
 // ---- text inputs ----
 
 void TEdit::Dispatch(std::string_view event, const Json& value) {
+  if (event == "exit") {
+    // The field's last text arrives with the exit, so a change the display had not sent yet is
+    // not lost; a read-only field only reports the exit.
+    std::optional<std::string> t = TextOf(value);
+    if (t && !read_only_ && *t != text_) {
+      text_ = std::move(*t);
+      Fire(OnChange);
+    }
+    Fire(OnExit);
+    return;
+  }
   if (event != "change" || read_only_) return;
   if (std::optional<std::string> t = TextOf(value)) {
     text_ = std::move(*t);
@@ -217,6 +228,7 @@ void TEdit::Dispatch(std::string_view event, const Json& value) {
 
 void TEdit::WriteState(Json& out) const {
   out["text"] = text_;
+  if (OnExit) out["exit"] = true;
   if (read_only_) out["readOnly"] = true;
   if (max_length_ > 0) out["maxLength"] = max_length_;
 }
@@ -428,6 +440,47 @@ void TMenuItem::Dispatch(std::string_view event, const Json&) {
 
 void TTrayIcon::Dispatch(std::string_view event, const Json&) {
   if (event == "click") Fire(OnClick);
+}
+
+// ---- row list ----
+
+TCheckRowList::Row& TCheckRowList::AddRow(std::string caption, bool has_choice, int choice,
+                                          std::any object) {
+  Row r;
+  r.caption = std::move(caption);
+  r.has_choice = has_choice;
+  r.choice = has_choice ? choice : -1;
+  r.object = std::move(object);
+  rows_.push_back(std::move(r));
+  return rows_.back();
+}
+
+void TCheckRowList::Dispatch(std::string_view event, const Json& value) {
+  const std::optional<int> i = IntOf(value, "index");
+  if (!i || *i < 0 || *i >= static_cast<int>(rows_.size())) return;
+  Row& row = rows_[static_cast<size_t>(*i)];
+  if (event == "check") {
+    const std::optional<bool> on = BoolOf(value, "checked");
+    if (!on) return;
+    row.checked = *on;
+    if (OnCheck) OnCheck(static_cast<size_t>(*i));
+  } else if (event == "choose") {
+    const std::optional<int> c = IntOf(value, "choice");
+    if (!row.has_choice || !c || *c < 0 || *c >= static_cast<int>(choices_.size())) return;
+    row.choice = *c;
+    if (OnChoose) OnChoose(static_cast<size_t>(*i));
+  }
+}
+
+void TCheckRowList::WriteState(Json& out) const {
+  out["choices"] = choices_;
+  Json rows = Json::array();
+  for (const Row& r : rows_) {
+    Json j{{"caption", r.caption}, {"checked", r.checked}};
+    if (r.has_choice) j["choice"] = r.choice;
+    rows.push_back(std::move(j));
+  }
+  out["rows"] = std::move(rows);
 }
 
 }  // namespace vela::platform

@@ -180,7 +180,8 @@ class TComboBox : public TItemsControl {
   std::string text_;
 };
 
-// A one-line text input. Event "change" with the text.
+// A one-line text input. Event "change" with the text; "exit" when the field lost the focus
+// (with the text the field held then, taken like a change first when it differs).
 class TEdit : public TControl {
  public:
   using TControl::TControl;
@@ -192,6 +193,8 @@ class TEdit : public TControl {
   // Largest number of characters the display lets the user type (0: no limit).
   void SetMaxLength(int n) { max_length_ = n; }
   TNotifyEvent OnChange;
+  // The field lost the focus (the display reports it only when a handler is set).
+  TNotifyEvent OnExit;
   void Dispatch(std::string_view event, const Json& value) override;
 
  protected:
@@ -233,6 +236,44 @@ class TMemo : public TControl {
  private:
   std::string text_;
   bool read_only_ = false;
+};
+
+// Rows of a check box, a caption and, for the rows that have one, a choice from a list shared
+// by all rows (-1: none chosen). Each row may own an object. Events "check" ({"index",
+// "checked"}) and "choose" ({"index", "choice"}); OnCheck and OnChoose receive the row.
+//
+//   vtBemerkungen.SetChoices({"Text", "RTF", "HTML"});
+//   vtBemerkungen.AddRow("Artikelbemerkung", true, 1);
+//   vtBemerkungen.OnCheck = [this](size_t row) { ... };
+class TCheckRowList : public TControl {
+ public:
+  struct Row {
+    std::string caption;
+    bool checked = false;
+    bool has_choice = false;
+    int choice = -1;
+    std::any object;
+  };
+  using TControl::TControl;
+  const char* Kind() const override { return "rowlist"; }
+  const std::vector<std::string>& Choices() const { return choices_; }
+  void SetChoices(std::vector<std::string> choices) { choices_ = std::move(choices); }
+  // Adds a row; has_choice gives it the choice list, choice is its initial entry.
+  Row& AddRow(std::string caption, bool has_choice = false, int choice = -1, std::any object = {});
+  void ClearRows() { rows_.clear(); }
+  size_t Count() const { return rows_.size(); }
+  Row& At(size_t index) { return rows_.at(index); }
+  const Row& At(size_t index) const { return rows_.at(index); }
+  std::function<void(size_t row)> OnCheck;
+  std::function<void(size_t row)> OnChoose;
+  void Dispatch(std::string_view event, const Json& value) override;
+
+ protected:
+  void WriteState(Json& out) const override;
+
+ private:
+  std::vector<std::string> choices_;
+  std::vector<Row> rows_;
 };
 
 // One page of a page control; a container.

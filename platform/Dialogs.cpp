@@ -314,23 +314,33 @@ std::string TfrmINETVerbindung::Gewaehlt() const {
   return i >= 0 ? lbVerbindungen.Items()[static_cast<size_t>(i)] : std::string();
 }
 
-bool TdlgINETVerbindung::Bekannt(const std::string& name) {
+bool TdlgINETVerbindung::Bekannt(const std::string& name, const std::string& programm_kennung) {
   return Guarded(
       "TdlgINETVerbindung.Bekannt",
-      [&] { return !name.empty() && host::Current().Connections().Find(name).has_value(); }, false);
+      [&] {
+        return !name.empty() &&
+               host::Current().Connections().Find(name, programm_kennung).has_value();
+      },
+      false);
+}
+
+std::vector<std::string> TdlgINETVerbindung::Namen() const {
+  std::vector<std::string> namen;
+  for (const host::Connection& c : host::Current().Connections().List()) {
+    if (!programm_kennung_.empty() && !c.program_key.empty() &&
+        c.program_key != programm_kennung_) {
+      continue;
+    }
+    if (std::find(namen.begin(), namen.end(), c.name) == namen.end()) namen.push_back(c.name);
+  }
+  return namen;
 }
 
 bool TdlgINETVerbindung::Execute() {
   return Guarded(
       "TdlgINETVerbindung.Execute",
       [&] {
-        std::vector<std::string> namen;
-        for (const host::Connection& c : host::Current().Connections().List()) {
-          if (std::find(namen.begin(), namen.end(), c.name) == namen.end()) {
-            namen.push_back(c.name);
-          }
-        }
-        TfrmINETVerbindung form(std::move(namen), verbindung_);
+        TfrmINETVerbindung form(Namen(), verbindung_);
         if (form.ShowModal() != TModalResult::mrOk) return false;
         verbindung_ = form.Gewaehlt();
         return !verbindung_.empty();

@@ -168,14 +168,21 @@ class TdlgINETVerbindung {
   int Option() const { return option_; }
   const std::string& Verbindung() const { return verbindung_; }
   void SetVerbindung(std::string name) { verbindung_ = std::move(name); }
-  // Whether the connection store knows the name.
-  static bool Bekannt(const std::string& name);
+  // The program whose connections are offered ("WEBSHPEX"): with a key the dialog lists that
+  // key's connections and the general ones (program key ""), without one every connection.
+  const std::string& ProgrammKennung() const { return programm_kennung_; }
+  void SetProgrammKennung(std::string key) { programm_kennung_ = std::move(key); }
+  // Whether the connection store knows the name (for the program key: its own or a general one).
+  static bool Bekannt(const std::string& name, const std::string& programm_kennung = {});
+  // The names the dialog offers, in the store's order, each once.
+  std::vector<std::string> Namen() const;
   // Shows the dialog; true when the user chose a connection with OK.
   bool Execute();
 
  private:
   int option_ = 0;
   std::string verbindung_;
+  std::string programm_kennung_;
 };
 
 // The folder chooser: starts in a folder, walks into sub-folders and up, or takes a typed path;

@@ -29,6 +29,8 @@ class TfrmProbe : public TForm {
   TButton btnDialog{&spnlHintergrund, "btnDialog", "Dialog"};
   TCheckListBox clb{&spnlHintergrund, "clb"};
   TMemo memo{&spnlHintergrund, "memo"};
+  TEdit edt{&spnlHintergrund, "edt"};
+  TCheckRowList rows{&spnlHintergrund, "rows"};
   TTrayIcon tray{this, "tray"};
   int clicks = 0;
   int tray_clicks = 0;
@@ -175,6 +177,75 @@ TEST(FormsTest, DisplayValuesOfTheWrongShapeChangeNothing) {
   EXPECT_TRUE(f.clb.Checked(1));
   EXPECT_EQ(f.clb.ItemIndex(), 1);
   EXPECT_EQ(checks, 1);
+}
+
+TEST(FormsTest, EditReportsLeavingWithItsLastTextOnlyWhenAsked) {
+  TApplication app;
+  TfrmProbe f;
+  f.Show();
+  Json state;
+  f.edt.Serialize(state);
+  EXPECT_FALSE(state.contains("exit"));
+  std::vector<std::string> seen;
+  f.edt.OnChange = [&] { seen.push_back("change " + f.edt.Text()); };
+  f.edt.OnExit = [&] { seen.push_back("exit " + f.edt.Text()); };
+  f.edt.Serialize(state);
+  EXPECT_EQ(state["exit"], true);
+  FormDriver d(app);
+  d.Change(f, "edt", "15");
+  d.Send(f, "edt", "exit", "15");   // the text the display already sent: no second change
+  d.Send(f, "edt", "exit", "150");  // a text typed after the last change arrives with the exit
+  d.Send(f, "edt", "exit", 7);      // a value of the wrong shape only reports the exit
+  app.ProcessPending();
+  EXPECT_EQ(seen, (std::vector<std::string>{"change 15", "exit 15", "change 150", "exit 150",
+                                            "exit 150"}));
+}
+
+TEST(FormsTest, RowListTakesChecksAndChoicesOfItsRows) {
+  TApplication app;
+  TfrmProbe f;
+  f.rows.SetChoices({"Text", "RTF", "HTML"});
+  f.rows.AddRow("Artikelbemerkung", true, 0);
+  f.rows.AddRow("Kennung", false);
+  f.Show();
+  std::vector<std::string> seen;
+  f.rows.OnCheck = [&](size_t r) { seen.push_back("check " + std::to_string(r)); };
+  f.rows.OnChoose = [&](size_t r) { seen.push_back("choose " + std::to_string(r)); };
+  struct Case {
+    const char* event;
+    Json value;
+  };
+  const Case bad[] = {
+      {"check", Json{{"index", 2}, {"checked", true}}},
+      {"check", Json{{"index", 0}, {"checked", "J"}}},
+      {"choose", Json{{"index", 0}, {"choice", 3}}},
+      {"choose", Json{{"index", 0}, {"choice", -1}}},
+      {"choose", Json{{"index", 1}, {"choice", 0}}},  // a row without a choice
+      {"choose", 1},
+  };
+  FormDriver d(app);
+  for (const Case& c : bad) d.Send(f, "rows", c.event, c.value);
+  app.ProcessPending();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(f.rows.At(0).choice, 0);
+  EXPECT_EQ(f.rows.At(1).choice, -1);
+  d.Send(f, "rows", "check", Json{{"index", 1}, {"checked", true}});
+  d.Send(f, "rows", "choose", Json{{"index", 0}, {"choice", 2}});
+  app.ProcessPending();
+  EXPECT_EQ(seen, (std::vector<std::string>{"check 1", "choose 0"}));
+  EXPECT_TRUE(f.rows.At(1).checked);
+  EXPECT_EQ(f.rows.At(0).choice, 2);
+  Json state;
+  f.rows.Serialize(state);
+  EXPECT_EQ(state["kind"], "rowlist");
+  EXPECT_EQ(state["rows"][0]["choice"], 2);
+  EXPECT_FALSE(state["rows"][1].contains("choice"));
+  EXPECT_EQ(state["choices"][2], "HTML");
+  // A disabled list takes nothing.
+  f.rows.SetEnabled(false);
+  d.Send(f, "rows", "check", Json{{"index", 0}, {"checked", true}});
+  app.ProcessPending();
+  EXPECT_FALSE(f.rows.At(0).checked);
 }
 
 TEST(FormsTest, MemoLinesRoundTrip) {

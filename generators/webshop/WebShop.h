@@ -144,6 +144,10 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   void Verarbeiten() override;
   void Verarbeiten_Ende() override;
 
+  // The store's dialogs for the settings form: load, save under a name.
+  void Laden_Dialog() { Config_Load_Dialog(); }
+  void Speichern_Dialog() { Config_Save_Dialog(); }
+
   // Modes and state a caller or a test may set or read.
   bool NormalerWebShopModus() const { return FNormalerWebShopModus; }
   void SetNormalerWebShopModus(bool on) { FNormalerWebShopModus = on; }

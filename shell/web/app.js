@@ -249,9 +249,42 @@
       i.readOnly = !!c.readOnly;
       if (c.maxLength) i.maxLength = c.maxLength;
       i.oninput = () => send(f.id, c.name, 'change', i.value);
+      // Leaving the field is an event of its own where the program asks for it; a field that
+      // a redraw takes off the page has not been left by the user.
+      if (c.exit) i.onblur = () => { if (i.isConnected) send(f.id, c.name, 'exit', i.value); };
       const wrap = field(c, i);
       wrap.focusTarget = i;
       return wrap;
+    },
+    rowlist(c, f) {
+      const t = el('table', 'rowlist');
+      (c.rows || []).forEach((row, index) => {
+        const tr = el('tr');
+        tr.dataset.index = index;
+        const box = el('input');
+        box.type = 'checkbox';
+        box.checked = !!row.checked;
+        box.disabled = !c.enabled;
+        box.onchange = () => send(f.id, c.name, 'check', { index, checked: box.checked });
+        const check = el('td');
+        check.append(box);
+        tr.append(check, el('td', 'caption', row.caption));
+        const cell = el('td');
+        if (row.choice !== undefined) {
+          const s = el('select');
+          s.disabled = !c.enabled;
+          if (row.choice < 0) s.append(Object.assign(el('option', null, ''), { value: -1 }));
+          (c.choices || []).forEach((text, i) => {
+            s.append(Object.assign(el('option', null, text), { value: i }));
+          });
+          s.value = row.choice;
+          s.onchange = () => send(f.id, c.name, 'choose', { index, choice: Number(s.value) });
+          cell.append(s);
+        }
+        tr.append(cell);
+        t.append(tr);
+      });
+      return t;
     },
     date(c, f) {
       const i = el('input');

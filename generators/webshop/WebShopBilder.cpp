@@ -145,10 +145,10 @@ void TWebShop::SchreibeBilder(const TArtikelDaten& d) {
     if (laden) {
       try {
         auto g = std::make_unique<host::TLeadGraphic>();
-        if (!p.image_file.empty()) {
-          g->LoadFromRegularFile(p.image_file, kMaxBildBytes);
-        } else {
+        if (p.has_data) {
           g->LoadFromBuffer(host::Current().Data().PictureData(p.id));
+        } else {
+          g->LoadFromRegularFile(p.image_file, kMaxBildBytes);
         }
         bild = g.get();
         b.Karte.AddOrSetValue(p.file_name, std::move(g));
@@ -228,16 +228,19 @@ void TWebShop::SchreibeBilderLokal(const TArtikelDaten& d) {
   const bool verzeichnis = FExpMedium == kMediumVerzeichnis;
   for (const Bilder::Eintrag& e : b.Eintraege) {
     if (!verzeichnis) {
-      // The delivery uploads what the document names; a picture that could not be loaded is not.
-      if (!e.Ladefehler) Bild_Vormerken({e.Bild.id, e.Bild.image_file, e.Name});
+      // The delivery uploads every picture the document names, as the suite holds it.
+      Bild_Vormerken({e.Bild.id, e.Bild.image_file, e.Name});
       continue;
     }
     if (!e.Neu) continue;
     const std::filesystem::path ziel = FTmpPicDir / e.Name;
     try {
-      const std::string daten =
-          e.Bild.image_file.empty() ? host::Current().Data().PictureData(e.Bild.id) : std::string();
-      BildKopieren(e.Bild.image_file, daten, ziel);
+      // The bytes the suite stores win over a file (as the suite's picture manager has it).
+      if (e.Bild.has_data) {
+        BildKopieren({}, host::Current().Data().PictureData(e.Bild.id), ziel);
+      } else {
+        BildKopieren(e.Bild.image_file, {}, ziel);
+      }
     } catch (const std::exception& ex) {
       const std::string text = "Bild " + e.Name + " zu Artikel " + d.Stamm.article_number +
                                " nicht geschrieben: " + ex.what();

@@ -220,9 +220,11 @@ void TWebShop::Logos_Exportieren(std::string_view besitzer, int64_t id) {
     const std::string name = platform::FormatInt(l.id) + endung;
     const std::filesystem::path ziel = FTmpLogoDir / name;
     try {
-      const std::string daten =
-          l.image_file.empty() ? host::Current().Data().LogoData(l.id) : std::string();
-      BildKopieren(l.image_file, daten, ziel);
+      if (l.has_data) {
+        BildKopieren({}, host::Current().Data().LogoData(l.id), ziel);
+      } else {
+        BildKopieren(l.image_file, {}, ziel);
+      }
     } catch (const std::exception& e) {
       const std::string text =
           "Logo " + platform::FormatInt(l.id) + " nicht geschrieben: " + e.what();

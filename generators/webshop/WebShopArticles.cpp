@@ -40,6 +40,8 @@ void TWebShop::ErzeugeDaten_Artikel() {
     FNeueSKUs.clear();
     FUploadBilder.clear();
     FUploadBildNamen.clear();
+    FMarkenDict.clear();
+    FHerstellerliste.clear();
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());
     DigestMessung_Starten();

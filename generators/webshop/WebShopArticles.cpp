@@ -40,7 +40,6 @@ void TWebShop::ErzeugeDaten_Artikel() {
     FNeueSKUs.clear();
     FUploadBilder.clear();
     FUploadBildNamen.clear();
-    FMarkenDict.clear();
     FHerstellerliste.clear();
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());

@@ -67,7 +67,7 @@ class TLeadGraphic {
   void Reduce(int max_width, int max_height);
 
   // Encodes in the format named by the extension (".jpg", ".png", ".webp", ".tif"); quality 1-100
-  // applies to lossy formats.
+  // applies to lossy formats. A transparent picture saved as JPEG is flattened on white.
   std::string SaveToBuffer(std::string_view extension, int quality = 85) const;
   // Writes the picture in the format of the path's extension through host::SafeFile: the file
   // appears whole or not at all. Raises PictureError.

@@ -3,9 +3,9 @@
 // in host/tables/ (organisation, articles, stock and prices, labels and pictures, journals,
 // bookings and parcel numbers, the limit planning's seasons, group assignments and movements, main
 // groups and brands with their bookings, code lists, the web-shop bookkeeping, the mobile apps'
-// currency rates, foreign numbers and picture bookings, the web-shop item's details); how readers
-// work and fail is in
-// host/Reader.h.
+// currency rates, foreign numbers and picture bookings, the web-shop item's details, the
+// catalogues, producer brands, logos and remarks of producers and brands); how readers work and
+// fail is in host/Reader.h.
 //
 //   host::Tables& tables = host::Current().Data();
 //   auto rd = tables.Stock();
@@ -15,6 +15,7 @@
 #include "host/tables/AppData.h"
 #include "host/tables/Articles.h"
 #include "host/tables/Bookings.h"
+#include "host/tables/Catalogues.h"
 #include "host/tables/CodeLists.h"
 #include "host/tables/GroupsBrands.h"
 #include "host/tables/ItemDetails.h"
@@ -40,7 +41,8 @@ class Tables : public OrganisationTables,
                public CodeListTables,
                public ShopBookkeepingTables,
                public AppDataTables,
-               public ItemDetailTables {
+               public ItemDetailTables,
+               public CatalogueTables {
  public:
   ~Tables() override = default;
 };

@@ -37,4 +37,38 @@ std::string MakeDemoPicture(int width, int height, int variant) {
   return out;
 }
 
+std::string MakeDemoLogo(int width, int height, int variant) {
+  host::TLeadGraphic init;  // makes sure the library is initialised
+  (void)init;
+  VipsImage* xyz = nullptr;
+  VipsImage* x = nullptr;
+  VipsImage* alpha = nullptr;
+  VipsImage* colour[3] = {nullptr, nullptr, nullptr};
+  VipsImage* joined = nullptr;
+  VipsImage* img = nullptr;
+  void* buf = nullptr;
+  size_t len = 0;
+  bool ok =
+      vips_xyz(&xyz, width, height, nullptr) == 0 && vips_extract_band(xyz, &x, 0, nullptr) == 0 &&
+      // Opaque where x is at least half the width.
+      vips_relational_const1(x, &alpha, VIPS_OPERATION_RELATIONAL_MOREEQ, width / 2.0, nullptr) ==
+          0;
+  for (int b = 0; ok && b < 3; ++b) {
+    ok = vips_linear1(x, &colour[b], 0.0, 60.0 * ((variant + b) % 5), nullptr) == 0;
+  }
+  VipsImage* bands[4] = {colour[0], colour[1], colour[2], alpha};
+  if (ok) ok = vips_bandjoin(bands, &joined, 4, nullptr) == 0;
+  if (ok) ok = vips_cast_uchar(joined, &img, nullptr) == 0;
+  if (ok) ok = vips_image_write_to_buffer(img, ".png", &buf, &len, nullptr) == 0;
+  std::string out = ok ? std::string(static_cast<char*>(buf), len) : std::string();
+  g_free(buf);
+  for (VipsImage* i : {xyz, x, alpha, colour[0], colour[1], colour[2], joined, img})
+    if (i) g_object_unref(i);
+  if (!ok) {
+    vips_error_clear();
+    throw std::runtime_error("cannot draw a demo logo");
+  }
+  return out;
+}
+
 }  // namespace vela::tools

@@ -205,7 +205,13 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "delivery_schedules",
                                          "goods_group_attributes",
                                          "brands",
-                                         "currency_rates"};
+                                         "currency_rates",
+                                         "catalogues",
+                                         "catalogue_articles",
+                                         "catalogue_article_sizes",
+                                         "catalogue_article_attributes",
+                                         "producer_brands",
+                                         "logos"};
 
 // Days since 1970-01-01 of a date, and back.
 int64_t DayNumber(std::chrono::year_month_day date) {
@@ -231,11 +237,19 @@ int64_t Today() {
 std::vector<std::filesystem::path> WritePictures(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   std::vector<std::filesystem::path> out;
-  const int sizes[][2] = {{640, 480}, {480, 640}, {800, 600}, {600, 800}, {400, 400}, {1024, 512}};
-  for (size_t i = 0; i < std::size(sizes); ++i) {
+  // A few dozen files: mostly shop sizes, the last ones of a camera's size.
+  std::vector<std::array<int, 2>> sizes;
+  const int shop[][2] = {{640, 480}, {480, 640}, {800, 600}, {600, 800}, {400, 400}, {1024, 512}};
+  for (int round = 0; round < 5; ++round) {
+    for (const auto& s : shop) sizes.push_back({s[0] + 16 * round, s[1] + 16 * round});
+  }
+  sizes.push_back({4000, 3000});
+  sizes.push_back({3000, 4000});
+  sizes.push_back({3264, 2448});
+  for (size_t i = 0; i < sizes.size(); ++i) {
     auto path = folder / ("demo" + std::to_string(i + 1) + ".jpg");
     if (!std::filesystem::exists(path)) {
-      std::string bytes = MakeDemoPicture(sizes[i][0], sizes[i][1], static_cast<int>(i));
+      std::string bytes = MakeDemoPicture(sizes[i][0], sizes[i][1], static_cast<int>(i % 6));
       std::ofstream f(path, std::ios::binary);
       f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
@@ -268,8 +282,9 @@ void BuildDemoExtras(SuiteWriter& w, const DemoOptions& opt, Rng& rng, int64_t t
   FamilyWriter& line = w.Family(
       "shipment_lines",
       {"shipment_no", "line_a", "line_b", "size_position", "article_id", "count", "state"});
-  FamilyWriter& pic = w.Family("article_pictures",
-                               {"id", "article_id", "seq", "file_name", "source", "image_file"});
+  FamilyWriter& pic =
+      w.Family("article_pictures", {"id", "article_id", "seq", "file_name", "source", "image_file",
+                                    "created_at", "modified_at", "size_bytes", "variant_text"});
   // Every tenth article has a price-number label.
   for (int64_t i = 0; i < total; i += 10) {
     const int64_t id = 100000 + i;
@@ -297,13 +312,30 @@ void BuildDemoExtras(SuiteWriter& w, const DemoOptions& opt, Rng& rng, int64_t t
   }
   if (!opt.picture_folder.empty()) {
     auto files = WritePictures(opt.picture_folder);
-    // Pictures for the first articles only: enough to show the pictures section.
-    const int64_t with_picture = std::min<int64_t>(total, 1000);
+    // Pictures for the first articles only, one to four each, under export names of their own.
+    Rng prng(opt.seed * 104729 + 3);
+    const int64_t with_picture = std::clamp<int64_t>(opt.pictures, 0, total);
+    int64_t id = 0;
     for (int64_t i = 0; i < with_picture; ++i) {
-      const auto& f =
-          files[static_cast<size_t>(rng.Range(0, static_cast<int64_t>(files.size()) - 1))];
-      pic.Write({i + 1, 100000 + i, 1, f.filename().string(), "Demo", f.string()});
-      n.pictures++;
+      const std::string number = "1" + platform::FormatInt(i + 1, 8);
+      const int count = static_cast<int>(prng.Range(1, 4));
+      for (int k = 1; k <= count; ++k) {
+        const auto& f =
+            files[static_cast<size_t>(prng.Range(0, static_cast<int64_t>(files.size()) - 1))];
+        const std::string created = "2025-" + platform::FormatInt(prng.Range(1, 12), 2) + "-" +
+                                    platform::FormatInt(prng.Range(1, 28), 2) + "T" +
+                                    platform::FormatInt(prng.Range(8, 18), 2) + ":00:00";
+        std::error_code ec;
+        const int64_t bytes = static_cast<int64_t>(std::filesystem::file_size(f, ec));
+        pic.Write(
+            {++id, 100000 + i, k, number + "-" + std::to_string(k) + ".jpg",
+             k == 1 ? "Lieferant" : "Demo", f.string(), created,
+             prng.Chance(30) ? host::FieldValue("2026-01-15T10:00:00") : host::FieldValue(created),
+             ec ? host::FieldValue() : host::FieldValue(bytes),
+             k == 2 ? host::FieldValue("Seitenansicht") : host::FieldValue()});
+        n.pictures++;
+      }
+      n.articles_with_pictures++;
     }
   }
   w.Commit();
@@ -1002,6 +1034,145 @@ std::string WithCheckDigit(const std::string& digits) {
   return digits + static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
+namespace {
+
+// What the web-shop export writes around the articles: two alternative three-level category
+// systems with attributes, the producers' brands, remarks and logos (JPEG for producers, PNG with
+// transparency for brands), and three supplier catalogues with a catalogue article per five
+// articles (every other one linked to its article), their sizes and attributes. Drawn apart from
+// the rest, so the other families stay as they are.
+void BuildDemoCatalogues(SuiteWriter& w, const DemoOptions& opt, int64_t total, int suppliers,
+                         const std::vector<uint8_t>& positions_of, DemoCounts& n) {
+  Rng rng(opt.seed * 6151 + 29);
+  FamilyWriter& systems =
+      w.Family("goods_group_systems", {"key", "name", "hierarchy_name", "pattern", "is_default"});
+  systems.Write({"ONLINE", "Onlineshop-Kategorien", "Bereich/Art/Form", "112233", 0});
+  systems.Write(
+      {"MARKT", "Marktplatz-Kategorien", "Abteilung/Kategorie/Unterkategorie", "112233", 0});
+  FamilyWriter& group =
+      w.Family("goods_groups", {"system_key", "number", "text", "hierarchy_text"});
+  FamilyWriter& gga = w.Family("goods_group_attributes", {"system_key", "number", "attribute_id",
+                                                          "value", "name", "is_free"});
+  static constexpr std::array<const char*, 3> kBereiche = {"Damen", "Herren", "Kinder"};
+  static constexpr std::array<const char*, 3> kArten = {"Schuhe", "Stiefel", "Sandalen"};
+  static constexpr std::array<const char*, 3> kFormen = {"klassisch", "sportlich", "elegant"};
+  for (const char* system : {"ONLINE", "MARKT"}) {
+    for (int a = 1; a <= 3; ++a) {
+      const std::string l1 = std::to_string(a) + "0";
+      group.Write({system, l1, kBereiche[static_cast<size_t>(a - 1)], "Bereich"});
+      for (int b = 1; b <= 3; ++b) {
+        const std::string l2 = l1 + std::to_string(b) + "0";
+        group.Write({system, l2,
+                     std::string(kBereiche[static_cast<size_t>(a - 1)]) + " " +
+                         kArten[static_cast<size_t>(b - 1)],
+                     host::FieldValue()});
+        gga.Write({system, l2, "MATERIAL", rng.Chance(50) ? "Leder" : "Textil", "", 0});
+        gga.Write({system, l2, "PFLEGE", "", "Pflegehinweis", 1});
+        for (int c = 1; c <= 3; ++c) {
+          const std::string l3 = l2 + std::to_string(c) + "0";
+          group.Write({system, l3, kFormen[static_cast<size_t>(c - 1)], host::FieldValue()});
+        }
+      }
+    }
+  }
+  FamilyWriter& pb = w.Family("producer_brands", {"producer_partner_no", "brand_id"});
+  FamilyWriter& remark =
+      w.Family("remarks", {"owner_kind", "owner_id", "remark_kind", "text", "format"});
+  for (int s = 0; s < suppliers; ++s) {
+    const int64_t producer = 70001 + s;
+    const int64_t first = 1 + s % static_cast<int>(kBrands.size());
+    const int64_t second = 1 + (s + 3) % static_cast<int>(kBrands.size());
+    pb.Write({producer, first});
+    if (second != first) pb.Write({producer, second});
+    if (s % 2 == 0) {
+      remark.Write({"PRODUCER", producer, 1,
+                    std::string(kSupplierNames[static_cast<size_t>(s)]) +
+                        " fertigt seit Jahrzehnten Schuhe.\n\nQualität & Handarbeit.",
+                    "T"});
+    }
+  }
+  for (size_t b = 0; b < kBrands.size(); ++b) {
+    remark.Write({"BRAND", static_cast<int64_t>(b + 1), 1,
+                  std::string("<p>") + kBrands[b] + " &amp; Freunde</p><p>Seit 1990</p>", "H"});
+  }
+  if (!opt.picture_folder.empty()) {
+    const std::filesystem::path folder = opt.picture_folder / "logos";
+    std::filesystem::create_directories(folder);
+    FamilyWriter& logo = w.Family(
+        "logos", {"id", "owner_kind", "owner_id", "picture_kind", "description", "image_file"});
+    auto datei = [&](const std::string& name, auto&& malen) {
+      const std::filesystem::path path = folder / name;
+      if (!std::filesystem::exists(path)) {
+        const std::string bytes = malen();
+        std::ofstream f(path, std::ios::binary);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!f.flush()) throw std::runtime_error("cannot write " + path.string());
+      }
+      return path.string();
+    };
+    int64_t id = 0;
+    for (int s = 0; s < suppliers; ++s) {
+      const std::string file = datei("hersteller" + std::to_string(s + 1) + ".jpg",
+                                     [&] { return MakeDemoPicture(240, 120, s % 6); });
+      logo.Write({++id, "HERST", 70001 + s, "LOGO", "Logo", file});
+      n.logos++;
+    }
+    for (size_t b = 0; b < kBrands.size(); ++b) {
+      const std::string file = datei("marke" + std::to_string(b + 1) + ".png",
+                                     [&] { return MakeDemoLogo(200, 80, static_cast<int>(b)); });
+      logo.Write({++id, "MARKE", static_cast<int64_t>(b + 1), "LOGO", host::FieldValue(), file});
+      n.logos++;
+    }
+  }
+  FamilyWriter& cat = w.Family("catalogues", {"client_no", "catalogue_no", "distributor_partner_no",
+                                              "name", "season", "order_deadline", "last_modified"});
+  cat.Write({1, 1, 70001, "Frühjahr/Sommer 2026", "FS26", "2026-02-15", "2026-01-10"});
+  cat.Write({1, 2, 70002, "Herbst/Winter 2026", "HW26", "2026-07-31", "2026-05-02"});
+  cat.Write({1, 3, 70003, "Nachorder", host::FieldValue(), host::FieldValue(), "2026-03-01"});
+  n.catalogues += 3;
+  FamilyWriter& art =
+      w.Family("catalogue_articles",
+               {"id", "client_no", "catalogue_no", "linked_article_id", "model_name",
+                "last_order_date", "season", "supplier_partner_no", "supplier_article_no",
+                "producer_partner_no", "producer_article_no", "ausf_id", "product_id"});
+  FamilyWriter& size =
+      w.Family("catalogue_article_sizes",
+               {"catalogue_article_id", "position", "short_label", "long_label", "gtin",
+                "purchase_net", "purchase_currency", "retail", "retail_currency"});
+  FamilyWriter& attr = w.Family("catalogue_article_attributes",
+                                {"catalogue_article_id", "seq", "attribute_id", "value"});
+  for (int64_t i = 0, j = 0; i < total; i += 5, ++j) {
+    const int64_t id = 900000 + j;
+    const int64_t catalogue = 1 + j % 3;
+    const int64_t supplier = 70001 + rng.Range(0, suppliers - 1);
+    const std::string model =
+        std::string(kArten[static_cast<size_t>(j % 3)]) + " Modell " + std::to_string(j + 1);
+    art.Write({id, 1, catalogue,
+               j % 2 == 0 ? host::FieldValue(int64_t{100000 + i}) : host::FieldValue(), model,
+               catalogue == 3 ? host::FieldValue() : host::FieldValue("2026-04-30"),
+               catalogue == 1 ? "FS26" : "HW26", supplier, "K" + std::to_string(10000 + j),
+               supplier, "H-" + std::to_string(20000 + j), "A" + std::to_string(j % 4 + 1),
+               "1-" + std::to_string(900000 + j) + "-0"});
+    n.catalogue_articles++;
+    const int positions = std::max(3, std::min<int>(6, positions_of[static_cast<size_t>(i)]));
+    const double retail = static_cast<double>(rng.Range(39, 149)) + 0.95;
+    for (int p = 1; p <= positions; ++p) {
+      std::string digits = "41" + platform::FormatInt(j + 1, 7);
+      platform::AppendInt(digits, p, 3);
+      const bool gtin = !(j % 7 == 0 && p == positions);
+      size.Write({id, p, std::to_string(35 + p), std::to_string(35 + p) + " EU",
+                  gtin ? host::FieldValue(WithCheckDigit(digits)) : host::FieldValue(),
+                  std::round(retail * 45.0) / 100.0, "EUR", retail,
+                  catalogue == 3 ? host::FieldValue("CHF") : host::FieldValue()});
+    }
+    attr.Write({id, 1, "FARBE", rng.Pick(kColours)});
+    attr.Write({id, 2, "MATERIAL", j % 4 == 0 ? host::FieldValue() : host::FieldValue("Leder")});
+  }
+  w.Commit();
+}
+
+}  // namespace
+
 DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   if (opt.articles < 1 || opt.articles > 9999999)
     throw std::invalid_argument("the scale must be from 1 to 9999999 articles");
@@ -1086,18 +1257,31 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
     }
   }
 
-  FamilyWriter& partner = w->Family("business_partners", {"partner_no", "client_no", "short_no",
-                                                          "name", "address_id", "iln", "roles"});
+  FamilyWriter& partner =
+      w->Family("business_partners", {"partner_no", "client_no", "short_no", "name", "address_id",
+                                      "iln", "roles", "gpsr_address_id"});
   for (int s = 0; s < suppliers; ++s) {
     int64_t address_id = 1000 + s;
     const char* street = rng.Pick(kStreets);
     const std::string house_no = std::to_string(rng.Range(1, 80));
     const Town& town = kTowns[static_cast<size_t>(rng.Range(0, kTowns.size() - 1))];
+    // The producers' contact data, and for every third one a product-safety contact of its own
+    // (every third other one names its own address as that contact).
     addr.Write({address_id, kSupplierNames[static_cast<size_t>(s)], std::nullopt, street, house_no,
-                town.postcode, town.city, "DE", std::nullopt, std::nullopt});
+                town.postcode, town.city, "DE", "+49 6331 " + std::to_string(1000 + s),
+                "info" + std::to_string(s + 1) + "@lieferant.example.invalid"});
+    host::FieldValue gpsr;
+    if (s % 3 == 0) {
+      addr.Write({2000 + s, "Produktsicherheit", kSupplierNames[static_cast<size_t>(s)], "Prüfweg",
+                  std::to_string(s + 1), "10115", "Berlin", "DE", std::nullopt,
+                  "gpsr" + std::to_string(s + 1) + "@lieferant.example.invalid"});
+      gpsr = int64_t{2000 + s};
+    } else if (s % 3 == 1) {
+      gpsr = address_id;
+    }
     const std::string iln = "400100" + platform::FormatInt(s + 1, 6);
     partner.Write({70001 + s, 1, 101 + s, kSupplierNames[static_cast<size_t>(s)], address_id,
-                   WithCheckDigit(iln), "supplier"});
+                   WithCheckDigit(iln), "supplier,producer", gpsr});
     ++n.suppliers;
   }
 
@@ -1268,6 +1452,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
     BuildDemoWorkingTimes(*w, opt, staff_of_branch, n);
   }
   BuildDemoRim(*w, opt, n);
+  BuildDemoCatalogues(*w, opt, total, suppliers, positions_of, n);
   w->Commit();
   return n;
 }

@@ -28,6 +28,10 @@ struct DemoOptions {
   // Folder for the demo's article pictures (empty: no pictures); its subfolder "bildimport" gets
   // pictures for the picture import, one subfolder per matching way.
   std::filesystem::path picture_folder;
+  // How many articles (the first ones) have pictures, one to four each, when there is a picture
+  // folder; the picture files (a few dozen, some of camera size) and the logos of producers and
+  // brands are written into it.
+  int64_t pictures = 1000;
   // Folder for the demo's stored answers of the association's service (empty: none): a
   // three-level category tree in "Kategorien", brands in "Marken".
   std::filesystem::path rim_folder;
@@ -46,7 +50,8 @@ struct DemoCounts {
           cancelled_receipts = 0, bookings = 0, attributes = 0, import_pictures = 0,
           main_groups = 0, rim_categories = 0, rim_brands = 0, group_members = 0, history = 0,
           availability = 0, seasons = 0, assignments = 0, movements = 0, app_pictures = 0,
-          tills = 0, working_times = 0, brands = 0;
+          tills = 0, working_times = 0, brands = 0, articles_with_pictures = 0, catalogues = 0,
+          catalogue_articles = 0, logos = 0;
 };
 
 // Replaces the data families the demo fills (the sales journal among them); leaves logs and

@@ -190,7 +190,11 @@ TEST(DemoSuite, DataIsConsistent) {
   for (bool ok = ships->First(); ok; ok = ships->Next()) ++inside;
   EXPECT_GT(inside, 0);
   EXPECT_EQ(suite->Admin().Count("shipments") - inside, 2);
-  EXPECT_EQ(n.pictures, 1000);
+  EXPECT_EQ(n.articles_with_pictures, 1000);
+  EXPECT_GE(n.pictures, 1000);
+  EXPECT_LE(n.pictures, 4000);
+  EXPECT_EQ(n.catalogue_articles, 300);
+  EXPECT_EQ(n.logos, n.suppliers + 8);
   auto pics = tables.ArticlePictures();
   pics->Open();
   ASSERT_TRUE(pics->First());

@@ -161,12 +161,15 @@ int CmdDemo(const Args& args, Io& io) {
   std::string today = TakeOption(a, "--today").value_or("");
   int sales_days = static_cast<int>(
       ParseCount(TakeOption(a, "--sales-days").value_or("0"), "--sales-days", 0, 3660));
+  const int64_t pictures =
+      ParseCount(TakeOption(a, "--pictures").value_or("1000"), "--pictures", 0, 9999999);
   if (!a.empty()) throw UsageError("unexpected argument \"" + a[0] + "\"");
   auto suite = host::OpenDefaultSuite(Home());
   DemoOptions opt;
   opt.sales_days = sales_days;
   opt.today = today;
   opt.picture_folder = Home() / "pictures" / "demo";
+  opt.pictures = pictures;
   opt.rim_folder = Home() / "RIM";
   opt.articles = scale;
   opt.seed = seed;
@@ -197,9 +200,10 @@ int CmdDemo(const Args& args, Io& io) {
          << " staff, " << n.suppliers << " suppliers, " << n.articles << " articles, " << n.barcodes
          << " bar codes, " << n.stock << " stock rows, " << n.prices << " prices, "
          << n.goods_group_prices << " goods-group prices, " << n.labels << " labels, "
-         << n.shipment_lines << " shipment lines, " << n.pictures << " pictures, " << n.main_groups
-         << " main groups, " << n.rim_categories << " association categories and " << n.rim_brands
-         << " brands (RIM)";
+         << n.shipment_lines << " shipment lines, " << n.pictures << " pictures of "
+         << n.articles_with_pictures << " articles, " << n.catalogue_articles
+         << " catalogue articles, " << n.logos << " logos, " << n.main_groups << " main groups, "
+         << n.rim_categories << " association categories and " << n.rim_brands << " brands (RIM)";
   if (sales_days > 0) {
     io.out << ", " << n.sales_lines << " sales journal lines, " << n.cancelled_receipts
            << " cancelled receipts";
@@ -553,7 +557,8 @@ const std::vector<Command>& Commands() {
       {"import", "load suite data from a JSON interchange file (one transaction)",
        "import FILE.json", CmdImport},
       {"demo", "build a deterministic demo suite of a footwear retailer",
-       "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD] [--sales-days DAYS]", CmdDemo},
+       "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD] [--sales-days DAYS] [--pictures N]",
+       CmdDemo},
       {"summary", "show where the suite is and how many records it holds", "summary", CmdSummary},
       {"param", "read and write system parameters",
        "param get KEY | param set KEY bool|int|text VALUE | param list", CmdParam},

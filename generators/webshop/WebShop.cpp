@@ -59,6 +59,8 @@ void TWebShop::Resources_Create() {
     l->Partner = t.BusinessPartners();
     l->Marken = t.Brands();
     l->GruppenMerkmale = t.GoodsGroupAttributes();
+    l->Bilder = t.ArticlePictures();
+    l->Logos = t.Logos();
     FLeser = std::move(l);
     FNormalerWebShopModus = true;
     FWebShopfuerAmazon = false;
@@ -160,6 +162,7 @@ void TWebShop::TestVerarbeitung() {
       host::Current().Msgs().Show("STANDARD", 991, text, kennung);
       return false;
     };
+    FLogoOrdnerBereit = false;
     auto pruefen = [&]() -> bool {
       std::error_code ec;
       if (FExportArtikelData) {
@@ -236,6 +239,7 @@ void TWebShop::TestVerarbeitung() {
             return fehler(FExportHerstLogos, "Es ist keine FTP-Verbindung angegeben!",
                           "TWebShop.TestVerarbeitung.12");
           }
+          FLogoOrdnerBereit = true;
         }
         if (FXSDValidierung) {
           const std::filesystem::path schema =

@@ -14,7 +14,9 @@
 // The run is split by concern: settings (WebShopSettings.cpp), the run and its log
 // (WebShopRun.cpp), names and clean-up (WebShopFiles.cpp), the document frame and the article
 // pass (WebShopArticles.cpp), the difference export and bookings (WebShopDelta.cpp), the preview
-// and the guard's permission (WebShopPreview.cpp), and the steps that later work fills
+// and the guard's permission (WebShopPreview.cpp), the article systems and groups
+// (WebShopHierarchien.cpp), the catalogues (WebShopKataloge.cpp), producers, brands and logos
+// (WebShopHersteller.cpp), the pictures (WebShopBilder.cpp), and the steps that later work fills
 // (WebShopLaterSteps.cpp).
 #pragma once
 
@@ -318,16 +320,44 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   void Buchungen_Uebernehmen();
   host::ShopExportScope Buchungsbereich();
 
-  // ---- steps that later work fills (WebShopLaterSteps.cpp) ----
+  // ---- article systems and article groups (WebShopHierarchien.cpp) ----
   void SchreibeWarengruppenHierarchien();
+  // The categories of one alternative system, nested by the levels of its pattern.
+  void WGN_Auslesen_rek(const host::GoodsGroupSystem& system);
   void SchreibeArtikelgruppen();
+
+  // ---- catalogues and catalogue articles (WebShopKataloge.cpp) ----
   void Schreibe_Kataloge();
-  void Vorlauf_Hersteller_Ermitteln(const std::vector<int64_t>& artikel);
-  bool Vorlauf_Herstellerdaten_Ausgeben();
-  void Bilderdienst_Einrichten();
+  void Schreibe_KatalogKopf(const host::Catalogue& k);
   void Katalogartikel_Exportieren();
+  // One article found by the catalogue query; false once the run is cancelled.
+  bool OnItemFound(const host::CatalogueArticle& a);
+  // The item of a catalogue article (kind 1).
+  void SchreibeKatArtItem(const host::CatalogueArticle& a);
+  void SchreibeKatArtBezeichnung(const host::CatalogueArticle& a);
+  void SchreibeKatArtKatalogdaten(const host::CatalogueArticle& a);
+  void SchreibeKatArtNummern(const host::CatalogueArticle& a);
+  void SchreibeKatArtGroessen(const host::CatalogueArticle& a);
+  void SchreibeKatArtMerkmale(const host::CatalogueArticle& a);
+  int32_t AnzKatalogArtikel() const { return FAnzKatalogArtikel; }
+
+  // ---- producers, brands and logos (WebShopHersteller.cpp) ----
+  void Vorlauf_Hersteller_Ermitteln(const std::vector<int64_t>& artikel);
+  // Section "producerdata"; false when a cancel ended its brand part.
+  bool Vorlauf_Herstellerdaten_Ausgeben();
+  // The brands with their remarks and logos; false when cancelled.
+  bool Marken_Alle_Ausgeben();
+  void Logos_Exportieren(std::string_view besitzer, int64_t id);
+  // An address's elements ("name", "street", ...), each when not empty.
+  void SchreibeAdresseKontaktDaten(const host::Address& a);
+  // A remark of a producer or brand as "promotext", converted to a format ('T', 'R', 'H').
+  void SchreibePromotext(std::string_view besitzer, int64_t id, int format);
+  const std::vector<TIntPair>& Herstellerliste() const { return FHerstellerliste; }
+
+  // ---- pictures (WebShopBilder.cpp) ----
   void SchreibeBilder(const TArtikelDaten& d);
   void SchreibeBilderLokal(const TArtikelDaten& d);
+  void Bilderdienst_Einrichten();
   void Schreibe_Plattformen();
   void SKUs_Abschliessen();
   void XSD_Validierung();
@@ -404,6 +434,20 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   std::vector<TUploadBild> FUploadBilder;
   std::set<std::string, std::less<>> FUploadBildNamen;
   std::map<std::string, std::string, std::less<>> FMarkenDict;
+  // The producers of the listed articles (client, partner number), sorted, each once.
+  std::vector<TIntPair> FHerstellerliste;
+  // The logo folder passed the checks of this run: logos may be written (producers and brands).
+  bool FLogoOrdnerBereit = false;
+  // Catalogues: the heads of the selected ones by key, the catalogue article being written.
+  std::map<std::pair<int, int64_t>, host::Catalogue> FKatalogKoepfe;
+  const host::CatalogueArticle* FKatArtikel = nullptr;
+  struct Katalog;
+  std::unique_ptr<Katalog> FKatalog;
+  int FArtikelTyp = 0;
+  // Pictures of the current article (WebShopBilder.cpp).
+  struct Bilder;
+  std::unique_ptr<Bilder> FBilder;
+  Bilder& BilderGoC();
   // Made at the first digest: libcrypto is loaded only by a run that hashes.
   std::optional<platform::Digest> FMd5;
   std::string FText, FHash;

@@ -40,6 +40,7 @@ void TWebShop::ErzeugeDaten_Artikel() {
     FNeueSKUs.clear();
     FUploadBilder.clear();
     FUploadBildNamen.clear();
+    FHerstellerliste.clear();
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());
     DigestMessung_Starten();
@@ -473,13 +474,19 @@ bool TWebShop::SchreibeXMLArtikel(int art, const TArtikelDaten& d) {
   const bool ok = Guarded(
       "TWebShop.SchreibeXMLArtikel",
       [&] {
-        if (art != 0) {
+        // Kind 1, a catalogue article, is the one the catalogue query found (FKatArtikel).
+        if (art != 0 && (art != 1 || !FKatArtikel)) {
           host::Current().Msgs().Show("STANDARD", 991, "Unbekannter Artikeltyp.",
                                       "TWebShop.SchreibeXMLArtikel");
           return false;
         }
         FVRList_Artikel.Clear();
-        SchreibeArtikelItem(d);
+        FArtikelTyp = art;
+        if (art == 0) {
+          SchreibeArtikelItem(d);
+        } else {
+          SchreibeKatArtItem(*FKatArtikel);
+        }
         if (FVRList_Artikel.Ersetzt() > 0) {
           Log().Line("Artikel " + nummer + ": " +
                      platform::FormatInt(static_cast<int64_t>(FVRList_Artikel.Ersetzt())) +
@@ -487,10 +494,14 @@ bool TWebShop::SchreibeXMLArtikel(int art, const TArtikelDaten& d) {
         }
         Log().Line("Daten zu Artikel " + nummer + " in temporäre XML-Datei geschrieben.");
         DiffAbgleich_VollstExport_SHEXFile_Buchen(art, d);
+        // The article's picture map goes with it (also when it had no difference).
+        if (FBilder) FBilder->Clear();
         return true;
       },
       false);
-  if (!ok && art == 0) Log().ErrorLine("Fehler beim Schreiben der Daten zu Artikel " + nummer);
+  if (!ok && (art == 0 || art == 1)) {
+    Log().ErrorLine("Fehler beim Schreiben der Daten zu Artikel " + nummer);
+  }
   return ok;
 }
 

@@ -172,7 +172,8 @@ void TWebShop::DiffAbgleich_VollstExport_SHEXFile_Buchen(int art, const TArtikel
     if (FWebShopfuerAmazon) FEsGibtDifferenzen = true;
   }
   if (!Artikel_Daten_Umschaufeln()) return;
-  if (FExportPics && FExpMedium == kMediumVerzeichnis) SchreibeBilderLokal(d);
+  // The picture copies (directory medium) or the pictures the delivery uploads.
+  if (FExportPics) SchreibeBilderLokal(d);
   if (FDifferenzenBuchungen) Artikel_Nach_SHEXFile(FHash, art, schluessel, nummer);
   if (FWebExportArt == kArtDifferenzexport) {
     Log().Line("Artikel " + nummer + " hat Differenz und wurde exportiert.");

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "collections/ORB_ObjectDictionary.h"
 #include "generators/webshop/WebShop.h"
 #include "host/Host.h"
+#include "host/Pictures.h"
 
 namespace vela::generators {
 
@@ -44,6 +46,8 @@ struct TWebShop::Leser {
   std::unique_ptr<host::Reader<host::BusinessPartner>> Partner;
   std::unique_ptr<host::Reader<host::Brand>> Marken;
   std::unique_ptr<host::Reader<host::GoodsGroupAttribute>> GruppenMerkmale;
+  std::unique_ptr<host::Reader<host::ArticlePicture>> Bilder;
+  std::unique_ptr<host::Reader<host::Logo>> Logos;
 
   // The passes in article order over the readers above, made anew for every pass.
   std::optional<TFolge<host::Article, &host::Article::id>> FolgeArtikel;
@@ -64,6 +68,7 @@ struct TWebShop::Leser {
   std::optional<TFolge<host::Label>> FolgeEtiketten;
   std::optional<TFolge<host::SkuCode>> FolgeSKUs;
   std::optional<TFolge<host::Asin>> FolgeASINs;
+  std::optional<TFolge<host::ArticlePicture>> FolgeBilder;
 
   // Size runs by id, read once per run (nothing when the suite lacks the run).
   std::map<std::string, std::optional<host::SizeRun>, std::less<>> Groessengaenge;
@@ -98,6 +103,8 @@ struct TWebShop::Leser {
     f(Partner);
     f(Marken);
     f(GruppenMerkmale);
+    f(Bilder);
+    f(Logos);
   }
 
   // Every pass over a per-article table.
@@ -121,6 +128,7 @@ struct TWebShop::Leser {
     f(FolgeEtiketten);
     f(FolgeSKUs);
     f(FolgeASINs);
+    f(FolgeBilder);
   }
 
   // Ends every reader's statement, and with it the connection's read snapshot, before the suite
@@ -157,6 +165,7 @@ struct TWebShop::Leser {
     FolgeEtiketten.emplace(*Etiketten);
     FolgeSKUs.emplace(*SKUs);
     FolgeASINs.emplace(*ASINs);
+    FolgeBilder.emplace(*Bilder);
     Groessengaenge.clear();
   }
 };
@@ -216,6 +225,46 @@ struct TWebShop::Nachschlagen {
     return it->second;
   }
 };
+
+// The catalogue query's readers and what it read of the current catalogue article.
+struct TWebShop::Katalog {
+  std::unique_ptr<host::Reader<host::CatalogueArticle>> Artikel;
+  std::unique_ptr<host::Reader<host::CatalogueArticleSize>> Groessen;
+  std::unique_ptr<host::Reader<host::CatalogueArticleAttribute>> Merkmale;
+  std::vector<host::CatalogueArticleSize> AktGroessen;
+  std::vector<host::CatalogueArticleAttribute> AktMerkmale;
+};
+
+// The pictures of the current article: the picture map (file name to loaded image) that the
+// local copies are written from, and what the item wrote of each picture.
+struct TWebShop::Bilder {
+  TORB_ObjectDictionary<std::string, host::TLeadGraphic*> Karte{
+      TORB_DictionaryOwnerships::OwnsValues};
+  // The pictures the item names, in the article's order: the file name, the picture, whether
+  // its local copy is to be written, and whether its image could be loaded.
+  struct Eintrag {
+    std::string Name;
+    host::ArticlePicture Bild;
+    bool Neu = false;
+    bool Ladefehler = false;
+  };
+  std::vector<Eintrag> Eintraege;
+  void Clear() {
+    Karte.Clear();
+    Eintraege.clear();
+  }
+};
+
+// The format a picture's bytes have, told by their first bytes: ".jpg", ".png", ".gif", ".webp",
+// ".tif", or "" when none of these.
+std::string BildFormat(std::string_view kopf);
+// The format a file name's extension names (".jpeg" is ".jpg", ".tiff" ".tif"); "" for others.
+std::string BildFormatDerEndung(const std::filesystem::path& name);
+// Writes a copy of a picture (the file datei, or the bytes daten when datei is empty) under ziel,
+// through the safe write: the bytes as they are when they have the format ziel's extension names,
+// otherwise converted (JPEG quality 85, transparency flattened on white). Raises host::Error.
+void BildKopieren(const std::filesystem::path& datei, std::string_view daten,
+                  const std::filesystem::path& ziel);
 
 // The benchmark's measurement of the digests (see FDigestMessung); reports when it ends.
 struct TWebShop::TDigestMessung {

@@ -99,6 +99,8 @@ std::string Document(const std::string& kind, const std::string& scope, const Li
   std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<itemdata>\n";
   d += "  <exporttype>" + kind + "</exporttype>\n";
   d += "  <exportumfang>" + scope + "</exportumfang>\n";
+  // No systems chosen: an empty section (none for the scope of EANs and picture numbers).
+  if (scope != "Artikel mit EAN oder Portal-Bildnummer") d += "  <articlesystems/>\n";
   d += "  <stores>\n    <store>\n      <number>1</number>\n      <name>Filiale Straße €</name>\n"
        "      <strasse>Königstraße</strasse>\n      <hausnr>12</hausnr>\n      <plz>40213</plz>\n"
        "      <ort>Düsseldorf</ort>\n      <land>DE</land>\n    </store>\n    <store>\n"
@@ -190,6 +192,8 @@ TEST_F(WebShopTest, WholeDocumentsInBothEncodingsWithStockAndMinimumPerSize) {
       "Mindestbestand pro Artikel: 0",
       "Mindestbestand pro Größe: 1",
       sep,
+      "Beginn Warengruppen-Hierarchien.",
+      "Ende Warengruppen-Hierarchien.",
       "Artikel 1001 unterschreitet die Mindestmenge in der Größe 39",
       "Daten zu Artikel 1001 in temporäre XML-Datei geschrieben.",
       "Artikel 1002 unterschreitet die Mindestmenge in der Größe 38",

@@ -941,10 +941,76 @@ INSERT INTO code_lists (list, code, code_text, name) VALUES
  ('relation_source_kind',2,NULL,'Lieferant');
 )SQL";
 
-constexpr std::array<const char*, 16> kMigrations = {
+// Migration 17: what the web-shop export writes around the articles: the suppliers' catalogues
+// with their articles (read catalogue by catalogue, by id), sizes and attributes, the brands of
+// producers, and the logos of producers and brands (a file or stored bytes).
+constexpr const char* kMigration17 = R"SQL(
+CREATE TABLE catalogues (
+  client_no INT16 NOT NULL,
+  catalogue_no INTEGER NOT NULL,
+  distributor_partner_no INTEGER,
+  name TEXT,
+  season TEXT,
+  order_deadline DATETEXT,
+  last_modified DATETEXT,
+  PRIMARY KEY (client_no, catalogue_no)
+) WITHOUT ROWID;
+CREATE TABLE catalogue_articles (
+  id INTEGER NOT NULL PRIMARY KEY,
+  client_no INT16 NOT NULL,
+  catalogue_no INTEGER NOT NULL,
+  linked_article_id INTEGER,
+  model_name TEXT,
+  last_order_date DATETEXT,
+  season TEXT,
+  supplier_partner_no INTEGER,
+  supplier_article_no TEXT,
+  producer_partner_no INTEGER,
+  producer_article_no TEXT,
+  ausf_id TEXT,
+  product_id TEXT
+);
+CREATE INDEX catalogue_articles_by_catalogue ON catalogue_articles (client_no, catalogue_no, id);
+CREATE TABLE catalogue_article_sizes (
+  catalogue_article_id INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  short_label TEXT,
+  long_label TEXT,
+  gtin TEXT,
+  purchase_net DECIMAL,
+  purchase_currency TEXT,
+  retail DECIMAL,
+  retail_currency TEXT,
+  PRIMARY KEY (catalogue_article_id, position)
+) WITHOUT ROWID;
+CREATE TABLE catalogue_article_attributes (
+  catalogue_article_id INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  attribute_id TEXT,
+  value TEXT,
+  PRIMARY KEY (catalogue_article_id, seq)
+) WITHOUT ROWID;
+CREATE TABLE producer_brands (
+  producer_partner_no INTEGER NOT NULL,
+  brand_id INTEGER NOT NULL,
+  PRIMARY KEY (producer_partner_no, brand_id)
+) WITHOUT ROWID;
+CREATE TABLE logos (
+  id INTEGER NOT NULL PRIMARY KEY,
+  owner_kind TEXT NOT NULL CHECK (owner_kind IN ('HERST','MARKE')),
+  owner_id INTEGER NOT NULL,
+  picture_kind TEXT NOT NULL,
+  description TEXT,
+  image_file IMAGEFILETEXT,
+  image_data BLOB
+);
+CREATE INDEX logos_by_owner ON logos (owner_kind, owner_id, picture_kind, id);
+)SQL";
+
+constexpr std::array<const char*, 17> kMigrations = {
     kMigration1,  kMigration2,  kMigration3,  kMigration4,  kMigration5,  kMigration6,
     kMigration7,  kMigration8,  kMigration9,  kMigration10, kMigration11, kMigration12,
-    kMigration13, kMigration14, kMigration15, kMigration16};
+    kMigration13, kMigration14, kMigration15, kMigration16, kMigration17};
 
 }  // namespace
 

@@ -80,6 +80,16 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<GoodsGroupAssignment>> GoodsGroupAssignmentsByArticle() override;
   std::unique_ptr<Reader<FreeAttributeValue>> FreeAttributeValues() override;
   void ConcludeSkuCodes(const std::vector<SkuCode>& codes) override;
+  // Catalogues, producer brands, logos and remarks of producers and brands
+  // (SqliteCatalogues.cpp).
+  std::unique_ptr<Reader<Catalogue>> Catalogues() override;
+  std::unique_ptr<Reader<CatalogueArticle>> CatalogueArticles() override;
+  std::unique_ptr<Reader<CatalogueArticleSize>> CatalogueArticleSizes() override;
+  std::unique_ptr<Reader<CatalogueArticleAttribute>> CatalogueArticleAttributes() override;
+  std::unique_ptr<Reader<ProducerBrand>> ProducerBrands() override;
+  std::unique_ptr<Reader<Logo>> Logos() override;
+  std::unique_ptr<Reader<OwnerRemark>> OwnerRemarks() override;
+  std::string LogoData(int64_t logo_id) override;
   // Bookings, attributes and the picture imports' services (SqliteBookings.h).
   std::unique_ptr<Reader<Booking>> Bookings() override;
   std::unique_ptr<Reader<ArticleNumber>> ArticleNumbers() override;

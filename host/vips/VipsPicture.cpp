@@ -306,7 +306,11 @@ std::string TLeadGraphic::SaveToBuffer(std::string_view extension, int quality) 
   quality = std::clamp(quality, 1, 100);
   void* buf = nullptr;
   size_t len = 0;
-  std::string options = ext + (ext == ".png" ? "" : "[Q=" + std::to_string(quality) + "]");
+  // JPEG has no transparency: a transparent picture is flattened on white (not black).
+  std::string options =
+      ext + (ext == ".png"   ? ""
+             : ext == ".jpg" ? "[Q=" + std::to_string(quality) + ",background=255]"
+                             : "[Q=" + std::to_string(quality) + "]");
   if (Vips().image_write_to_buffer(img, options.c_str(), &buf, &len, nullptr) != 0)
     Fail("cannot encode picture");
   std::string out(static_cast<const char*>(buf), len);

@@ -34,8 +34,20 @@ bool Leer(const std::string& text) {
 
 TWebShopFormQuellen TWebShopFormQuellen::AusDemHost() {
   TWebShopFormQuellen q;
-  // Mail accounts, catalogues and external customer-id kinds are filled from the host once the
-  // store exists.
+  // Mail accounts and external customer-id kinds are filled from the host once the store exists.
+  q.Kataloge = [] {
+    std::vector<TWebShopKatalog> out;
+    Guarded("TWebShopFormQuellen.Kataloge", [&] {
+      auto rd = host::Current().Data().Catalogues();
+      rd->Open();
+      for (bool ok = rd->First(); ok; ok = rd->Next()) {
+        const host::Catalogue& c = rd->Current();
+        out.push_back({TIntPair{c.client_no, static_cast<int32_t>(c.catalogue_no)}, c.name});
+      }
+      rd->Close();
+    });
+    return out;
+  };
   return q;
 }
 

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/Controls.h"
+#include "platform/Downloads.h"
 #include "platform/Forms.h"
 
 namespace vela::shell {
@@ -207,6 +211,68 @@ class IdleConnection {
   int fd_;
   bool connected_ = false;
 };
+
+TEST_F(WebDisplayTest, OfferedFilesAreServedByIdBehindTheToken) {
+  ASSERT_TRUE(started);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("webdisplay-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "Größe \"1\".xlsx";
+  std::string bytes(200 * 1024, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+  }
+  std::ofstream(folder / "geheim.txt") << "nicht angeboten";
+  const std::string id = platform::Downloads().Offer(file);
+
+  httplib::Result r = Get("/download/" + id + "?token=geheim");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(r->body == bytes) << r->body.size();
+  EXPECT_EQ(r->get_header_value("Content-Type"),
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_EQ(r->get_header_value("Content-Disposition"),
+            "attachment; filename=\"Gr____e__1_.xlsx\"; "
+            "filename*=UTF-8''Gr%C3%B6%C3%9Fe%20%221%22.xlsx");
+  EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+
+  struct Case {
+    const char* what;
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"by header", "/download/" + id, {{"X-Vela-Token", "geheim"}}, 200},
+      {"without token", "/download/" + id, {}, 403},
+      {"foreign host", "/download/" + id + "?token=geheim", {{"Host", "evil.example:1"}}, 403},
+      {"an id never given out", "/download/" + std::string(32, 'a') + "?token=geheim", {}, 404},
+      {"a path instead of an id",
+       "/download/" + (folder / "geheim.txt").string() + "?token=geheim",
+       {},
+       404},
+      {"a name instead of an id", "/download/geheim.txt?token=geheim", {}, 404},
+      {"upper-case id", "/download/" + std::string(32, 'A') + "?token=geheim", {}, 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Result got = Get(c.path, c.headers);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, c.status);
+    EXPECT_EQ(got->body.find("nicht angeboten"), std::string::npos);
+  }
+
+  // A file removed since it was offered is gone, and a link put in its place is not followed.
+  std::filesystem::remove(file);
+  EXPECT_EQ(Get("/download/" + id + "?token=geheim")->status, 410);
+  std::filesystem::create_symlink(folder / "geheim.txt", file);
+  httplib::Result link = Get("/download/" + id + "?token=geheim");
+  EXPECT_EQ(link->status, 410);
+  EXPECT_EQ(link->body.find("nicht angeboten"), std::string::npos);
+  std::filesystem::remove_all(folder);
+}
 
 TEST(WebDisplayLimitsTest, AFullServerPushesOutTheOldestConnectionThatSentNothing) {
   platform::TApplication app;

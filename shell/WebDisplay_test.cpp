@@ -38,6 +38,28 @@ class WebDisplayTest : public ::testing::Test {
     return c.Post("/event", headers, body, type);
   }
   std::string Host() { return "127.0.0.1:" + std::to_string(display.Port()); }
+  // The status line and headers of a GET as they come over the wire.
+  std::string RawHead(const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(display.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      const std::string req =
+          "GET " + path + " HTTP/1.1\r\nHost: " + Host() + "\r\nConnection: close\r\n\r\n";
+      if (::write(fd, req.data(), req.size()) == static_cast<ssize_t>(req.size())) {
+        char buf[4096];
+        ssize_t n = 0;
+        while (got.find("\r\n\r\n") == std::string::npos && (n = ::read(fd, buf, sizeof buf)) > 0) {
+          got.append(buf, static_cast<size_t>(n));
+        }
+      }
+    }
+    ::close(fd);
+    return got.substr(0, got.find("\r\n\r\n") + 2);
+  }
   std::string ClickBody() {
     return "{\"form\":" + std::to_string(form.Id()) + ",\"control\":\"btn\",\"event\":\"click\"}";
   }
@@ -233,9 +255,11 @@ TEST_F(WebDisplayTest, OfferedFilesAreServedByIdBehindTheToken) {
   EXPECT_TRUE(r->body == bytes) << r->body.size();
   EXPECT_EQ(r->get_header_value("Content-Type"),
             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-  EXPECT_EQ(r->get_header_value("Content-Disposition"),
-            "attachment; filename=\"Gr____e__1_.xlsx\"; "
-            "filename*=UTF-8''Gr%C3%B6%C3%9Fe%20%221%22.xlsx");
+  // The header as sent (the client library decodes percent-encoded header values).
+  EXPECT_NE(RawHead("/download/" + id + "?token=geheim")
+                .find("\r\nContent-Disposition: attachment; filename=\"Gr____e__1_.xlsx\"; "
+                      "filename*=UTF-8''Gr%C3%B6%C3%9Fe%20%221%22.xlsx\r\n"),
+            std::string::npos);
   EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
 
   struct Case {

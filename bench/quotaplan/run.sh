@@ -12,9 +12,10 @@
 #   QUOTAPLAN_BENCH_SUITES="100000:730" bench/quotaplan/run.sh build-rel
 #
 # A suite is articles:days of sales before 1 March 2026; the demo makes about five journal lines
-# and two stock movements per article and year, so 500000:730 holds about 5 million lines and 1
-# million movements. Goal: the run takes at most 1.5 times the shell's wall time, and its memory
-# does not grow with the number of journal lines (it keeps an entry per article of "EIGEN").
+# per article and year and 1.7 stock movements per article, so 600000:730 holds about 5.8 million
+# lines and 1 million movements. Goal: the run takes at most 1.5 times the shell's wall time, and
+# its memory does not grow with the number of journal lines (it keeps an entry per article of
+# "EIGEN").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../.."
@@ -22,7 +23,7 @@ build="${1:-}"
 [ -n "$build" ] || build=$(scripts/build.sh release)
 suite_cli="$(cd "$build" && pwd)/tools/vela-suite"
 runner="$(cd "$build" && pwd)/shell/datenexport"
-suites="${QUOTAPLAN_BENCH_SUITES:-100000:730 500000:730}"
+suites="${QUOTAPLAN_BENCH_SUITES:-100000:730 600000:730}"
 runs="${QUOTAPLAN_BENCH_RUNS:-3}"
 today=2026-03-01
 # The default periods of H/W 2026 (limit planning 1.9.2025-28.2.2026, supplier analysis

@@ -81,6 +81,7 @@ void TVODOveerator::Verarbeiten_Start() {
     FCurrentFile.clear();
     FFileSetCount = 0;
     FSetCount = 0;
+    FDownloads.clear();
     FilesClear();
   });
 }

@@ -119,6 +119,10 @@ class TVODOveerator {
   // The generator's own run log, when it keeps one (between its creation and Resources_Destroy).
   const host::RunLogFile* LogFile() const { return FLogFile.get(); }
   void SetOnProgress(TVODOveProgressEvent handler) { FOnProgress = std::move(handler); }
+  // Files the run hands to the user (the window's result offers each for download), in the order
+  // offered; emptied when a run starts.
+  const std::vector<std::filesystem::path>& Downloads() const { return FDownloads; }
+  void OfferDownload(std::filesystem::path file) { FDownloads.push_back(std::move(file)); }
 
   // Settings.
   const SettingsList& Settings() const { return strConfig; }
@@ -191,6 +195,7 @@ class TVODOveerator {
 
  private:
   const TVODOveeratorClass& class_;
+  std::vector<std::filesystem::path> FDownloads;
 };
 
 }  // namespace vela::framework

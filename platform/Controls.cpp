@@ -320,10 +320,15 @@ void TStringGrid::Dispatch(std::string_view event, const Json& value) {
     if (!r || *r < fixed_rows_ || *r >= RowCount()) return;
     row_ = *r;
     Fire(OnSelectCell);
+  } else if (event == "header") {
+    const std::optional<int> c = IntOf(value);
+    if (!c || *c < 0 || *c >= cols_) return;
+    if (OnHeaderClick) OnHeaderClick(*c);
   } else if (event == "edit" && editable_) {
     const std::optional<int> r = IntOf(value, "row");
     const std::optional<int> c = IntOf(value, "col");
     if (!r || !c || *r < fixed_rows_ || *r >= RowCount() || *c < 0 || *c >= cols_) return;
+    if (!ColumnEditable(*c)) return;
     if (!value.contains("value") || !value["value"].is_string()) return;
     cells_[*r][*c] = value["value"].get<std::string>();
     row_ = *r;
@@ -331,11 +336,36 @@ void TStringGrid::Dispatch(std::string_view event, const Json& value) {
   }
 }
 
+bool TStringGrid::ColumnEditable(int col) const {
+  return !std::binary_search(read_only_cols_.begin(), read_only_cols_.end(), col);
+}
+
+void TStringGrid::SetColumnEditable(int col, bool on) {
+  const auto at = std::lower_bound(read_only_cols_.begin(), read_only_cols_.end(), col);
+  const bool read_only = at != read_only_cols_.end() && *at == col;
+  if (on && read_only) read_only_cols_.erase(at);
+  if (!on && !read_only) read_only_cols_.insert(at, col);
+}
+
+void TStringGrid::EditCell(int col, int row) {
+  if (!editable_ || !ColumnEditable(col) || col < 0 || col >= cols_ || row < fixed_rows_ ||
+      row >= RowCount()) {
+    return;
+  }
+  row_ = row;
+  edit_request_ = {col, row, edit_request_.seq + 1};
+}
+
 void TStringGrid::WriteState(Json& out) const {
   out["cells"] = cells_;
   out["fixedRows"] = fixed_rows_;
   out["row"] = row_;
   if (editable_) out["editable"] = true;
+  if (editable_ && !read_only_cols_.empty()) out["readOnlyCols"] = read_only_cols_;
+  if (edit_request_.seq > 0) {
+    out["editCell"] = {
+        {"col", edit_request_.col}, {"row", edit_request_.row}, {"seq", edit_request_.seq}};
+  }
 }
 
 void TProgressBar::SetProgress(int64_t position, int64_t max) {

@@ -300,8 +300,9 @@ class TPageControl : public TControl {
   int active_ = 0;
 };
 
-// A table of texts with fixed header rows; cells of non-fixed rows may be editable. Events
-// "select" (row) and "edit" ({"row", "col", "value"}).
+// A table of texts with fixed header rows; cells of non-fixed rows may be editable, column by
+// column. Events "select" (row), "edit" ({"row", "col", "value"}) and "header" (the column whose
+// header was clicked).
 class TStringGrid : public TControl {
  public:
   using TControl::TControl;
@@ -318,8 +319,14 @@ class TStringGrid : public TControl {
   void SetRow(int row) { row_ = row; }
   bool Editable() const { return editable_; }
   void SetEditable(bool on) { editable_ = on; }
+  // Whether the column's cells take edits when the grid is editable (every column by default).
+  bool ColumnEditable(int col) const;
+  void SetColumnEditable(int col, bool on);
+  // Asks the display to start editing the cell: it focuses the cell with its text selected.
+  void EditCell(int col, int row);
   TNotifyEvent OnSelectCell;
   TNotifyEvent OnEdit;
+  std::function<void(int col)> OnHeaderClick;
   void Dispatch(std::string_view event, const Json& value) override;
 
  protected:
@@ -330,6 +337,11 @@ class TStringGrid : public TControl {
   int fixed_rows_ = 1;
   int row_ = -1;
   bool editable_ = false;
+  std::vector<int> read_only_cols_;  // sorted
+  struct EditRequest {
+    int col = -1, row = -1;
+    int64_t seq = 0;  // a new number per request, so that the display takes each once
+  } edit_request_;
   std::vector<std::vector<std::string>> cells_;
 };
 

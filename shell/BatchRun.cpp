@@ -182,6 +182,7 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
         // The result, after everything the run logged, as one more line of the menu log.
         Guarded("TfrmMain.VODOveStart.Ergebnis", [&] {
           last_result_ = recorder.Result(aborted, generator->SetCount());
+          last_result_->downloads = OfferedFiles(*last_result_, generator->Downloads());
           generator->MenuLog_Append_VODOVE(ResultLine(*last_result_));
         });
       });

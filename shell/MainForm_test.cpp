@@ -245,6 +245,42 @@ TEST_F(MainFormTest, EveryRunEndsWithItsResultInTheWindow) {
   EXPECT_THAT(MenuTexts(h).back(), IsResultLine("fertig mit Warnungen", 2, 6, 1, 0));
 }
 
+TEST_F(MainFormTest, FilesTheRunOffersAndWroteBecomeDownloadLinks) {
+  struct Case {
+    const char* what;
+    Lines config;
+    Lines links;  // caption (the file's name), offered path
+  } cases[] = {
+      {"offered: the files written safely, not the file written beside",
+       {"DATEIEN=2", "ANBIETEN=J"},
+       {"testgen-1.txt " + (data / "testgen-1.txt").string(),
+        "testgen-2.txt " + (data / "testgen-2.txt").string()}},
+      {"nothing offered", {"DATEIEN=2"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Configs().Save(GeneratorAt("MDEDAUDE"), "", c.config);
+    h.Configs().Save(SelectionAt(false), "", {"MDEDAUDE=1"});
+    TfrmMain m({});
+    m.Show();
+    Lines links;
+    bool shown = false;
+    d.Then([&] { d.Send(m, "btnsMenuExp", "click", 1); });
+    d.Then([&] {
+       auto* dialog = dynamic_cast<TfrmErgebnis*>(app.TopForm());
+       ASSERT_NE(dialog, nullptr);
+       shown = dialog->pnlHerunterladen.Visible();
+       for (const auto& link : dialog->lnkDateien) {
+         const std::optional<platform::TDownload> offered = platform::Downloads().Find(link->Id());
+         links.push_back(link->Caption() + " " + (offered ? offered->path.string() : "?"));
+       }
+       d.Click(*dialog, "btnOk");
+     }).Run();
+    EXPECT_EQ(links, c.links);
+    EXPECT_EQ(shown, !c.links.empty());
+  }
+}
+
 TEST_F(MainFormTest, EveryControlOfTheShellsWindowsHasAText) {
   using platform::testing::UncaptionedControls;
   h.Configs().Save(SelectionAt(false), "", {"WEBSHOP=1", "MDEDAUDE=1"});
@@ -255,6 +291,7 @@ TEST_F(MainFormTest, EveryControlOfTheShellsWindowsHasAText) {
   EXPECT_THAT(UncaptionedControls(m.ProgressDialog), IsEmpty());
   RunResult result;
   result.notes = {{host::LogLevel::Warning, "op", "text"}};
+  result.downloads = {data / "testgen-1.txt"};
   EXPECT_THAT(UncaptionedControls(TfrmErgebnis("MDE Daude", result)), IsEmpty());
   EXPECT_THAT(UncaptionedControls(platform::TPeriodForm()), IsEmpty());
   EXPECT_THAT(UncaptionedControls(platform::TVersionForm("P", "1")), IsEmpty());

@@ -1,5 +1,6 @@
 #include "shell/RunResult.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <regex>
@@ -115,6 +116,17 @@ std::string TerminalSummary(std::string_view generator, const RunResult& r) {
 }
 
 // ---- the recording services ----
+
+std::vector<std::filesystem::path> OfferedFiles(const RunResult& result,
+                                                const std::vector<std::filesystem::path>& offered) {
+  std::vector<std::filesystem::path> out;
+  for (const std::filesystem::path& f : offered) {
+    const bool written = std::any_of(result.files.begin(), result.files.end(),
+                                     [&](const RunFile& w) { return w.path == f; });
+    if (written && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+  }
+  return out;
+}
 
 class RunRecorder::Errors_ : public host::ErrorLog {
  public:

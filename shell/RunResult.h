@@ -51,12 +51,20 @@ struct RunResult {
   RunStatus status = RunStatus::kDone;
   std::chrono::milliseconds duration{0};
   std::vector<RunFile> files;
+  // The files among them that the generator hands to the user: the window offers them for
+  // download.
+  std::vector<std::filesystem::path> downloads;
   std::vector<RunNote> notes;  // in the order they were logged
   int64_t records = 0;
 
   int Warnings() const;
   int Errors() const;
 };
+
+// The files a generator offered for download that the run wrote and left in place (among
+// result.files), each once, in the order offered: nothing else is ever served.
+std::vector<std::filesystem::path> OfferedFiles(const RunResult& result,
+                                                const std::vector<std::filesystem::path>& offered);
 
 // "Warnung" or "Fehler" (the level's name as the suite's users read it).
 const char* LevelText(host::LogLevel level);

@@ -55,6 +55,15 @@ TfrmErgebnis::TfrmErgebnis(const std::string& generator, const RunResult& result
   grdDateien.SetVisible(!result.files.empty());
   lblKeineDateien.SetVisible(result.files.empty());
 
+  for (size_t i = 0; i < result.downloads.size(); ++i) {
+    auto link = std::make_unique<platform::TDownloadLink>(&pnlHerunterladen,
+                                                          "lnkDatei" + std::to_string(i + 1));
+    link->SetFile(result.downloads[i]);
+    link->SetHint(result.downloads[i].string());
+    lnkDateien.push_back(std::move(link));
+  }
+  pnlHerunterladen.SetVisible(!lnkDateien.empty());
+
   grdMeldungen.SetFixedRows(1);
   grdMeldungen.SetSize(3, static_cast<int>(result.notes.size()) + 1);
   grdMeldungen.SetCell(0, 0, "Art");

@@ -1,7 +1,10 @@
 #include "shell/WebDisplay.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Downloads.h"
 #include "platform/Text.h"
 #include "shell/WebAssets.h"
 
@@ -97,6 +101,33 @@ bool ParseEvent(const std::string& body, platform::TUiMessage& m, EventOrigin& o
   }
   if (j.contains("value")) m.value = j["value"];
   return m.form > 0 && !m.event.empty() && m.event.size() <= 32 && m.control.size() <= 128;
+}
+
+// The Content-Disposition of a download: an ASCII name for every browser, and the file's own
+// name percent-encoded (RFC 6266) for those that read it.
+std::string Disposition(const std::string& file_name) {
+  std::string encoded;
+  static const char* digits = "0123456789ABCDEF";
+  for (const char ch : file_name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+        c == '-' || c == '_') {
+      encoded += ch;
+    } else {
+      encoded += '%';
+      encoded += digits[c >> 4];
+      encoded += digits[c & 15];
+    }
+  }
+  return "attachment; filename=\"" + platform::AsciiFileName(file_name) + "\"; filename*=UTF-8''" +
+         encoded;
+}
+
+const char* DownloadType(const std::filesystem::path& file) {
+  if (Lower(file.extension().string()) == ".xlsx") {
+    return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+  }
+  return "application/octet-stream";
 }
 
 }  // namespace
@@ -249,6 +280,36 @@ struct WebDisplay::Impl {
     res.set_content(std::string(WebAsset(name)), type);
   }
 
+  // A file the program offered (platform/Downloads.h), by its id; nothing else is served.
+  void Download(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<platform::TDownload> d =
+        req.matches.size() > 1 ? platform::Downloads().Find(req.matches[1].str()) : std::nullopt;
+    if (!d) {
+      Refuse(res, 404, "Keine solche Datei");
+      return;
+    }
+    const int fd = ::open(d->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      Refuse(res, 410, "Die Datei ist nicht mehr da");
+      return;
+    }
+    NoStore(res);
+    res.set_header("Content-Disposition", Disposition(d->file_name));
+    // Read while sending, in pieces; the descriptor is closed when the answer ends either way.
+    res.set_content_provider(
+        static_cast<size_t>(st.st_size), DownloadType(d->path),
+        [fd](size_t offset, size_t length, httplib::DataSink& sink) {
+          char buffer[64 * 1024];
+          const ssize_t n =
+              ::pread(fd, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
+          if (n <= 0) return false;  // the file shrank or became unreadable: the answer ends
+          return sink.write(buffer, static_cast<size_t>(n));
+        },
+        [fd](bool) { ::close(fd); });
+  }
+
   void State(const httplib::Request& req, httplib::Response& res) {
     int64_t since = -1;
     if (req.has_param("since")) {
@@ -340,6 +401,8 @@ bool WebDisplay::Start(std::string& error) {
   s.Get("/app.css", [&d](const httplib::Request&, httplib::Response& res) {
     d.Asset("app.css", "text/css; charset=utf-8", res);
   });
+  s.Get(R"(/download/([0-9a-f]{32}))",
+        [&d](const httplib::Request& req, httplib::Response& res) { d.Download(req, res); });
   s.Get("/state", [&d](const httplib::Request& req, httplib::Response& res) { d.State(req, res); });
   s.Post("/event", [&d](const httplib::Request& req, httplib::Response& res,
                         const httplib::ContentReader& content) { d.Event(req, res, content); });

@@ -5,7 +5,8 @@
 // Access: the server listens on 127.0.0.1 unless VELA_HTTP_ADDRESS names another address; every
 // request needs the random token of the printed address (query "token" or header
 // "X-Vela-Token"); requests whose Host is not the server's own address are refused (against DNS
-// rebinding), and so are POSTs from a foreign Origin; nothing changes state through GET.
+// rebinding), and so are POSTs from a foreign Origin; nothing changes state through GET. Files
+// are served only as the program offered them, by id (GET /download/<id>, platform/Downloads.h).
 //
 // Load: the server bounds what one client can hold (shell/BoundedServer.h); at most max_polls
 // long polls wait at a time, and a further one answers the oldest at once with the current

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/Controls.h"
+#include "platform/Downloads.h"
 #include "platform/Forms.h"
 
 namespace vela::shell {
@@ -34,6 +38,28 @@ class WebDisplayTest : public ::testing::Test {
     return c.Post("/event", headers, body, type);
   }
   std::string Host() { return "127.0.0.1:" + std::to_string(display.Port()); }
+  // The status line and headers of a GET as they come over the wire.
+  std::string RawHead(const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(display.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      const std::string req =
+          "GET " + path + " HTTP/1.1\r\nHost: " + Host() + "\r\nConnection: close\r\n\r\n";
+      if (::write(fd, req.data(), req.size()) == static_cast<ssize_t>(req.size())) {
+        char buf[4096];
+        ssize_t n = 0;
+        while (got.find("\r\n\r\n") == std::string::npos && (n = ::read(fd, buf, sizeof buf)) > 0) {
+          got.append(buf, static_cast<size_t>(n));
+        }
+      }
+    }
+    ::close(fd);
+    return got.substr(0, got.find("\r\n\r\n") + 2);
+  }
   std::string ClickBody() {
     return "{\"form\":" + std::to_string(form.Id()) + ",\"control\":\"btn\",\"event\":\"click\"}";
   }
@@ -207,6 +233,70 @@ class IdleConnection {
   int fd_;
   bool connected_ = false;
 };
+
+TEST_F(WebDisplayTest, OfferedFilesAreServedByIdBehindTheToken) {
+  ASSERT_TRUE(started);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("webdisplay-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "Größe \"1\".xlsx";
+  std::string bytes(200 * 1024, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+  }
+  std::ofstream(folder / "geheim.txt") << "nicht angeboten";
+  const std::string id = platform::Downloads().Offer(file);
+
+  httplib::Result r = Get("/download/" + id + "?token=geheim");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(r->body == bytes) << r->body.size();
+  EXPECT_EQ(r->get_header_value("Content-Type"),
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  // The header as sent (the client library decodes percent-encoded header values).
+  EXPECT_NE(RawHead("/download/" + id + "?token=geheim")
+                .find("\r\nContent-Disposition: attachment; filename=\"Gr____e__1_.xlsx\"; "
+                      "filename*=UTF-8''Gr%C3%B6%C3%9Fe%20%221%22.xlsx\r\n"),
+            std::string::npos);
+  EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+
+  struct Case {
+    const char* what;
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"by header", "/download/" + id, {{"X-Vela-Token", "geheim"}}, 200},
+      {"without token", "/download/" + id, {}, 403},
+      {"foreign host", "/download/" + id + "?token=geheim", {{"Host", "evil.example:1"}}, 403},
+      {"an id never given out", "/download/" + std::string(32, 'a') + "?token=geheim", {}, 404},
+      {"a path instead of an id",
+       "/download/" + (folder / "geheim.txt").string() + "?token=geheim",
+       {},
+       404},
+      {"a name instead of an id", "/download/geheim.txt?token=geheim", {}, 404},
+      {"upper-case id", "/download/" + std::string(32, 'A') + "?token=geheim", {}, 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Result got = Get(c.path, c.headers);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, c.status);
+    EXPECT_EQ(got->body.find("nicht angeboten"), std::string::npos);
+  }
+
+  // A file removed since it was offered is gone, and a link put in its place is not followed.
+  std::filesystem::remove(file);
+  EXPECT_EQ(Get("/download/" + id + "?token=geheim")->status, 410);
+  std::filesystem::create_symlink(folder / "geheim.txt", file);
+  httplib::Result link = Get("/download/" + id + "?token=geheim");
+  EXPECT_EQ(link->status, 410);
+  EXPECT_EQ(link->body.find("nicht angeboten"), std::string::npos);
+  std::filesystem::remove_all(folder);
+}
 
 TEST(WebDisplayLimitsTest, AFullServerPushesOutTheOldestConnectionThatSentNothing) {
   platform::TApplication app;

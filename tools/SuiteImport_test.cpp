@@ -128,6 +128,38 @@ TEST(SuiteImport, ExampleFileImportsAndReadsBackInKeyOrder) {
   // The suite's services see the imported program context at once.
   EXPECT_EQ(suite.host().Context().ContextText(), "VELA");
   EXPECT_EQ(suite.host().Context().Title(), "Muster Schuh GmbH");
+  EXPECT_EQ(suite.host().Context().Data().short_date_format, "dd.mm.yyyy");
+
+  // The families of the limit planning, the mobile apps, the staff planning and the web-shop
+  // item, each read back whole.
+  const std::pair<const char*, size_t> families[] = {
+      {"seasons", 3},
+      {"goods_group_assignments", 3},
+      {"stock_movements", 2},
+      {"currency_rates", 1},
+      {"foreign_numbers", 2},
+      {"tills", 3},
+      {"working_time_journal", 2},
+      {"variants", 2},
+      {"remarks", 2},
+      {"size_conversions", 2},
+      {"alternative_numbers", 1},
+      {"article_relations", 2},
+      {"gtin_assignments", 1},
+      {"sku_codes", 1},
+      {"asins", 1},
+      {"price_history", 1},
+      {"delivery_schedules", 2},
+      {"goods_group_attributes", 1},
+  };
+  for (const auto& [family, records] : families) {
+    SCOPED_TRACE(family);
+    size_t read = 0;
+    suite.host().Admin().ReadFamily(family, [&](std::span<const host::FieldValue>) { ++read; });
+    EXPECT_EQ(read, records);
+  }
+  EXPECT_EQ(FieldOf(suite.host(), "seasons", "type"),
+            (std::vector<std::string>{"F/S", "H/W", "?"}));
 }
 
 TEST(SuiteImport, RelativeFolderPathsAreResolvedAgainstTheFilesFolder) {

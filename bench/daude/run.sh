@@ -26,12 +26,7 @@ runs="${DAUDE_BENCH_RUNS:-3}"
 work=$(mktemp -d /tmp/daude-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Seconds and peak kilobytes from the report of /usr/bin/time -v.
-wall() { awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
-  for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$1"; }
-rss() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
-# The best of several runs, so that a busy moment of the machine does not decide.
-best() { sort -g | head -1; }
+. "$here/../lib.sh"  # wall, rss, best
 
 printf '%-9s %-9s %-10s %-10s %-6s %-11s %-11s\n' articles exported export_s sqlite3_s ratio \
   export_kb sqlite3_kb

@@ -26,10 +26,7 @@ today=2026-03-01
 work=$(mktemp -d /tmp/zuvezez-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-wall() { awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
-  for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$1"; }
-rss() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
-best() { sort -g | head -1; }
+. "$here/../lib.sh"  # wall, rss, best
 day() { date -d "$today $1 days" +%Y-%m-%d; }
 
 printf '%-8s %-10s %-8s %-9s %-10s %-10s %-6s %-10s %-10s\n' articles lines returns rows \

@@ -44,6 +44,7 @@ void TTestGen::Config_Load(std::string_view name) {
     if (strConfig.Has("DATEIEN")) FDateien = std::stoi(strConfig.Value("DATEIEN"));
     FWarnung = strConfig.Value("WARNUNG");
     FProtokoll = strConfig.Value("PROTOKOLL") == "J";
+    FAnbieten = strConfig.Value("ANBIETEN") == "J";
     FListe = strConfig.ReadList("LISTE");
   });
 }
@@ -59,6 +60,7 @@ void TTestGen::Config_Save(std::string_view name) {
     if (FDateien > 0) strConfig.Add("DATEIEN", std::to_string(FDateien));
     if (!FWarnung.empty()) strConfig.Add("WARNUNG", FWarnung);
     if (FProtokoll) strConfig.Add("PROTOKOLL", "J");
+    if (FAnbieten) strConfig.Add("ANBIETEN", "J");
     strConfig.WriteList("LISTE", FListe);
     TVODOveerator::Config_Save(name);
   });
@@ -102,6 +104,7 @@ void TTestGen::Verarbeiten() {
     info << "batch=" << (BatchMode() ? 1 : 0) << "\nuser=" << FCfgUsername << "\nvon=" << von_
          << "\nbis=" << bis_ << "\npfad=" << pfad_ << "\nliste=" << FListe.size() << "\n";
   }
+  if (FAnbieten) OfferDownload(folder / "lauf-info.txt");
   if (FProtokoll) {
     FLogFile =
         std::make_unique<host::RunLogFile>(host::Current().FileSys().Folder("LOG") / "testgen.log");
@@ -122,6 +125,7 @@ void TTestGen::Verarbeiten() {
       FCurFileCount = f + 1;
     }
     SetFileName(out);
+    if (FAnbieten) OfferDownload(out);
     if (FLogFile) FLogFile->Line("Schreibe " + out.string());
     if (FDateien > 0) {
       // Several files are written the way exports write theirs: complete or not at all.

@@ -5,8 +5,9 @@
 // the file service's safe write, and counts them (FileCount, CurFileCount). WARNUNG=text logs that
 // text as a warning of the run; PROTOKOLL=J keeps a run log, LOG/testgen.log, with a block per run
 // and a line per file. It also writes "lauf-info.txt" (batch flag, configuration user,
-// period and export path the run received), which a cancel does not remove. Registered as the
-// exporter of kind 0 and the importer of kind 57.
+// period and export path the run received), which a cancel does not remove. ANBIETEN=J offers
+// every file it writes for download, "lauf-info.txt" too (the run's result keeps only what the
+// run wrote safely). Registered as the exporter of kind 0 and the importer of kind 57.
 #pragma once
 
 #include <string>
@@ -30,6 +31,7 @@ class TTestGen : public framework::TVODOveerator {
   int FDateien = 0;
   std::string FWarnung;
   bool FProtokoll = false;
+  bool FAnbieten = false;
   std::vector<std::string> FListe;
 
   // What the tests observe and steer.

@@ -515,6 +515,8 @@ void TQuotaplan::Quotaplan_Tabelle_Speichern_Oeffnen() {
                           (TdmQuotaplan::Final_Dateinamen_Festlegen(FSaison) + ".xlsx");
     FArbeitsmappe->SaveNew(ziel);
     FErgebnisdatei = ziel;
+    // In the window the run's result offers the workbook for download.
+    OfferDownload(ziel);
     host::Current().Errors().Add(host::LogLevel::Info,
                                  "TQuotaplan.Quotaplan_Tabelle_Speichern_Oeffnen", "",
                                  "Die Arbeitsmappe ist gespeichert: " + ziel.string());

@@ -3,7 +3,8 @@
 // planning workbook: the sheet "Limitplanung" with the company figures and one column per plan
 // group, and per plan group a sheet "Analyse " + its name with the supplier analysis. The workbook
 // is saved as a new file "Quotaplan_<type><year>_<yyyymmdd>_<hhnnss>.xlsx" in the export folder;
-// a batch run names it on standard output and in an info entry of the error log.
+// a batch run names it on standard output and in an info entry of the error log, the window's
+// result of the run offers it for download.
 //
 //   datenexport -N:QUOTAPLAN -L:<user>
 //

@@ -151,7 +151,10 @@ void TfrmQuotaplan::FormCreate() {
   btnExportPfad.SetHint("Verzeichnis wählen");
   btnSaison.SetHint("Saison wählen");
   btnLog.SetHint("Log-Datei wählen");
+  // Number and name come from the group selection; the four figures are typed.
   vtWG.SetEditable(true);
+  vtWG.SetColumnEditable(kNr, false);
+  vtWG.SetColumnEditable(kBez, false);
   vtWG.SetSize(6, 1);
   const char* koepfe[] = {"WG-Nr.",   "WG-Bezeichnung", "Anteil Std.ware in €",
                           "LBV in %", "VOL in %",       "SG"};
@@ -182,6 +185,7 @@ void TfrmQuotaplan::FormCreate() {
     const int r = vtWG.Row();
     vtWGEdit(-1, r, "");
   };
+  vtWG.OnHeaderClick = [this](int col) { vtWGHeaderClick(col); };
   btnLog.OnClick = [this] { btnLogClick(); };
   chbLog.OnClick = [this] { Schalter(); };
   rbtnAlleFilialen.OnClick = [this] { Schalter(); };
@@ -404,6 +408,13 @@ void TfrmQuotaplan::Schalter() {
 void TfrmQuotaplan::Markieren(bool umkehren) {
   for (size_t i = 0; i < clbFilialen.Count(); ++i)
     clbFilialen.SetChecked(i, umkehren ? !clbFilialen.Checked(i) : true);
+}
+
+void TfrmQuotaplan::vtWGHeaderClick(int col) {
+  Guarded("TfrmQuotaplan.vtWGHeaderClick", [&] {
+    const int r = vtWG.Row();
+    if (r >= 1 && r < vtWG.RowCount()) vtWG.EditCell(col, r);
+  });
 }
 
 void TfrmQuotaplan::vtWGEdit(int, int row, const std::string&) {

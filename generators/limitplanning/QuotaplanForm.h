@@ -147,6 +147,9 @@ class TfrmQuotaplan : public platform::TForm {
   void Verschieben(int richtung);  // -1 up, +1 down
   void btnLogClick();
   void vtWGEdit(int col, int row, const std::string& value);
+  // A click on a column's header starts editing the focused row in that column (the four
+  // figures; number and name are not typed).
+  void vtWGHeaderClick(int col);
   void Markieren(bool umkehren);
   void Schalter();
 

@@ -149,6 +149,25 @@ TEST_F(QuotaplanFormTest, GridAndOk) {
   f.vtWG.Dispatch("edit", {{"row", 1}, {"col", 2}, {"value", "1500"}});
   f.vtWG.Dispatch("edit", {{"row", 1}, {"col", 3}, {"value", "12,5"}});
 
+  // Number and name are not typed; a click on a figure's header edits the focused row there.
+  auto bearbeitet = [&] {
+    platform::Json state;
+    f.vtWG.Serialize(state);
+    return state.value("editCell", platform::Json());
+  };
+  f.vtWG.Dispatch("edit", {{"row", 2}, {"col", 0}, {"value", "7"}});
+  f.vtWG.Dispatch("edit", {{"row", 2}, {"col", 1}, {"value", "Kinder"}});
+  EXPECT_THAT(Spalte(f, 0), ElementsAre("1", "2"));
+  EXPECT_THAT(Spalte(f, 1), ElementsAre("DamenSchuhe", "Herren"));
+  f.vtWG.SetRow(-1);
+  f.vtWG.Dispatch("header", 3);  // no focused row
+  EXPECT_TRUE(bearbeitet().is_null());
+  f.vtWG.SetRow(2);
+  f.vtWG.Dispatch("header", 1);  // the name
+  EXPECT_TRUE(bearbeitet().is_null());
+  f.vtWG.Dispatch("header", 4);
+  EXPECT_EQ(bearbeitet(), (platform::Json{{"col", 4}, {"row", 2}, {"seq", 1}}));
+
   // Search: "EIGEN"'s groups 1 (named, already a row), 2, and 3 (only deeper groups: "WG3").
   FormDriver d(app);
   d.Then([&] { d.Click(f, "btnWGSuchen"); })

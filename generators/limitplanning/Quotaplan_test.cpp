@@ -306,7 +306,7 @@ TEST_F(TQuotaplanTest, ExportFolderFaults) {
 }
 
 // A cancel during the walk: the workbook and the log hold what was summed, the first sheet says
-// the figures are incomplete, a warning says so too.
+// the figures are incomplete, a warning says so too; the workbook is still offered for download.
 TEST_F(TQuotaplanTest, CancelSavesWhatWasSummed) {
   const fs::path log = suite.dir() / "quotaplan.log";
   SetConfig(TQuotaplan::Class(), "PLAN",
@@ -320,6 +320,8 @@ TEST_F(TQuotaplanTest, CancelSavesWhatWasSummed) {
   EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark),
               Contains(AllOf(LoggedUnder("TQuotaplan.Verarbeiten"), HasSubstr("unvollständig"))));
   ASSERT_EQ(FileNames(Export()).size(), 1u);
+  // The window's result offers the incomplete workbook for download as well.
+  EXPECT_THAT(g.Downloads(), ElementsAre(Export() / FileNames(Export())[0]));
   const std::string zellen = Zellen(Export() / FileNames(Export())[0]);
   EXPECT_THAT(zellen, HasSubstr("E1|s|Unvollständig: der Lauf wurde abgebrochen.|General"));
   EXPECT_THAT(zellen, HasSubstr("C4|n|0.0|#,##0.00"));

@@ -10,6 +10,7 @@
   let openMenu = null;
   let lastListClick = { key: null, index: -1, time: 0 };
   const focusRequested = new Map();
+  const editRequested = new Map();
   let topFormId = null;
   let ended = false;
 
@@ -145,6 +146,15 @@
     panel: (c, f) => container(c, f, 'panel'),
     tabsheet: (c, f) => container(c, f, 'panel'),
     label: (c) => el('div', 'label', c.caption || ''),
+    // A file the program offers: the display serves it by its id, behind the page's token.
+    download(c) {
+      const a = el('a', 'download', c.caption || c.fileName || '');
+      if (c.download) {
+        a.href = 'download/' + encodeURIComponent(c.download) + '?token=' + encodeURIComponent(token);
+        a.download = c.fileName || '';
+      }
+      return a;
+    },
     button(c, f) {
       const b = el('button', c.default ? 'default' : '', c.caption || c.hint || '');
       b.type = 'button';
@@ -323,13 +333,20 @@
     },
     grid(c, f) {
       const t = el('table', 'grid');
+      const readOnly = new Set(c.readOnlyCols || []);
       (c.cells || []).forEach((row, r) => {
         const tr = el('tr', r === c.row ? 'selected' : '');
         row.forEach((text, col) => {
           const fixed = r < (c.fixedRows || 0);
           const td = el(fixed ? 'th' : 'td', null, text);
           td.dataset.col = col;
-          if (!fixed && c.editable) {
+          if (fixed) {
+            // A click on a column's header is the grid's own event (editing starts there).
+            td.onclick = (ev) => {
+              ev.stopPropagation();
+              send(f.id, c.name, 'header', col);
+            };
+          } else if (c.editable && !readOnly.has(col)) {
             td.contentEditable = 'true';
             td.onblur = () => {
               if (td.textContent !== text) send(f.id, c.name, 'edit', { row: r, col, value: td.textContent });
@@ -341,6 +358,7 @@
         tr.onclick = () => send(f.id, c.name, 'select', r);
         t.append(tr);
       });
+      if (c.editCell) t.editCell = c.editCell;
       return t;
     },
     progressbar(c) {
@@ -543,6 +561,21 @@
         const target = root.querySelector('[data-key="' + CSS.escape(f.id + '/' + f.focus) + '"]');
         if (target) target.focus();
       }
+    }
+    // A grid that asks for a cell to be edited gets it focused with its text selected, once per
+    // request.
+    for (const t of root.querySelectorAll('table.grid')) {
+      const req = t.editCell;
+      if (!req || editRequested.get(t.dataset.key) === req.seq) continue;
+      editRequested.set(t.dataset.key, req.seq);
+      const cell = t.querySelector('tr[data-row="' + req.row + '"] td[data-col="' + req.col + '"]');
+      if (!cell || cell.contentEditable !== 'true') continue;
+      cell.focus();
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      const sel = window.getSelection();
+      sel.removeAllRanges();
+      sel.addRange(range);
     }
     // A window that has just opened takes the focus (unless it asked for a control itself).
     const topElement = topFormElement();

@@ -2,15 +2,15 @@
 // suite of the C++ tests, driven through Debian's Chromium. The season comes from the season
 // dialog, the plan groups from the "EIGEN" selection, LBV is typed into the grid, the branches are
 // checked, the settings are saved, and the export runs from its button: the workbook is written
-// into the export folder and named in the run's result.
+// into the export folder, named in the run's result, and its link there downloads it.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  clickControl, control, fillControl, openRunner, openSettings, requireEnv, runFromButton,
-  setChecked, waitForFormGone, waitForValue,
+  clickControl, closeRunResult, control, fillControl, openRunner, openSettings, readRunResult,
+  requireEnv, setChecked, waitForFormGone, waitForValue,
 } from '../../../shell/web/testing/helpers.mjs';
 
 test('limit-planning settings from the selection dialog, then a run from its button', { timeout: 300000 }, async (t) => {
@@ -57,6 +57,20 @@ test('limit-planning settings from the selection dialog, then a run from its but
     await lbv.evaluate((td) => { td.textContent = '12,5'; });
     await lbv.evaluate((td) => td.blur());
     await grid.locator('tr[data-row="1"] td[data-col="3"]', { hasText: '12,5' }).waitFor();
+    // VOL 5 for Herren: the row focused, a click on the column's header starts editing its cell
+    // with the text selected, typing replaces it. The name is not typed.
+    assert.equal(await grid.locator('tr[data-row="2"] td[data-col="1"]').getAttribute('contenteditable'), null);
+    await grid.locator('tr[data-row="2"] td[data-col="0"]').click();
+    await grid.locator('tr[data-row="2"].selected').waitFor();
+    await grid.locator('th', { hasText: 'VOL in %' }).click();
+    await page.waitForFunction(() => {
+      const a = document.activeElement;
+      return a && a.dataset.col === '4' && a.closest('tr').dataset.row === '2' &&
+        String(window.getSelection()) === a.textContent;
+    });
+    await page.keyboard.type('5');
+    await page.keyboard.press('Tab');
+    await grid.locator('tr[data-row="2"] td[data-col="4"]', { hasText: '5,0' }).waitFor();
     await s.screenshot('quotaplan-einstellungen');
 
     await control(page, F, 'pcMain').locator('.tabs button').filter({ hasText: 'Filialen' }).click();
@@ -72,19 +86,29 @@ test('limit-planning settings from the selection dialog, then a run from its but
     await waitForFormGone(page, 'frmEinstEingabe');
     const stored = s.suite(['config', 'show', 'QUOTAPLAN', '']);
     for (const line of ['SAISON=H/W 2025', 'FILIALWAHL=SELFILS', 'FILIALE=1|2',
-      'WARENGRUPPEN=1|Damen|0,00|12,5|0,0|0#2|Herren|0,00|0,0|0,0|0', 'EXPORTPFAD=' + exportDir]) {
+      'WARENGRUPPEN=1|Damen|0,00|12,5|0,0|0#2|Herren|0,00|0,0|5,0|0', 'EXPORTPFAD=' + exportDir]) {
       assert.match(stored, new RegExp('^' + line.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '$', 'm'));
     }
   });
 
-  await s.step('the export runs from its button and writes the workbook', async () => {
-    await runFromButton(s, 'Limitplanung');
-    assert.match(s.lastResult.status, /^fertig/);
+  await s.step('the export runs from its button, writes the workbook and offers it', async () => {
+    await page.locator('button.generator:visible', { hasText: 'Limitplanung' }).click();
+    const result = await readRunResult(page);
+    assert.match(result.status, /^fertig/);
     const files = fs.readdirSync(exportDir);
     assert.equal(files.length, 1, files.join(', '));
     assert.match(files[0], /^Quotaplan_HW2025_\d{8}_\d{6}\.xlsx$/);
-    assert.ok(s.lastResult.files.some(([p]) => p === path.join(exportDir, files[0])),
-      JSON.stringify(s.lastResult.files));
+    const workbook = path.join(exportDir, files[0]);
+    assert.ok(result.files.some(([p]) => p === workbook), JSON.stringify(result.files));
+    // The result's link downloads exactly the file on disk, under its own name.
+    const link = control(page, 'frmErgebnis', 'lnkDatei1');
+    assert.equal(await link.textContent(), files[0]);
+    const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+    assert.equal(download.suggestedFilename(), files[0]);
+    const saved = path.join(s.home, 'heruntergeladen.xlsx');
+    await download.saveAs(saved);
+    assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(workbook)), 'downloaded bytes differ');
+    await closeRunResult(page);
   });
 
   await s.step('ESC ends the program', async () => {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,11 @@ struct MailResult {
   std::string error;  // the cause, never holding a secret
   bool ok() const { return phase == kSent; }
 };
+
+// Sends a message through an account with the account's resolved secret: how a suite is given
+// its way of sending by the program that opens it.
+using MailSender =
+    std::function<MailResult(const MailAccount&, const MailMessage&, const std::string& secret)>;
 
 class MailService {
  public:

@@ -5,8 +5,6 @@
 //     SchreibeArtikelgruppen, Schreibe_Kataloge, Vorlauf_Hersteller_Ermitteln,
 //     Vorlauf_Herstellerdaten_Ausgeben, Katalogartikel_Exportieren, SchreibeBilder,
 //     SchreibeBilderLokal;
-//   validation and delivery: XSD_Validierung, Datei_Zippen, FTPUpload, SendMailMitAnhang,
-//     Bilderdienst_Einrichten;
 //   the document export: ErzeugeDaten_Belege.
 #include "generators/webshop/WebShop.h"
 
@@ -29,9 +27,6 @@ bool TWebShop::Vorlauf_Herstellerdaten_Ausgeben() {
   return true;
 }
 
-// The picture service of the article reader (connection, upload mode, log, progress).
-void TWebShop::Bilderdienst_Einrichten() {}
-
 // The catalogue articles after the normal ones, in "products".
 void TWebShop::Katalogartikel_Exportieren() {}
 
@@ -41,24 +36,8 @@ void TWebShop::SchreibeBilder(const TArtikelDaten&) {}
 // The picture files of an article that passed the difference check (directory medium).
 void TWebShop::SchreibeBilderLokal(const TArtikelDaten&) {}
 
-// The article document against the schema "webexport.xsd".
-void TWebShop::XSD_Validierung() {}
-
-// The article document packed into a ZIP archive ("ZIPARCHIVERSTELLEN").
-void TWebShop::Datei_Zippen() {}
-
 // The document export ("EXPORTBELEGDATA").
 void TWebShop::ErzeugeDaten_Belege() {}
-
-// The uploads of the FTP medium.
-void TWebShop::FTPUpload() {}
-
-// The article document by mail.
-void TWebShop::SendMailMitAnhang() {}
-
-bool TWebShop::XML_Datei_Validieren(const std::filesystem::path&) {
-  return true;
-}
 
 void TWebShop::Belegbuchungen_Uebernehmen() {}
 

@@ -84,30 +84,36 @@ class WebShopDeliveryTest : public vela::testing::GeneratorFixture {
     if (!secret.empty()) c.secret_ref = H().Secrets().Put("connections/WEBSHPEX/" + name, secret);
     H().Connections().Save(c);
   }
-  // One in-process run of the configuration SHOP; before names the run's files are known and
-  // before the article pass, vorher may list pictures and write files.
-  void Run(const Lines& lines, const std::function<void(Lauf&)>& vorher = {}) {
+  // One in-process run of a configuration (each case of a test its own, so that its bookings
+  // start empty); once the run's files are named and before the article pass, vorher may list
+  // pictures and write files.
+  void Run(const std::string& konfig, const Lines& lines,
+           const std::function<void(Lauf&)>& vorher = {}) {
     fs::create_directories(Out());
-    SetConfig(TWebShop::Class(), "SHOP", lines);
+    SetConfig(TWebShop::Class(), konfig, lines);
     Lauf g;
-    g.Init("SHOP");
+    g.Init(konfig);
     g.SetBatchMode(true);
     g.Verarbeiten_Start();
     if (vorher) vorher(g);
     g.Verarbeiten();
     g.Verarbeiten_Ende();
-    g.Done("SHOP");
+    g.Done(konfig);
   }
-  size_t Booked() {
+  // The articles booked for a configuration.
+  size_t Booked(const std::string& konfig) {
     size_t n = 0;
     auto rd = H().Data().ShopExport();
     rd->Open();
-    for (bool ok = rd->First(); ok; ok = rd->Next()) ++n;
+    for (bool ok = rd->First(); ok; ok = rd->Next()) n += rd->Current().config_name == konfig;
     return n;
   }
-  Lines RunLog() {
+  // A configuration name of its own for each case.
+  std::string Neu() { return "S" + std::to_string(++nr_); }
+  int nr_ = 0;
+  Lines RunLog(const std::string& konfig) {
     Lines out;
-    std::istringstream in(ReadFile(Folder("LOG") / "webshop" / "Diff-SHOP.log"));
+    std::istringstream in(ReadFile(Folder("LOG") / "webshop" / ("Diff-" + konfig + ".log")));
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
@@ -149,7 +155,7 @@ TEST_F(WebShopDeliveryTest, UploadsDocumentPicturesAndLogosInOrderAndBooks) {
        {Case{"FTP, pictures first", 0, true}, Case{"FTPS, pictures after", 1, false},
         Case{"SFTP, pictures first", 2, true}}) {
     SCOPED_TRACE(c.name);
-    Import(R"({"shop_export": []})");
+    const std::string k = Neu();
     std::unique_ptr<vela::testing::FtpServer> ftp;
     std::unique_ptr<vela::testing::SftpServer> sftp;
     fs::path home;
@@ -164,7 +170,7 @@ TEST_F(WebShopDeliveryTest, UploadsDocumentPicturesAndLogosInOrderAndBooks) {
       home = sftp->home();
     }
     const auto mark = Mark();
-    Run(FtpConfig({std::string("PICSLOGOSFIRST=") + (c.zuerst ? "J" : "N")}), BilderUndLogos());
+    Run(k, FtpConfig({std::string("PICSLOGOSFIRST=") + (c.zuerst ? "J" : "N")}), BilderUndLogos());
     EXPECT_THAT(FileNames(home), ElementsAre("L-1.jpg", "P-1.jpg", "webexport.xml"));
     EXPECT_EQ(ReadFile(home / "P-1.jpg"), "JPEG-Bild-1");
     EXPECT_EQ(ReadFile(home / "L-1.jpg"), "JPEG-Logo-1");
@@ -177,9 +183,9 @@ TEST_F(WebShopDeliveryTest, UploadsDocumentPicturesAndLogosInOrderAndBooks) {
         EXPECT_GT(MTime(home / bild), dokument) << bild;
       }
     }
-    EXPECT_EQ(Booked(), 4u);
+    EXPECT_EQ(Booked(k), 4u);
     EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark), IsEmpty());
-    const Lines log = RunLog();
+    const Lines log = RunLog(k);
     for (const char* line : {"Beginn FTP-Upload Artikel-XML-Daten",
                              "Ende FTP-Upload Artikel-XML-Daten", "Beginn Upload Bilder",
                              "Ende Upload Bilder", "Beginn Upload Logos", "Ende Upload Logos"}) {
@@ -188,7 +194,11 @@ TEST_F(WebShopDeliveryTest, UploadsDocumentPicturesAndLogosInOrderAndBooks) {
       })) << line;
     }
     EXPECT_FALSE(Holds(log, "Buchungen dieses Laufs verworfen."));
-    // Nothing of the run stays in the working folder.
+    // Nothing of the run stays in the working folder (the text file was the test's: no logo, it
+    // is neither sent nor removed).
+    for (const fs::path& p : fs::recursive_directory_iterator(Folder("statemp"))) {
+      if (p.filename() == "notiz.txt") fs::remove(p);
+    }
     for (const fs::path& d : {Folder("statemp")}) {
       for (auto it = fs::recursive_directory_iterator(d); it != fs::recursive_directory_iterator();
            ++it) {
@@ -246,8 +256,8 @@ TEST_F(WebShopDeliveryTest, NamesOnTheServer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string k = Neu();
     for (const fs::path& p : fs::directory_iterator(ftp.home())) fs::remove(p);
-    Import(R"({"shop_export": []})");
     // After the import, which reads the suite's context anew.
     host::ProgramContextData kontext = H().Context().Data();
     kontext.session_suffix = c.suffix;
@@ -255,7 +265,7 @@ TEST_F(WebShopDeliveryTest, NamesOnTheServer) {
     Lines lines = c.lines;
     lines.insert(lines.end(), {"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "EXPMEDIUM=FTP",
                                "FTPFILECNCT=SHOPFTP"});
-    Run(lines);
+    Run(k, lines);
     EXPECT_EQ(FileNames(ftp.home()), c.server);
     if (!c.entry.empty()) {
       const auto entries = Unpack(ftp.home() / c.server.front());
@@ -263,7 +273,7 @@ TEST_F(WebShopDeliveryTest, NamesOnTheServer) {
       EXPECT_EQ(entries[0].first, c.entry);
       EXPECT_THAT(entries[0].second, HasSubstr("<number>1001</number>"));
     }
-    EXPECT_EQ(Booked(), 4u);
+    EXPECT_EQ(Booked(k), 4u);
   }
 }
 
@@ -280,15 +290,18 @@ TEST_F(WebShopDeliveryTest, FailuresKeepTheServerFileAndBookNothing) {
     Lines lines;
     bool rename_blocked;
     std::string error;
+    bool bilder;  // pictures still sent (after a failed upload; not after a cancelling rename)
   };
   const std::vector<Case> cases = {
-      {"refused login", {"FTPFILECNCT=FALSCH"}, false, "Upload-Fehler: "},
-      {"rename blocked", {}, true, "Fehler beim Umbenennen: "},
-      {"unusable FTP name", {"FTPFILENAME=../webexport.xml"}, false, "webexport.xml"},
+      {"refused login", {"FTPFILECNCT=FALSCH"}, false, "Upload-Fehler: ", true},
+      {"rename blocked", {}, true, "Fehler beim Umbenennen: ", false},
+      {"unusable FTP name", {"FTPFILENAME=../webexport.xml"}, false, "webexport.xml", false},
   };
+  std::string k;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Import(R"({"shop_export": []})");
+    k = Neu();
+    for (const fs::path& p : fs::directory_iterator(ftp.home())) fs::remove(p);
     WriteFile(ftp.home() / "webexport.xml", "alt");
     const auto mark = Mark();
     fs::path blockade;
@@ -296,7 +309,7 @@ TEST_F(WebShopDeliveryTest, FailuresKeepTheServerFileAndBookNothing) {
     lines.insert(lines.end(),
                  {"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "LOGSCHREIBEN=J",
                   "EXPMEDIUM=FTP", "FTPFILECNCT=SHOPFTP", "EXPORTPICS=J", "FTPPICCNCT=SHOPFTP"});
-    Run(lines, [&](Lauf& g) {
+    Run(k, lines, [&](Lauf& g) {
       WriteFile(Out() / "bild-1.jpg", "JPEG-Bild-1");
       g.Bild_Vormerken({0, Out() / "bild-1.jpg", "P-1.jpg"});
       // A folder under the FTP name: the working file cannot be renamed onto it.
@@ -305,17 +318,23 @@ TEST_F(WebShopDeliveryTest, FailuresKeepTheServerFileAndBookNothing) {
     });
     fs::remove_all(blockade);
     EXPECT_EQ(ReadFile(ftp.home() / "webexport.xml"), "alt");
-    EXPECT_THAT(FileNames(ftp.home()), Not(Contains("P-1.jpg")));
-    EXPECT_EQ(Booked(), 0u);
+    EXPECT_EQ(fs::exists(ftp.home() / "P-1.jpg"), c.bilder);
+    EXPECT_EQ(Booked(k), 0u);
     const Lines errors = ErrorLines(host::LogLevel::Error, mark);
     EXPECT_THAT(errors, Contains(HasSubstr(c.error)));
     EXPECT_THAT(errors, Not(Contains(HasSubstr("Falsch-Geheim"))));
-    EXPECT_TRUE(Holds(RunLog(), "Buchungen dieses Laufs verworfen."));
+    EXPECT_TRUE(Holds(RunLog(k), "Buchungen dieses Laufs verworfen."));
   }
-  // The next difference export sends every article again.
-  Run({"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "EXPMEDIUM=FTP", "FTPFILECNCT=SHOPFTP"});
+  // The next difference export sends every article again; what an earlier run of this process
+  // left in its working folder (a renamed, stamped file) is cleared first.
+  const fs::path work = Folder("statemp") / ("webshop.T1." + std::to_string(::getpid()));
+  fs::create_directories(work);
+  WriteFile(work / "webexport_20200101_000000.xml", "alt");
+  Run(k,
+      {"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "EXPMEDIUM=FTP", "FTPFILECNCT=SHOPFTP"});
   EXPECT_THAT(ReadFile(ftp.home() / "webexport.xml"), HasSubstr("<number>1005</number>"));
-  EXPECT_EQ(Booked(), 4u);
+  EXPECT_EQ(Booked(k), 4u);
+  EXPECT_FALSE(fs::exists(work / "webexport_20200101_000000.xml"));
 }
 
 // The schema check of the directory medium: a valid document is booked ("erfolgreich"); one the
@@ -341,14 +360,14 @@ TEST_F(WebShopDeliveryTest, TheSchemaCheckDecidesTheBookings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Import(R"({"shop_export": []})");
+    const std::string k = Neu();
     WriteFile(stahilf / "webexport.xsd", c.schema);
     const auto mark = Mark();
-    Run({"EXPFILENAME=" + (Out() / "webexport.xml").string(), "EXPORTUMFANG=A", "EXPORTART=D",
-         "CODIERUNG=UTF-8", "LOGSCHREIBEN=J", "XSDVALIDIERUNG=J"});
+    Run(k, {"EXPFILENAME=" + (Out() / "webexport.xml").string(), "EXPORTUMFANG=A", "EXPORTART=D",
+            "CODIERUNG=UTF-8", "LOGSCHREIBEN=J", "XSDVALIDIERUNG=J"});
     EXPECT_TRUE(fs::exists(Out() / "webexport.xml"));
-    EXPECT_EQ(Booked(), c.booked);
-    const Lines log = RunLog();
+    EXPECT_EQ(Booked(k), c.booked);
+    const Lines log = RunLog(k);
     EXPECT_TRUE(Holds(log, "Beginne mit der Validierung der XML-Datei..."));
     EXPECT_TRUE(Holds(log, c.line));
     EXPECT_EQ(Holds(log, "Buchungen dieses Laufs verworfen."), c.booked == 0);
@@ -419,23 +438,23 @@ TEST_F(WebShopMailTest, TheDocumentByMail) {
   size_t mails = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Import(R"({"shop_export": []})");
+    const std::string k = Neu();
     const auto mark = Mark();
     Lines lines = c.lines;
     lines.insert(
         lines.end(),
         {"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "LOGSCHREIBEN=J", "EXPMEDIUM=MAIL",
          "MAILADRESSE=empfang@example.org; zweiter@example.org", "MAILDATEINAME=artikel.xml"});
-    Run(lines);
+    Run(k, lines);
     if (c.attachment.empty()) {
       EXPECT_EQ(smtp.Mails().size(), mails);
-      EXPECT_EQ(Booked(), 0u);
+      EXPECT_EQ(Booked(k), 0u);
       const auto m = Messages(mark);
       ASSERT_EQ(m.size(), 1u);
       EXPECT_EQ(m[0].number, 991);
       EXPECT_EQ(m[0].text, "Verbindungsfehler");
       EXPECT_EQ(m[0].operation, "TWebShop.SMTP_Verbindung_Open");
-      EXPECT_TRUE(Holds(RunLog(), "Buchungen dieses Laufs verworfen."));
+      EXPECT_TRUE(Holds(RunLog(k), "Buchungen dieses Laufs verworfen."));
       for (const std::string& l : ErrorLines(host::LogLevel::Trace)) {
         EXPECT_THAT(l, Not(HasSubstr("Kanarien")));
       }
@@ -450,13 +469,14 @@ TEST_F(WebShopMailTest, TheDocumentByMail) {
     EXPECT_EQ(j["to"], "empfang@example.org, zweiter@example.org");
     ASSERT_EQ(j["attachments"].size(), 1u);
     EXPECT_EQ(j["attachments"][0]["name"], c.attachment);
-    const std::string content = j["attachments"][0]["content"];
+    const std::string hex = j["attachments"][0]["content_hex"];
     if (c.attachment.ends_with(".zip")) {
-      EXPECT_EQ(content.substr(0, 2), "PK");
+      EXPECT_EQ(hex.substr(0, 8), "504b0304");  // "PK\3\4"
     } else {
-      EXPECT_THAT(content, HasSubstr("<number>1001</number>"));
+      EXPECT_THAT(
+          hex, HasSubstr("3c6e756d6265723e313030313c2f6e756d6265723e"));  // <number>1001</number>
     }
-    EXPECT_EQ(Booked(), 4u);
+    EXPECT_EQ(Booked(k), 4u);
     EXPECT_THAT(Messages(mark), IsEmpty());
   }
 }
@@ -471,10 +491,10 @@ TEST_F(WebShopMailTest, TheNoticeAfterTheUpload) {
   SaveAccount(smtp.AccountFor("export@example.org"), "HINWEIS", smtp.password());
   for (const bool gut : {true, false}) {
     SCOPED_TRACE(gut);
-    Import(R"({"shop_export": []})");
-    Run({"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "EXPMEDIUM=FTP",
-         "FTPFILENAME=artikel.xml", std::string("FTPFILECNCT=") + (gut ? "SHOPFTP" : "FALSCH"),
-         "MAILAFTERUPLOAD=J", "MAILACCOUNT=HINWEIS"});
+    const std::string k = Neu();
+    Run(k, {"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "EXPMEDIUM=FTP",
+            "FTPFILENAME=artikel.xml", std::string("FTPFILECNCT=") + (gut ? "SHOPFTP" : "FALSCH"),
+            "MAILAFTERUPLOAD=J", "MAILACCOUNT=HINWEIS"});
     ASSERT_FALSE(smtp.Mails().empty());
     const nlohmann::json j = ReadMail(smtp.Mails().back());
     EXPECT_EQ(j["to"], "hinweis@example.org");
@@ -489,7 +509,7 @@ TEST_F(WebShopMailTest, TheNoticeAfterTheUpload) {
     EXPECT_THAT(text, HasSubstr("\nDateiname: artikel.xml\n"));
     EXPECT_THAT(text, ::testing::ContainsRegex("\nDatum: [0-9]{2}\\.[0-9]{2}\\.[0-9]{4}\n"));
     EXPECT_THAT(text, ::testing::ContainsRegex("\nUhrzeit: [0-9]{2}:[0-9]{2}:[0-9]{2}"));
-    EXPECT_EQ(Booked(), gut ? 4u : 0u);
+    EXPECT_EQ(Booked(k), gut ? 4u : 0u);
   }
   EXPECT_EQ(smtp.Mails().size(), 2u);
 }

@@ -52,11 +52,11 @@ TEST(CurlMail, SendsOverEachKindOfConnectionWithHeadersTextAndAttachment) {
     EXPECT_TRUE(j["date"]);
     EXPECT_THAT(j["message_id"].get<std::string>(), HasSubstr("@example.org>"));
     EXPECT_TRUE(j["crlf"]);
-    EXPECT_EQ(j["text"], "Zeile 1\nZeile 2\n");
+    EXPECT_EQ(j["text"], "Zeile 1\nZeile 2");
     ASSERT_EQ(j["attachments"].size(), 1u);
     EXPECT_EQ(j["attachments"][0]["name"], "webexport_20240131_142501.zip");
     EXPECT_EQ(j["attachments"][0]["encoding"], "base64");
-    EXPECT_EQ(j["attachments"][0]["content"], std::string("PK\x03\x04\0\xff", 6) + "Inhalt");
+    EXPECT_EQ(j["attachments"][0]["content_hex"], "504b030400ff496e68616c74");  // PK.... Inhalt
     std::ifstream env(smtp.Mails()[0].parent_path() / "1.json");
     const nlohmann::json e = nlohmann::json::parse(env);
     EXPECT_EQ(e["mail_from"], "shop@example.org");

@@ -1,6 +1,6 @@
 """Reads a stored mail with Python's email package and prints what the tests compare, as JSON:
 the headers From, To, Subject, whether Date and Message-ID are there, the text, and each
-attachment's file name, transfer encoding and decoded content."""
+attachment's file name, transfer encoding and decoded content (in hexadecimal)."""
 import email
 import email.policy
 import json
@@ -18,7 +18,7 @@ for part in m.walk():
     if part.get_filename():
         out["attachments"].append({"name": part.get_filename(),
                                    "encoding": part["Content-Transfer-Encoding"],
-                                   "content": part.get_payload(decode=True).decode("latin-1")})
+                                   "content_hex": part.get_payload(decode=True).hex()})
     elif part.get_content_type() == "text/plain":
         out["text"] = part.get_content()
 print(json.dumps(out))

@@ -136,6 +136,7 @@ class WebShopDeliveryTest : public vela::testing::GeneratorFixture {
       WriteFile(bild, "JPEG-Bild-1");
       g.Bild_Vormerken({0, bild, "P-1.jpg"});
       g.Bild_Vormerken({0, bild, "P-1.jpg"});  // listed twice, sent once
+      g.Bild_Vormerken({77, {}, "P-77.jpg"});  // a suite picture with stored bytes only
       WriteFile(g.TmpLogoDir() / "L-1.jpg", "JPEG-Logo-1");
       WriteFile(g.TmpLogoDir() / "notiz.txt", "kein Logo");
     };
@@ -151,6 +152,9 @@ TEST_F(WebShopDeliveryTest, UploadsDocumentPicturesAndLogosInOrderAndBooks) {
     int server;  // 0 FTP, 1 FTPS, 2 SFTP
     bool zuerst;
   };
+  Import(R"({"article_pictures": [{"id": 77, "article_id": 1001, "seq": 1,
+                                     "file_name": "P-77.jpg"}]})");
+  H().Data().StorePictureData(77, "JPEG-gespeichert");
   for (const Case& c :
        {Case{"FTP, pictures first", 0, true}, Case{"FTPS, pictures after", 1, false},
         Case{"SFTP, pictures first", 2, true}}) {
@@ -171,12 +175,13 @@ TEST_F(WebShopDeliveryTest, UploadsDocumentPicturesAndLogosInOrderAndBooks) {
     }
     const auto mark = Mark();
     Run(k, FtpConfig({std::string("PICSLOGOSFIRST=") + (c.zuerst ? "J" : "N")}), BilderUndLogos());
-    EXPECT_THAT(FileNames(home), ElementsAre("L-1.jpg", "P-1.jpg", "webexport.xml"));
+    EXPECT_THAT(FileNames(home), ElementsAre("L-1.jpg", "P-1.jpg", "P-77.jpg", "webexport.xml"));
+    EXPECT_EQ(ReadFile(home / "P-77.jpg"), "JPEG-gespeichert");
     EXPECT_EQ(ReadFile(home / "P-1.jpg"), "JPEG-Bild-1");
     EXPECT_EQ(ReadFile(home / "L-1.jpg"), "JPEG-Logo-1");
     EXPECT_THAT(ReadFile(home / "webexport.xml"), HasSubstr("<number>1001</number>"));
     const int64_t dokument = MTime(home / "webexport.xml");
-    for (const char* bild : {"P-1.jpg", "L-1.jpg"}) {
+    for (const char* bild : {"P-1.jpg", "P-77.jpg", "L-1.jpg"}) {
       if (c.zuerst) {
         EXPECT_LT(MTime(home / bild), dokument) << bild;
       } else {

@@ -72,6 +72,12 @@ class Lauf : public TWebShop {
   using TWebShop::ArbeitsOrdner;
   using TWebShop::Bild_Vormerken;
   using TWebShop::TUploadBild;
+  // Called at each report of progress (the transfers report theirs through it).
+  std::function<void(Lauf&)> beim_fortschritt;
+  void DoProgress() override {
+    TWebShop::DoProgress();
+    if (beim_fortschritt) beim_fortschritt(*this);
+  }
 };
 
 class WebShopDeliveryTest : public vela::testing::GeneratorFixture {
@@ -340,6 +346,28 @@ TEST_F(WebShopDeliveryTest, FailuresKeepTheServerFileAndBookNothing) {
   EXPECT_THAT(ReadFile(ftp.home() / "webexport.xml"), HasSubstr("<number>1005</number>"));
   EXPECT_EQ(Booked(k), 4u);
   EXPECT_FALSE(fs::exists(work / "webexport_20200101_000000.xml"));
+}
+
+// The server goes away while the document is being sent: "Upload-Fehler", the old file on the
+// server stays as it was, nothing is booked.
+TEST_F(WebShopDeliveryTest, AServerLostDuringTheUploadKeepsTheOldFile) {
+  vela::testing::FtpServer ftp(vela::testing::FtpServer::kPlain);
+  SaveConnection(ftp.ConnectionFor(), "SHOPFTP", ftp.password());
+  WriteFile(ftp.home() / "webexport.xml", "alt");
+  const std::string k = Neu();
+  const auto mark = Mark();
+  Run(k,
+      {"EXPORTUMFANG=A", "EXPORTART=D", "CODIERUNG=UTF-8", "EXPMEDIUM=FTP", "FTPFILECNCT=SHOPFTP"},
+      [&](Lauf& g) {
+        int berichte = 0;
+        g.beim_fortschritt = [&ftp, berichte](Lauf& l) mutable {
+          // The upload's own reports come after the one that names the step.
+          if (l.CurrentFile() == "FTP-Upload Artikeldaten" && ++berichte == 3) ftp.process().Stop();
+        };
+      });
+  EXPECT_EQ(ReadFile(ftp.home() / "webexport.xml"), "alt");
+  EXPECT_EQ(Booked(k), 0u);
+  EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark), Contains(HasSubstr("Upload-Fehler: ")));
 }
 
 // The schema check of the directory medium: a valid document is booked ("erfolgreich"); one the

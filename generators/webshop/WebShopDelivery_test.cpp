@@ -159,7 +159,7 @@ TEST_F(WebShopDeliveryTest, UploadsDocumentPicturesAndLogosInOrderAndBooks) {
     bool zuerst;
   };
   Import(R"({"article_pictures": [{"id": 77, "article_id": 1001, "seq": 1,
-                                     "file_name": "P-77.jpg"}]})");
+                                     "file_name": "P-77.jpg", "image_file": "fehlt/P-77.jpg"}]})");
   H().Data().StorePictureData(77, "JPEG-gespeichert");
   for (const Case& c :
        {Case{"FTP, pictures first", 0, true}, Case{"FTPS, pictures after", 1, false},
@@ -361,8 +361,8 @@ TEST_F(WebShopDeliveryTest, AServerLostDuringTheUploadKeepsTheOldFile) {
       [&](Lauf& g) {
         int berichte = 0;
         g.beim_fortschritt = [&ftp, berichte](Lauf& l) mutable {
-          // The upload's own reports come after the one that names the step.
-          if (l.CurrentFile() == "FTP-Upload Artikeldaten" && ++berichte == 3) ftp.process().Stop();
+          // Stopped at the transfer's first report, after the one that names the step.
+          if (l.CurrentFile() == "FTP-Upload Artikeldaten" && ++berichte == 2) ftp.process().Stop();
         };
       });
   EXPECT_EQ(ReadFile(ftp.home() / "webexport.xml"), "alt");

@@ -68,13 +68,15 @@ std::optional<std::string> CheckMailAddress(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    const bool ok = alnum || (i < at ? std::string_view("!#$%&'*+-/=?^_`{|}~.").find(static_cast<char>(c)) !=
-                                           std::string_view::npos
-                                     : (c == '.' || c == '-' || c == '@'));
+    const bool ok =
+        alnum || (i < at ? std::string_view("!#$%&'*+-/=?^_`{|}~.").find(static_cast<char>(c)) !=
+                               std::string_view::npos
+                         : (c == '.' || c == '-' || c == '@'));
     if (!ok) return "the address " + Quoted(text) + " holds a character not allowed there";
   }
   const std::string_view domain = text.substr(at + 1);
-  if (domain.front() == '.' || domain.back() == '.' || domain.find("..") != std::string_view::npos) {
+  if (domain.front() == '.' || domain.back() == '.' ||
+      domain.find("..") != std::string_view::npos) {
     return "the address " + Quoted(text) + " has no valid domain";
   }
   return std::nullopt;

@@ -77,7 +77,7 @@ class LibXmlError : public std::runtime_error {
   X(xmlSchemaNewValidCtxt)              \
   X(xmlSchemaFreeValidCtxt)             \
   X(xmlSchemaSetValidStructuredErrors)  \
-  X(xmlSchemaValidateFile)             \
+  X(xmlSchemaValidateFile)              \
   X(xmlSchemaNewDocParserCtxt)          \
   X(xmlReadMemory)                      \
   X(xmlDocGetRootElement)               \

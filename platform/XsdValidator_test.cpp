@@ -212,7 +212,8 @@ TEST(XsdValidator, HostileSchemasAreRefusedWithoutReadingOrConnecting) {
                           "<xs:annotation><xs:documentation>&x;</xs:documentation>"
                           "</xs:annotation>" +
                           tail},
-      {"include over the network", head + "<xs:include schemaLocation=\"" + net_url + "\"/>" + tail},
+      {"include over the network",
+       head + "<xs:include schemaLocation=\"" + net_url + "\"/>" + tail},
       {"include of a file", head + "<xs:include schemaLocation=\"" + file_url + "\"/>" + tail},
       {"redefine", head + "<xs:redefine schemaLocation=\"" + net_url + "\"/>" + tail},
       {"no schema", "<items/>"},

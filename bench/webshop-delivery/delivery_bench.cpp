@@ -48,7 +48,8 @@ int Deliver(const fs::path& file) {
   vela::platform::ZipFiles(vela::host::CurrentFiles(), archive, {{file, "webexport.xml"}},
                            vela::platform::ZipProgress{});
   const double zip_ours = Seconds(t0);
-  auto client = vela::host::curl::NewCurlTransferClient(c, [&](std::string_view) { return password; });
+  auto client =
+      vela::host::curl::NewCurlTransferClient(c, [&](std::string_view) { return password; });
   if (!client->Connect() || !client->Upload(archive, "webexport.zip")) {
     std::cerr << "upload failed: " << client->LastError() << '\n';
     return 1;
@@ -70,18 +71,19 @@ int Deliver(const fs::path& file) {
     return 1;
   }
   const double zip_base = Seconds(t1);
-  if (vela::testing::RunTool({"/usr/bin/curl", "-sS", "--netrc-file",
-                              (work.path() / "netrc").string(), "-T",
-                              (work.path() / "base.zip").string(),
-                              "ftp://127.0.0.1:" + std::to_string(ftp.port()) + "/base.zip"}) != 0) {
+  if (vela::testing::RunTool(
+          {"/usr/bin/curl", "-sS", "--netrc-file", (work.path() / "netrc").string(), "-T",
+           (work.path() / "base.zip").string(),
+           "ftp://127.0.0.1:" + std::to_string(ftp.port()) + "/base.zip"}) != 0) {
     std::cerr << "curl failed\n";
     return 1;
   }
   const double base = Seconds(t1);
-  std::printf("deliver ours %.3f s (archive %.3f s, %lld bytes)  baseline %.3f s (zip %.3f s, "
-              "%lld bytes)  ratio %.2f\n",
-              ours, zip_ours, static_cast<long long>(fs::file_size(archive)), base, zip_base,
-              static_cast<long long>(fs::file_size(work.path() / "base.zip")), ours / base);
+  std::printf(
+      "deliver ours %.3f s (archive %.3f s, %lld bytes)  baseline %.3f s (zip %.3f s, "
+      "%lld bytes)  ratio %.2f\n",
+      ours, zip_ours, static_cast<long long>(fs::file_size(archive)), base, zip_base,
+      static_cast<long long>(fs::file_size(work.path() / "base.zip")), ours / base);
   return 0;
 }
 

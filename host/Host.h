@@ -19,6 +19,7 @@
 #include "host/Files.h"
 #include "host/KindTables.h"
 #include "host/Logs.h"
+#include "host/Mail.h"
 #include "host/ProgramContext.h"
 #include "host/ProgramSettings.h"
 #include "host/RunHistory.h"
@@ -54,6 +55,9 @@ class Host {
   virtual ProgramSettings& Settings() {
     throw std::logic_error("this host has no program settings");
   }
+  // The mail accounts and sending (host/Mail.h); a host without mail keeps this default, which
+  // raises.
+  virtual MailService& Mail() { throw std::logic_error("this host has no mail service"); }
   // A client for the connection (see host/Transfer.h), not yet connected. Its information lines
   // go to the error log at level Info under "TransferClient" until the caller sets its own sink.
   virtual std::unique_ptr<TransferClient> NewTransferClient(const Connection&) {
@@ -101,6 +105,7 @@ class ForwardingHost : public Host {
   ConnectionStore& Connections() override { return inner_.Connections(); }
   SecretStore& Secrets() override { return inner_.Secrets(); }
   ProgramSettings& Settings() override { return inner_.Settings(); }
+  MailService& Mail() override { return inner_.Mail(); }
   std::unique_ptr<TransferClient> NewTransferClient(const Connection& c) override {
     return inner_.NewTransferClient(c);
   }

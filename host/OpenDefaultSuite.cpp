@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/curl/CurlMail.h"
 #include "host/curl/CurlTransfer.h"
 #include "host/sqlite/Suite.h"
 
@@ -37,12 +38,13 @@ std::unique_ptr<TransferClient> CurlClient(const Connection& c, SecretResolver s
 
 std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home) {
   RequireSqlite();
-  return sqlite::OpenSuite(home, CurlClient);
+  return sqlite::OpenSuite(home, CurlClient, curl::SendCurlMail);
 }
 
 std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, SuiteUse use) {
   RequireSqlite();
-  return sqlite::OpenExistingSuite(home, use == SuiteUse::kReadOnly, CurlClient);
+  return sqlite::OpenExistingSuite(home, use == SuiteUse::kReadOnly, CurlClient,
+                                   curl::SendCurlMail);
 }
 
 }  // namespace vela::host

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xmlwriter.h>
 
@@ -75,7 +77,19 @@ class LibXmlError : public std::runtime_error {
   X(xmlSchemaNewValidCtxt)              \
   X(xmlSchemaFreeValidCtxt)             \
   X(xmlSchemaSetValidStructuredErrors)  \
-  X(xmlSchemaValidateFile)
+  X(xmlSchemaValidateFile)              \
+  X(xmlSchemaNewDocParserCtxt)          \
+  X(xmlReadMemory)                      \
+  X(xmlDocGetRootElement)               \
+  X(xmlGetNoNsProp)                     \
+  X(xmlReaderForFile)                   \
+  X(xmlFreeTextReader)                  \
+  X(xmlTextReaderRead)                  \
+  X(xmlTextReaderNodeType)              \
+  X(xmlTextReaderSetSchema)             \
+  X(xmlTextReaderGetParserLineNumber)   \
+  X(xmlTextReaderGetParserColumnNumber) \
+  X(xmlTextReaderIsValid)
 
 struct LibXmlApi {
 #define VELA_LIBXML_DECLARE(name) decltype(&::name) name = nullptr;

@@ -30,6 +30,8 @@ struct ZipApi {
   decltype(&::zip_error_to_data) error_to_data;
   decltype(&::zip_file_add) file_add;
   decltype(&::zip_open_from_source) open_from_source;
+  decltype(&::zip_register_cancel_callback_with_state) register_cancel;
+  decltype(&::zip_register_progress_callback_with_state) register_progress;
   decltype(&::zip_source_free) source_free;
   decltype(&::zip_source_function) source_function;
   decltype(&::zip_source_function_create) source_function_create;
@@ -50,6 +52,8 @@ ZipApi LoadZip() {
     lib.Find("zip_error_to_data", z.error_to_data);
     lib.Find("zip_file_add", z.file_add);
     lib.Find("zip_open_from_source", z.open_from_source);
+    lib.Find("zip_register_cancel_callback_with_state", z.register_cancel);
+    lib.Find("zip_register_progress_callback_with_state", z.register_progress);
     lib.Find("zip_source_free", z.source_free);
     lib.Find("zip_source_function", z.source_function);
     lib.Find("zip_source_function_create", z.source_function_create);
@@ -223,6 +227,11 @@ void ZipFiles(const fs::path& archive, const std::vector<ZipEntry>& entries) {
 }
 
 void ZipFiles(host::Files& files, const fs::path& archive, const std::vector<ZipEntry>& entries) {
+  ZipFiles(files, archive, entries, ZipProgress{});
+}
+
+void ZipFiles(host::Files& files, const fs::path& archive, const std::vector<ZipEntry>& entries,
+              const ZipProgress& report) {
   if (entries.empty()) throw ZipError("no entries to pack into " + archive.string());
   // Declared before the archive handle, so they outlive libzip's last call on them.
   ArchiveSink sink(files, archive);
@@ -246,6 +255,28 @@ void ZipFiles(host::Files& files, const fs::path& archive, const std::vector<Zip
     throw ZipError("cannot create " + archive.string() + ": " + text);
   }
   Zip().error_fini(&error);
+  // The callbacks' state is the caller's report, which outlives the handle.
+  bool cancelled = false;
+  struct Report {
+    const ZipProgress* report;
+    bool* cancelled;
+  } state{&report, &cancelled};
+  if (report.progress) {
+    Zip().register_progress(
+        zip.z, 0.01,
+        [](zip_t*, double done, void* ud) { static_cast<Report*>(ud)->report->progress(done); },
+        nullptr, &state);
+  }
+  if (report.cancelled) {
+    Zip().register_cancel(
+        zip.z,
+        [](zip_t*, void* ud) -> int {
+          auto* r = static_cast<Report*>(ud);
+          if (!*r->cancelled && r->report->cancelled()) *r->cancelled = true;
+          return *r->cancelled ? 1 : 0;
+        },
+        nullptr, &state);
+  }
 
   for (const ZipEntry& e : entries) {
     sources.push_back(std::make_unique<EntrySource>(files, e.source));
@@ -257,6 +288,7 @@ void ZipFiles(host::Files& files, const fs::path& archive, const std::vector<Zip
     }
   }
   if (Zip().close(zip.z) != 0) {
+    if (cancelled) throw ZipCancelled("packing " + archive.string() + " was cancelled");
     const SourceState* detail = &sink;
     for (const auto& s : sources)
       if (sink.message.empty() && !s->message.empty()) detail = s.get();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ class ZipError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The archive was not written because the caller's cancel asked so.
+class ZipCancelled : public ZipError {
+ public:
+  using ZipError::ZipError;
+};
+
 struct ZipEntry {
   std::filesystem::path source;  // the file to pack
   std::string name;              // its name inside the archive
@@ -31,5 +38,14 @@ struct ZipEntry {
 void ZipFiles(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries);
 void ZipFiles(host::Files& files, const std::filesystem::path& archive,
               const std::vector<ZipEntry>& entries);
+
+// What a long packing reports and how it is ended: progress gets the share done (0 to 1) now and
+// then; cancelled is asked as often and true ends the packing with ZipCancelled (no archive).
+struct ZipProgress {
+  std::function<void(double done)> progress;
+  std::function<bool()> cancelled;
+};
+void ZipFiles(host::Files& files, const std::filesystem::path& archive,
+              const std::vector<ZipEntry>& entries, const ZipProgress& report);
 
 }  // namespace vela::platform

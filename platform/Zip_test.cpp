@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -63,6 +64,33 @@ TEST(Zip, PacksTheFilesAndReplacesAnOlderArchive) {
   EXPECT_EQ(entries[0].second, big);
   EXPECT_LT(fs::file_size(dir.path() / "nbinvsta.zip"), big.size());
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"nbinvsta.inv", "nbinvsta.zip"}));
+}
+
+// Progress reaches the end; a cancel ends the packing with ZipCancelled and leaves the old archive.
+TEST(Zip, ProgressIsReportedAndACancelKeepsTheOldArchive) {
+  testing::TempDir dir;
+  std::string big(2000000, 'x');
+  for (size_t i = 0; i < big.size(); i += 3) big[i] = static_cast<char>('a' + (i * 7919) % 26);
+  WriteFile(dir.path() / "webexport.T1", big);
+  WriteFile(dir.path() / "webexport.zip", "alt");
+  std::vector<double> seen;
+  ZipFiles(host::CurrentFiles(), dir.path() / "webexport.zip",
+           {{dir.path() / "webexport.T1", "webexport.xml"}},
+           {.progress = [&](double d) { seen.push_back(d); }, .cancelled = [] { return false; }});
+  ASSERT_FALSE(seen.empty());
+  EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(Unpack(dir.path() / "webexport.zip").at(0).second, big);
+
+  WriteFile(dir.path() / "webexport.zip", "alt");
+  int asked = 0;
+  EXPECT_THROW(ZipFiles(host::CurrentFiles(), dir.path() / "webexport.zip",
+                        {{dir.path() / "webexport.T1", "webexport.xml"}},
+                        {.progress = {}, .cancelled = [&] { return ++asked >= 2; }}),
+               ZipCancelled);
+  EXPECT_GE(asked, 2);
+  EXPECT_EQ(ReadFile(dir.path() / "webexport.zip"), "alt");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"webexport.T1", "webexport.zip"}));
 }
 
 TEST(Zip, AFailureLeavesTheOldArchiveAndNoTemporaryFile) {

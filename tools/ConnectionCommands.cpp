@@ -29,6 +29,17 @@ const char* const kConnectionUsage =
     "taken from --secret-env. Without --host-key, an SFTP server's host key is fetched and shown,\n"
     "and stored when you confirm it (or with --accept-host-key).";
 
+const char* const kMailAccountUsage =
+    "mail-account add NAME --sender ADDRESS --host HOST [--port PORT] --user USER\n"
+    "           [--tls starttls|implicit|none] [--ca-file CA.pem] [--recipients LIST]\n"
+    "           [--timeout SECONDS] [--program-key KEY] [--secret-env VARIABLE]\n"
+    "       mail-account list [--program-key KEY]\n"
+    "       mail-account show NAME [--program-key KEY]\n"
+    "       mail-account remove NAME [--program-key KEY]\n"
+    "The password is read from standard input (one line) unless --secret-env names an environment\n"
+    "variable holding it. --tls starttls (port 587) requires STARTTLS, implicit (465) speaks TLS\n"
+    "from the start, none (25) sends in plain text. Recipients are separated by \";\" or \",\".";
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -276,6 +287,150 @@ int Run(Args a, std::istream& in, std::ostream& out, std::ostream& err) {
   throw Usage("unknown subcommand \"" + verb + "\"");
 }
 
+// ---- mail accounts ----
+
+std::string MailSecretKey(const host::MailAccount& a) {
+  return "mail/" + (a.program_key.empty() ? a.name : a.program_key + "/" + a.name);
+}
+
+int AddMail(Args a, std::istream& in, std::ostream& out, std::ostream& err, host::Host& suite) {
+  host::MailAccount m;
+  m.sender_address = Take(a, "--sender").value_or("");
+  m.smtp_host = Take(a, "--host").value_or("");
+  m.user = Take(a, "--user").value_or("");
+  auto tls = host::ParseMailTls(Take(a, "--tls").value_or("starttls"));
+  if (!tls) throw Usage("--tls is starttls, implicit or none");
+  m.tls = *tls;
+  if (auto p = Take(a, "--port")) m.smtp_port = Number(*p, "--port", 1, 65535);
+  if (auto t = Take(a, "--timeout")) m.timeout_s = Number(*t, "--timeout", 1, 86400);
+  m.recipients = Take(a, "--recipients").value_or("");
+  m.program_key = Take(a, "--program-key").value_or("");
+  std::string ca = Take(a, "--ca-file").value_or("");
+  auto secret_env = Take(a, "--secret-env");
+  for (const auto& rest : a)
+    if (rest.rfind("--", 0) == 0) throw Usage("unknown option " + rest);
+  if (a.size() != 1 || a[0].empty()) throw Usage("add needs exactly one account name");
+  m.name = a[0];
+  if (m.smtp_host.empty() || m.user.empty() || m.sender_address.empty())
+    throw Usage("--sender, --host and --user are required");
+  try {
+    host::CheckMailAccountNames(m);
+  } catch (const host::InvalidInput& e) {
+    throw Usage(e.what());
+  }
+  CheckText(m.user, "--user");
+  if (auto why = host::CheckMailAddress(m.sender_address)) throw Usage("--sender: " + *why);
+  for (const std::string& r : host::SplitMailAddresses(m.recipients)) {
+    if (auto why = host::CheckMailAddress(r)) throw Usage("--recipients: " + *why);
+  }
+  if (m.smtp_host.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string::npos)
+    throw Usage("--host must be a host name or an IPv4 address");
+  if (!ca.empty()) {
+    if (m.tls == host::MailTls::kNone) throw Usage("--ca-file is for accounts with TLS");
+    if (!fs::is_regular_file(ca)) throw Usage("--ca-file " + ca + " is not a file");
+    m.ca_file = fs::absolute(ca).string();
+  }
+  if (auto old = suite.Mail().Account(m.name, m.program_key);
+      old && old->program_key == m.program_key) {
+    err << "mail account " << host::Printable(m.name) << " exists already; remove it first\n";
+    return 1;
+  }
+  std::optional<std::string> secret;
+  if (secret_env) {
+    const char* v = std::getenv(secret_env->c_str());
+    if (!v) {
+      err << "the environment variable " << *secret_env << " is not set\n";
+      return 1;
+    }
+    secret = v;
+  } else {
+    secret = ReadSecretLine(in, err, "password for " + m.user + "@" + m.smtp_host + ": ");
+  }
+  // Every account logs in: one without a password is not stored.
+  if (!secret || secret->empty()) {
+    err << "no password given; nothing stored\n";
+    return 1;
+  }
+  m.secret_ref = suite.Secrets().Put(MailSecretKey(m), *secret);
+  try {
+    suite.Mail().Save(m);
+  } catch (...) {
+    suite.Secrets().Remove(m.secret_ref);
+    throw;
+  }
+  out << "mail account " << host::Printable(m.name) << " stored (" << host::Printable(m.user) << "@"
+      << m.smtp_host << ":" << (m.smtp_port > 0 ? m.smtp_port : host::DefaultMailPort(m.tls))
+      << ", " << host::MailTlsName(m.tls) << ")\n";
+  return 0;
+}
+
+void ShowMail(const host::MailAccountEntry& e, std::ostream& out) {
+  const host::MailAccount& m = e.account;
+  auto row = [&](const char* k, const std::string& v) {
+    out << std::left << std::setw(13) << k << host::Printable(v) << '\n';
+  };
+  row("name", m.name);
+  row("program key", m.program_key.empty() ? "(general)" : m.program_key);
+  row("sender", m.sender_address);
+  row("host", m.smtp_host);
+  row("port", m.smtp_port > 0 ? std::to_string(m.smtp_port)
+                              : std::to_string(host::DefaultMailPort(m.tls)) + " (default)");
+  row("tls", std::string(host::MailTlsName(m.tls)));
+  if (m.tls != host::MailTls::kNone) row("ca file", m.ca_file.empty() ? "(system)" : m.ca_file);
+  row("user", m.user);
+  row("recipients", m.recipients);
+  row("timeout", m.timeout_s > 0 ? std::to_string(m.timeout_s) + " s" : "(default)");
+  row("secret", m.secret_ref + (e.secret_stored ? " (stored)" : " (missing)"));
+}
+
+int RunMail(Args a, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (a.empty()) throw Usage("mail-account needs add, list, show or remove");
+  std::string verb = a[0];
+  a.erase(a.begin());
+  auto suite = host::OpenDefaultSuite(host::SuiteHome());
+  auto& mail = suite->Mail();
+  if (verb == "add") return AddMail(a, in, out, err, *suite);
+  std::string key = Take(a, "--program-key").value_or("");
+  if (verb == "list") {
+    if (!a.empty()) throw Usage("list takes no arguments but --program-key");
+    auto all = mail.Accounts(key);
+    if (all.empty()) out << "no mail accounts\n";
+    for (const auto& e : all) {
+      const host::MailAccount& m = e.account;
+      out << std::left << std::setw(20) << host::Printable(m.name) << std::setw(10)
+          << (m.program_key.empty() ? "-" : host::Printable(m.program_key)) << std::setw(9)
+          << host::MailTlsName(m.tls) << host::Printable(m.user) << "@"
+          << host::Printable(m.smtp_host) << ":"
+          << (m.smtp_port > 0 ? m.smtp_port : host::DefaultMailPort(m.tls)) << "  "
+          << host::Printable(m.sender_address) << (e.secret_stored ? "" : "  (no password)")
+          << '\n';
+    }
+    return 0;
+  }
+  if (verb == "show" || verb == "remove") {
+    if (a.size() != 1) throw Usage(verb + " needs exactly one account name");
+    auto m = mail.Account(a[0], key);
+    if (!m || m->program_key != key) {
+      err << "no mail account " << host::Quoted(a[0])
+          << (key.empty() ? "" : " for " + host::Quoted(key)) << '\n';
+      return 1;
+    }
+    if (verb == "show") {
+      for (const auto& e : mail.Accounts(key)) {
+        if (e.account.name == m->name && e.account.program_key == m->program_key) ShowMail(e, out);
+      }
+      return 0;
+    }
+    mail.Remove(m->name, m->program_key);
+    if (m->secret_ref == host::SecretStore::ReferenceFor(MailSecretKey(*m)))
+      suite->Secrets().Remove(m->secret_ref);
+    out << "mail account " << host::Printable(m->name) << " removed\n";
+    return 0;
+  }
+  throw Usage("unknown subcommand \"" + verb + "\"");
+}
+
 }  // namespace
 
 int RunConnectionCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -288,6 +443,20 @@ int RunConnectionCommand(const std::vector<std::string>& args, std::istream& in,
     return 2;
   } catch (const std::exception& e) {
     err << "vela-suite connection: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+int RunMailAccountCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                          std::ostream& err) {
+  try {
+    return RunMail(args, in, out, err);
+  } catch (const Usage& e) {
+    err << "vela-suite mail-account: " << e.what() << "\nusage: vela-suite " << kMailAccountUsage
+        << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    err << "vela-suite mail-account: " << e.what() << '\n';
     return 1;
   }
 }

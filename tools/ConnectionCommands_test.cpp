@@ -155,5 +155,71 @@ TEST(ConnectionCommands, SftpHostKeyIsShownAndKeptOnlyWhenConfirmed) {
   EXPECT_THAT(Cli({"connection", "show", "SFTP1"}).out, Not(HasSubstr(sftp.password())));
 }
 
+// Mail accounts: added with the password from standard input into the secret store, listed for a
+// program key with the general ones (its own account hiding a general one of the same name),
+// shown without the password, removed with it; unusable values are refused.
+TEST(MailAccountCommands, AddListShowRemove) {
+  testing::TempSuite suite;
+  const std::string secret = "Mail-Kennwort#4242";
+  auto add = Cli({"mail-account", "add", "EXPORT", "--sender", "shop@example.org", "--host",
+                  "smtp.example.org", "--user", "shop", "--tls", "implicit", "--recipients",
+                  "a@example.org; b@example.org", "--program-key", "WEBSHPEX"},
+                 secret + "\n");
+  ASSERT_EQ(add.status, 0) << add.err;
+  auto general = Cli({"mail-account", "add", "EXPORT", "--sender", "alle@example.org", "--host",
+                      "smtp.example.org", "--user", "alle"},
+                     "x\n");
+  ASSERT_EQ(general.status, 0) << general.err;
+  auto other = Cli({"mail-account", "add", "HINWEIS", "--sender", "h@example.org", "--host",
+                    "127.0.0.1", "--user", "h", "--tls", "none"},
+                   "y\n");
+  ASSERT_EQ(other.status, 0) << other.err;
+  auto list = Cli({"mail-account", "list", "--program-key", "WEBSHPEX"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_THAT(list.out, HasSubstr("shop@smtp.example.org:465"));
+  EXPECT_THAT(list.out, Not(HasSubstr("alle@")));
+  EXPECT_THAT(list.out, HasSubstr("h@127.0.0.1:25"));
+  auto show = Cli({"mail-account", "show", "EXPORT", "--program-key", "WEBSHPEX"});
+  EXPECT_THAT(show.out, HasSubstr("secret:mail/WEBSHPEX/EXPORT (stored)"));
+  EXPECT_THAT(show.out, HasSubstr("a@example.org; b@example.org"));
+  for (const auto& r : {add, list, show}) EXPECT_THAT(r.out + r.err, Not(HasSubstr(secret)));
+
+  suite.Reopen();
+  const auto entries = suite.host().Mail().Accounts("WEBSHPEX");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].account.user, "shop");
+  EXPECT_TRUE(entries[0].secret_stored);
+  EXPECT_EQ(suite.host().Secrets().Resolve(entries[0].account.secret_ref), secret);
+  EXPECT_EQ(suite.host().Mail().Account("EXPORT", "ANDERE")->user, "alle");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--sender", "Shop <s@example.org>", "--host", "h", "--user", "u"}, "--sender"},
+      {{"--sender", "s@example.org", "--host", "h", "--user", "u", "--tls", "ssl"}, "--tls"},
+      {{"--sender", "s@example.org", "--host", "h/x", "--user", "u"}, "--host"},
+      {{"--sender", "s@example.org", "--host", "h", "--user", "u", "--recipients", "a\r\nb"},
+       "--recipients"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"mail-account", "add", "NEU"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = Cli(args, "pw\n");
+    EXPECT_EQ(r.status, 2) << c.error;
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+  }
+  auto no_password = Cli(
+      {"mail-account", "add", "NEU", "--sender", "s@example.org", "--host", "h", "--user", "u"});
+  EXPECT_EQ(no_password.status, 1);
+
+  auto removed = Cli({"mail-account", "remove", "EXPORT", "--program-key", "WEBSHPEX"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_FALSE(std::filesystem::exists(suite.home() / "secrets" / "mail" / "WEBSHPEX" / "EXPORT"));
+  suite.Reopen();
+  EXPECT_EQ(suite.host().Mail().Account("EXPORT", "WEBSHPEX")->user, "alle");
+}
+
 }  // namespace
 }  // namespace vela::tools

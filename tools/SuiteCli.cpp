@@ -578,6 +578,8 @@ const std::vector<Command>& Commands() {
       {"generators", "list the registered generators", "generators", CmdGenerators},
       {"connection", "manage the suite's FTP, FTPS and SFTP connections", kConnectionUsage,
        [](const Args& a, Io& io) { return RunConnectionCommand(a, io.in, io.out, io.err); }},
+      {"mail-account", "manage the suite's mail accounts (SMTP)", kMailAccountUsage,
+       [](const Args& a, Io& io) { return RunMailAccountCommand(a, io.in, io.out, io.err); }},
       {"webshop",
        "the web-shop export: preview the next difference export, allow one run past the guard "
        "against mass deletion",

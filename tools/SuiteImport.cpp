@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/Mail.h"
 #include "host/Names.h"
 #include "host/Secrets.h"
 #include "platform/Text.h"
@@ -305,8 +306,15 @@ class Importer {
       if (!v.text.empty()) NameRule(c, v, host::ConfigName(v.text));
       return host::ConfigName(v.text);
     }
-    if (fam.name == "connections" && (c.name == "name" || c.name == "program_key")) {
+    if ((fam.name == "connections" || fam.name == "mail_accounts") &&
+        (c.name == "name" || c.name == "program_key")) {
       if (c.name == "name" || !v.text.empty()) NameRule(c, v, v.text);
+    }
+    if (fam.name == "mail_accounts" && c.name == "tls" && !host::ParseMailTls(v.text)) {
+      BadValue(c, v, "expected \"starttls\", \"implicit\" or \"none\"");
+    }
+    if (fam.name == "mail_accounts" && c.name == "sender_address") {
+      if (auto why = host::CheckMailAddress(v.text)) BadValue(c, v, *why);
     }
     if (c.name == "secret_ref" && !v.text.empty() &&
         !host::SecretStore::IsWellFormedReference(v.text)) {

@@ -259,6 +259,8 @@ TEST(SuiteImport, HostileFilesAreRefusedAndChangeNothing) {
   const std::string config =
       R"({"configurations":[{"context":"VELA","section":"MDEDAUDE","entry":"VODOVE","name":)";
   const std::string connection = R"({"connections":[{"host":"h","user":"u",)";
+  const std::string mail =
+      R"({"mail_accounts":[{"smtp_host":"h","user":"u","secret_ref":"secret:mail/x",)";
   const std::string context =
       R"({"context_text":"X","client_no":1,"client_code":"01","customer_name":"X",)"
       R"("default_currency_code":"EUR","home_currency_code":"EUR","default_tax_country":"DE",)"
@@ -344,6 +346,15 @@ TEST(SuiteImport, HostileFilesAreRefusedAndChangeNothing) {
       {"a secret reference leaving the store",
        connection + R"("name":"X","secret_ref":"secret:../../etc/passwd"}]})",
        "connections[0].secret_ref: expected a secret reference"},
+      {"a mail account name with a slash",
+       mail + R"("name":"a/b","sender_address":"s@example.org"}]})",
+       "mail_accounts[0].name: the name \"a/b\" holds \"/\""},
+      {"a mail account's unknown TLS mode",
+       mail + R"("name":"X","sender_address":"s@example.org","tls":"ssl"}]})",
+       "mail_accounts[0].tls: "},
+      {"a sender with a line break",
+       mail + R"("name":"X","sender_address":"s@example.org\r\nBcc: x@example.org"}]})",
+       "mail_accounts[0].sender_address: "},
       {"an empty file", "", "not a valid JSON file: expected a value, not the end of the file"},
       {"a list instead of families", "[]", "the file must hold one JSON object of families"},
   };

@@ -1,6 +1,7 @@
 // TWebShop: the class, its resources, the start of a run and the checks of its settings.
 #include "generators/webshop/WebShop.h"
 #include "generators/webshop/WebShopLeser.h"
+#include "platform/XsdValidator.h"
 
 #include <algorithm>
 
@@ -112,6 +113,9 @@ void TWebShop::Resources_DoneF(std::string_view user_name) {
 void TWebShop::Verarbeiten_Start() {
   // One time stamp per run: the first naming below takes it.
   FZeitstempel.reset();
+  // The pictures the FTP medium sends are listed anew by every run.
+  FUploadBilder.clear();
+  FUploadBildNamen.clear();
   // The checks switch features off for this run only; the run saves the settings as they were
   // loaded, never what the checks made of them.
   FPropertiesAlreadySaved = true;

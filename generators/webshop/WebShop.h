@@ -36,10 +36,18 @@
 #include "generators/webshop/WebShopBuffer.h"
 #include "generators/webshop/WebShopFolge.h"
 #include "generators/webshop/WebShopSettings.h"
+#include "host/Mail.h"
 #include "host/Tables.h"
 #include "platform/Digest.h"
 #include "platform/Text.h"
 #include "platform/XmlWriter.h"
+
+namespace vela::platform {
+class XsdValidator;
+}
+namespace vela::host {
+class TransferClient;
+}
 
 namespace vela::generators {
 
@@ -384,6 +392,57 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   // target, discarded when the delivery failed, was skipped or the file is invalid.
   void Belegbuchungen_Uebernehmen();
   void Belegbuchungen_Verwerfen();
+
+  // ---- validation and delivery (WebShopValidierung.cpp, WebShopUpload.cpp, WebShopMail.cpp) ----
+  // One error of the schema check: kept (the first 100) and written to the error log.
+  void saxReader_Error(const std::string& text);
+  // The FTP medium: pictures and logos (FTPUploadPics, FTPUploadPicsLogos), the renamed working
+  // file (RenameDo) and its upload (FTPDataUpload) over a named connection.
+  bool FTPUploadPics();
+  bool FTPUploadPicsLogos();
+  bool RenameDo(const std::filesystem::path& arbeitsname, const std::string& remotename,
+                std::filesystem::path& ziel);
+  bool FTPDataUpload(const std::string& verbindung, const std::filesystem::path& datei,
+                     const std::string& remotename);
+  // Sends files over a named connection in one session; false (logged) on the first failure.
+  bool FTPSitzung(const std::string& verbindung, const std::vector<TUploadBild>& dateien,
+                  std::string_view aktuelle_datei);
+  void MailAfterFTPUpload(bool erfolg);
+  std::string GetMailText(bool erfolg);
+  // The steps of one mail: the account, the state flags around the mail service's transfer, and
+  // the failures (message 991, the cause in the error log). True when the mail was sent.
+  bool SMTP_einrichten(const std::string& konto);
+  void SMTP_Verbindung_Open();
+  void SMTPConnect();
+  void SMTPEMailSendFailed(const std::string& ursache);
+  void SMTP_Verbindung_Close();
+  bool MailSenden(const std::string& konto, const std::string& empfaenger,
+                  const std::string& betreff, const std::string& text,
+                  std::vector<host::MailMessage::Attachment> anhaenge);
+  // The staged bookings of the article document: committed once the document (valid when it was
+  // checked) reached its target, discarded otherwise ("Buchungen dieses Laufs verworfen.").
+  void Artikelbuchungen_Abschliessen(bool zugestellt);
+
+  std::unique_ptr<platform::XsdValidator> FSAXReader;
+  std::vector<std::string> FXSDValidierung_Fehler;
+  int64_t FXSDFehlerAnzahl = 0;
+  // Whether the article document of this run passed the check (true when it was not checked).
+  bool FArtikelDateiGueltig = true;
+  // Whether the article document of this run was saved and its bookings wait for its delivery.
+  bool FArtikelBuchungenOffen = false;
+  bool FArtikelDateiGespeichert = false;
+  // Whether this run's archive (FZipFileName) was written.
+  bool FZipOk = false;
+  // After the FTP uploads: removes the files of the FTP deliveries only (working files, renamed
+  // files, archive, logos), never a directory target or the file the mail sends.
+  void FTPDateienEntfernen();
+  std::unique_ptr<host::TransferClient> FFTP_SFTP;
+  // The name the article document got on the server (the notice mail names it).
+  std::string FFTPRemoteName;
+  std::optional<host::MailAccount> FSMTPKonto;
+  bool FSMTPConnected = false;
+  bool FSMTPAborted = false;
+  std::string FSMTPFailureMsg;
 
   // Run state.
   bool FNormalerWebShopModus = true;

@@ -38,8 +38,6 @@ void TWebShop::ErzeugeDaten_Artikel() {
     // The run's look-ups and today's date are read anew by every run.
     FNach.reset();
     FNeueSKUs.clear();
-    FUploadBilder.clear();
-    FUploadBildNamen.clear();
     FHerstellerliste.clear();
     Get_Exportierte_Artikel();
     FSHEXFile = host::ShopExportStaging(Buchungsbereich());
@@ -98,12 +96,14 @@ void TWebShop::ErzeugeDaten_Artikel() {
     FSaxWriter.EndDocument();
     FSaxWriter.Save();
     Log().Line("Artikel-XML-Datei unter " + FTmpFilename.string() + " gespeichert.");
-    Buchungen_Uebernehmen();
+    // Its bookings wait until the document reached its target (Artikelbuchungen_Abschliessen).
+    FArtikelDateiGespeichert = true;
+    FArtikelBuchungenOffen = true;
     XSD_Validierung();
   });
   // Whatever ended the document before it was saved: no file, no booking.
   FSaxWriter.Discard();
-  FSHEXFile.Clear();
+  if (!FArtikelBuchungenOffen) FSHEXFile.Clear();
   FDigestMessung.reset();
 }
 

@@ -9,7 +9,9 @@
 #include "framework/Guarded.h"
 #include "generators/webshop/WebShop.h"
 #include "host/Host.h"
+#include "host/Names.h"
 #include "host/SafeFile.h"
+#include "host/Transfer.h"
 
 namespace vela::generators {
 
@@ -199,14 +201,54 @@ void TWebShop::FilesClear() {
     };
     leeren(FTmpPicDir, FClearPicDir || FExpMedium != kMediumVerzeichnis);
     leeren(FTmpLogoDir, FClearLogoDir || FExpMedium != kMediumVerzeichnis);
-    // Working folders of runs that have ended (a killed run's files among them).
+    // This process's working folder: what an earlier run of it left there (renamed and stamped
+    // files would block the next rename and fill the disk).
     std::error_code ec;
+    const fs::path eigener = ArbeitsOrdner();
+    for (fs::directory_iterator it(eigener, ec), end; !ec && it != end; it.increment(ec)) {
+      if (fs::is_regular_file(it->symlink_status(ec))) entfernen(it->path());
+    }
+    ec.clear();
+    // Working folders of runs that have ended (a killed run's files among them).
     const fs::path temp = files.Folder("statemp");
     for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       const long pid = ProzessDesOrdners(name);
       if (pid == 0 || pid == ::getpid() || !fs::is_directory(it->symlink_status(ec))) continue;
       if (ProzessBeendet(pid)) ArbeitsOrdnerEntfernen(files, it->path());
+    }
+  });
+}
+
+void TWebShop::FTPDateienEntfernen() {
+  Guarded("TWebShop.FTPDateienEntfernen", [&] {
+    host::Files& files = host::Current().FileSys();
+    auto entfernen = [&](const fs::path& p) {
+      if (p.empty() || files.Delete(p)) return;
+      host::Current().Errors().Add(host::LogLevel::Error, "TWebShop.FilesClear", "",
+                                   "Datei konnte nicht gelöscht werden: " + p.string());
+    };
+    // A working file and the name it was renamed to for the server (only a name the server could
+    // take: any other was never renamed to).
+    auto mit_umbenannter = [&](const fs::path& arbeitsdatei, const std::string& remotename) {
+      if (arbeitsdatei.empty()) return;
+      entfernen(arbeitsdatei);
+      if (!host::CheckRemoteName(remotename)) {
+        entfernen(Zeitstempel2Filename_WennNoetig(arbeitsdatei.parent_path() / remotename));
+      }
+    };
+    if (FExportArtikelData && FExpMedium == kMediumFTP) {
+      mit_umbenannter(FTmpFilename, FFTPFileName);
+      if (!FZipFileName.empty()) entfernen(FZipFileName);
+      std::error_code ec;
+      if (!FTmpLogoDir.empty() && fs::is_directory(FTmpLogoDir, ec)) {
+        const std::string maske = "*" + host::Current().Context().Data().picture_extension;
+        for (const fs::path& p : files.Search(FTmpLogoDir, {maske})) entfernen(p);
+        fs::remove(FTmpLogoDir, ec);
+      }
+    }
+    if (FExportBelegData && FExportBelegExpMedium == kMediumFTP) {
+      mit_umbenannter(FExportBelegTmpFilename, FExportBelegFTPFileName);
     }
   });
 }

@@ -51,6 +51,11 @@ void TWebShop::Verarbeiten() {
     FNeueArtikel.clear();
     FEsGibtDifferenzen = false;
     FLoeschschutzAngehalten = false;
+    FArtikelDateiGespeichert = false;
+    FArtikelBuchungenOffen = false;
+    FArtikelDateiGueltig = true;
+    FZipOk = false;
+    FZipFileName.clear();
     host::Current().Context().SetBatchMode(FBatchMode);
     if (FBatchMode) Batchschalter_auslesen();
     if (!Abort()) Import_Wenn_Gewuenscht();
@@ -71,6 +76,11 @@ void TWebShop::Verarbeiten() {
         LogFile_Init();
         if (FExportArtikelData) ErzeugeDaten_Artikel();
         if (!Abort()) Datei_Zippen();
+        // The directory medium's target is reached once the document (and its archive) is
+        // written.
+        if (FExpMedium == kMediumVerzeichnis) {
+          Artikelbuchungen_Abschliessen(!FZIPArchivErstellen || FZipOk);
+        }
         if (FExportBelegData) ErzeugeDaten_Belege();
         ++FCurFileCount;
         if ((!Abort() && FExportArtikelData && FExpMedium == kMediumFTP) ||
@@ -81,8 +91,11 @@ void TWebShop::Verarbeiten() {
           if (FExpMedium == kMediumMail) SendMailMitAnhang();
           if (!FSKUTypen.empty()) SKUs_Abschliessen();
         }
+        // Whatever did not reach its target (a cancel, a skipped or failed step) keeps no booking.
+        Artikelbuchungen_Abschliessen(false);
         LogFile_Ende();
       });
+      Guarded("TWebShop.Verarbeiten", [&] { Artikelbuchungen_Abschliessen(false); });
     }
     if (!Abort() && (FExportArtikelData || FExportBelegData)) DoProgress();
   });

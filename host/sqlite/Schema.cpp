@@ -1007,10 +1007,28 @@ CREATE TABLE logos (
 CREATE INDEX logos_by_owner ON logos (owner_kind, owner_id, picture_kind, id);
 )SQL";
 
-constexpr std::array<const char*, 17> kMigrations = {
+// 18: the suite's mail accounts (host/Mail.h); the secret lives in the secret store.
+constexpr const char* kMigration18 = R"SQL(
+CREATE TABLE mail_accounts (
+  name TEXT NOT NULL,
+  program_key TEXT NOT NULL DEFAULT '',
+  sender_address TEXT NOT NULL,
+  smtp_host TEXT NOT NULL,
+  smtp_port INTEGER,
+  user TEXT NOT NULL,
+  secret_ref TEXT NOT NULL,
+  tls TEXT NOT NULL DEFAULT 'starttls',
+  ca_file TEXT,
+  recipients TEXT,
+  timeout_s INTEGER,
+  PRIMARY KEY (name, program_key)
+);
+)SQL";
+
+constexpr std::array<const char*, 18> kMigrations = {
     kMigration1,  kMigration2,  kMigration3,  kMigration4,  kMigration5,  kMigration6,
     kMigration7,  kMigration8,  kMigration9,  kMigration10, kMigration11, kMigration12,
-    kMigration13, kMigration14, kMigration15, kMigration16, kMigration17};
+    kMigration13, kMigration14, kMigration15, kMigration16, kMigration17, kMigration18};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
+#include "host/sqlite/SqliteMail.h"
 #include "host/sqlite/SqliteProgramSettings.h"
 #include "host/sqlite/SqliteRunHistory.h"
 #include "host/sqlite/SqliteSuiteAdmin.h"
@@ -25,7 +26,7 @@ class SuiteHost : public Host {
  public:
   // read_only: the suite is only looked at; its logs' connection cannot write either.
   SuiteHost(const std::filesystem::path& home, Database db, TransferClientFactory transfer,
-            bool read_only = false)
+            MailSender mail, bool read_only = false)
       : home_(home),
         db_(std::move(db)),
         transfer_(std::move(transfer)),
@@ -48,6 +49,7 @@ class SuiteHost : public Host {
         tables_(db_),
         connections_(db_),
         secrets_(home / "secrets"),
+        mail_(db_, secrets_, std::move(mail)),
         settings_(db_),
         history_(db_, log_writer_, current_run_) {
     // What an earlier program could not write into the logs before it ended; a reader that only
@@ -68,6 +70,7 @@ class SuiteHost : public Host {
   const std::filesystem::path& Home() const override { return home_; }
   ConnectionStore& Connections() override { return connections_; }
   SecretStore& Secrets() override { return secrets_; }
+  MailService& Mail() override { return mail_; }
   ProgramSettings& Settings() override { return settings_; }
   std::unique_ptr<TransferClient> NewTransferClient(const Connection& c) override {
     if (!transfer_) throw std::logic_error("this suite was opened without transfer clients");
@@ -119,6 +122,7 @@ class SuiteHost : public Host {
   SqliteTables tables_;
   SqliteConnectionStore connections_;
   SecretStore secrets_;
+  SqliteMailService mail_;
   SqliteProgramSettings settings_;
   SqliteRunHistory history_;
   std::unique_ptr<SqliteSuiteAdmin> admin_;
@@ -137,12 +141,14 @@ Database OpenSuiteDatabase(const std::filesystem::path& home) {
   return db;
 }
 
-std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home, TransferClientFactory transfer) {
-  return std::make_unique<SuiteHost>(home, OpenSuiteDatabase(home), std::move(transfer));
+std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home, TransferClientFactory transfer,
+                                MailSender mail) {
+  return std::make_unique<SuiteHost>(home, OpenSuiteDatabase(home), std::move(transfer),
+                                     std::move(mail));
 }
 
 std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, bool read_only,
-                                        TransferClientFactory transfer) {
+                                        TransferClientFactory transfer, MailSender mail) {
   const std::filesystem::path file = home / "suite.db";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
@@ -154,7 +160,8 @@ std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, bool 
   } else {
     Migrate(db);
   }
-  return std::make_unique<SuiteHost>(home, std::move(db), std::move(transfer), read_only);
+  return std::make_unique<SuiteHost>(home, std::move(db), std::move(transfer), std::move(mail),
+                                     read_only);
 }
 
 }  // namespace vela::host::sqlite

@@ -21,12 +21,12 @@ Database OpenSuiteDatabase(const std::filesystem::path& home);
 // Opens the suite in home (as OpenSuiteDatabase) with every service over it. Transfer clients
 // come from transfer; without one, NewTransferClient raises std::logic_error.
 std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home,
-                                TransferClientFactory transfer = {});
+                                TransferClientFactory transfer = {}, MailSender mail = {});
 
 // Opens the suite in home only when "suite.db" is there, creating nothing: SuiteMissing
 // otherwise. For work the schema is brought up to date; read-only it stays as it is and every
 // write of a service fails (the logs fall back to standard error).
 std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, bool read_only,
-                                        TransferClientFactory transfer = {});
+                                        TransferClientFactory transfer = {}, MailSender mail = {});
 
 }  // namespace vela::host::sqlite

@@ -5,6 +5,7 @@
 #include "framework/Guarded.h"
 #include "generators/webshop/WebShopSettings.h"
 #include "host/Host.h"
+#include "host/Mail.h"
 #include "platform/Text.h"
 
 namespace vela::generators {
@@ -34,7 +35,16 @@ bool Leer(const std::string& text) {
 
 TWebShopFormQuellen TWebShopFormQuellen::AusDemHost() {
   TWebShopFormQuellen q;
-  // Mail accounts and external customer-id kinds are filled from the host once the store exists.
+  // External customer-id kinds are filled from the host once the store exists.
+  q.Mailkonten = [] {
+    std::vector<TWebShopMailkonto> out;
+    Guarded("TWebShopFormQuellen.Mailkonten", [&] {
+      for (const host::MailAccountEntry& e : host::Current().Mail().Accounts("WEBSHPEX")) {
+        out.push_back({e.account.name, e.account.user, e.secret_stored});
+      }
+    });
+    return out;
+  };
   q.Kataloge = [] {
     std::vector<TWebShopKatalog> out;
     Guarded("TWebShopFormQuellen.Kataloge", [&] {

@@ -6,8 +6,7 @@
 //     Vorlauf_Herstellerdaten_Ausgeben, Katalogartikel_Exportieren, SchreibeBilder,
 //     SchreibeBilderLokal;
 //   validation and delivery: XSD_Validierung, Datei_Zippen, FTPUpload, SendMailMitAnhang,
-//     Bilderdienst_Einrichten;
-//   the document export: ErzeugeDaten_Belege.
+//     Bilderdienst_Einrichten.
 #include "generators/webshop/WebShop.h"
 
 namespace vela::generators {
@@ -47,9 +46,6 @@ void TWebShop::XSD_Validierung() {}
 // The article document packed into a ZIP archive ("ZIPARCHIVERSTELLEN").
 void TWebShop::Datei_Zippen() {}
 
-// The document export ("EXPORTBELEGDATA").
-void TWebShop::ErzeugeDaten_Belege() {}
-
 // The uploads of the FTP medium.
 void TWebShop::FTPUpload() {}
 
@@ -59,10 +55,6 @@ void TWebShop::SendMailMitAnhang() {}
 bool TWebShop::XML_Datei_Validieren(const std::filesystem::path&) {
   return true;
 }
-
-void TWebShop::Belegbuchungen_Uebernehmen() {}
-
-void TWebShop::Belegbuchungen_Verwerfen() {}
 
 void TWebShop::Bild_Vormerken(TUploadBild bild) {
   if (!FUploadBildNamen.insert(bild.name).second) return;

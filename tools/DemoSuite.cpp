@@ -23,6 +23,7 @@ namespace vela::tools {
 namespace {
 
 using host::FamilyWriter;
+using host::FieldValue;
 using host::OnExisting;
 using host::SuiteWriter;
 

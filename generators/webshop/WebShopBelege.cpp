@@ -87,6 +87,7 @@ std::string CodeName(const host::CodeList& l, int code) {
 }  // namespace
 
 void TWebShop::ErzeugeDaten_Belege() {
+  bool gespeichert = false;
   Guarded("TWebShop.ErzeugeDaten_Belege", [&] {
     FBelegLauf.reset(new TBelegLauf);
     TBelegLauf& lauf = *FBelegLauf;
@@ -156,6 +157,7 @@ void TWebShop::ErzeugeDaten_Belege() {
     FSaxWriter_Belege.EndElement();
     FSaxWriter_Belege.EndDocument();
     FSaxWriter_Belege.Save();
+    gespeichert = true;
     log.Line("Belege-XML-Datei unter " + FExportBelegTmpFilename.string() + " gespeichert.");
     log.Line("Ende Export Beleginformationen");
     log.Separator();
@@ -176,7 +178,7 @@ void TWebShop::ErzeugeDaten_Belege() {
     }
   });
   // Whatever ended the file before it was saved: no file, nothing pending.
-  if (FSaxWriter_Belege.IsOpen()) {
+  if (!gespeichert) {
     FSaxWriter_Belege.Discard();
     if (FBelegLauf) {
       FBelegLauf->buchungen.Clear();

@@ -9,7 +9,9 @@
 #include "generators/webshop/WebShop.h"
 #include "generators/webshop/WebShopDM.h"
 #include "host/Documents.h"
+#include "host/SafeFile.h"
 #include "host/testing/FaultyDocuments.h"
+#include "host/testing/FaultyHost.h"
 #include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
@@ -20,6 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using vela::testing::FileNames;
 using vela::testing::ReadFile;
 using Lines = std::vector<std::string>;
 
@@ -75,6 +78,7 @@ class WebShopBelegeTest : public vela::testing::GeneratorFixture {
     fs::create_directories(Out());
   }
   fs::path Out() { return suite.home() / "out"; }
+  int letzter_status = 0;
   fs::path Target() { return Out() / "webbelegexport.xml"; }
   Lines Settings(const std::string& kind, Lines extra = {}) {
     Lines lines = extra;
@@ -87,10 +91,23 @@ class WebShopBelegeTest : public vela::testing::GeneratorFixture {
   // A batch run on 2026-03-15; the file (empty when none was written).
   std::string Run(const std::string& kind, Lines extra = {}, int status = 0) {
     fs::remove(Target());
+    fs::remove_all(Folder("LOG") / "webshop");
     SetConfig(TWebShop::Class(), "SHOP", Settings(kind, std::move(extra)));
     platform::FixedClock uhr(Mittag(2026, 3, 15));
-    EXPECT_EQ(RunBatch(TWebShop::Class(), "shop"), status);
+    letzter_status = RunBatch(TWebShop::Class(), "shop");
+    if (status >= 0) {
+      EXPECT_EQ(letzter_status, status);
+    }
     return fs::exists(Target()) ? ReadFile(Target()) : std::string();
+  }
+  // The run log of the last run.
+  std::string Protokoll() {
+    const fs::path ordner = Folder("LOG") / "webshop";
+    std::string out;
+    for (const char* name : {"Voll-SHOP.log", "Diff-SHOP.log"}) {
+      if (fs::exists(ordner / name)) out += ReadFile(ordner / name);
+    }
+    return out;
   }
   // The document bookings as "id:number".
   Lines Booked() {
@@ -140,8 +157,8 @@ TEST_F(WebShopBelegeTest, WholeFilesWithHeadElementsOnAndOff) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Run("V", c.settings), c.expected);
     EXPECT_TRUE(XmllintAkzeptiert(Target()));
-    EXPECT_THAT(RunLog("webshop"), HasSubstr("Es wurden 3 Belege gelesen."));
-    EXPECT_THAT(RunLog("webshop"),
+    EXPECT_THAT(Protokoll(), HasSubstr("Es wurden 3 Belege gelesen."));
+    EXPECT_THAT(Protokoll(),
                 HasSubstr("Belege-XML-Datei unter " + Target().string() + " gespeichert."));
   }
   // A full export books no document.
@@ -227,7 +244,7 @@ TEST_F(WebShopBelegeTest, DifferenceExportSendsChangedDocumentsOnly) {
 
   // Nothing changed: an empty root.
   EXPECT_EQ(Run("D"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<docdata/>\n");
-  EXPECT_THAT(RunLog("webshop"), HasSubstr("Beleg WB-1 hat keine Differenz"));
+  EXPECT_THAT(Protokoll(), HasSubstr("Beleg WB-1 hat keine Differenz"));
 
   // A changed tracking number sends document 1 again, a new position document 7.
   Import(R"({"document_tracking": [{"document_id": 1, "seq": 1, "tracking_id": "TRK1-NEU",
@@ -254,14 +271,13 @@ TEST_F(WebShopBelegeTest, PlatformInformedFlagsOnceTheFileIsInPlace) {
   Run("V", {"EXPORTBELEGPLATINFKZ=J"});
   // The written documents and the documents linked to them.
   EXPECT_THAT(Informed(), ElementsAre(1, 2, 3, 5, 7));
-  EXPECT_THAT(RunLog("webshop"),
-              HasSubstr("Belegbuchungen übernommen: 0 Buchungen, 5 Kennzeichen"));
+  EXPECT_THAT(Protokoll(), HasSubstr("Belegbuchungen übernommen: 0 Buchungen, 5 Kennzeichen"));
 }
 
 TEST_F(WebShopBelegeTest, GtinsAreCreatedOnceWithAPrefix) {
   const std::string ohne = Run("V");
   EXPECT_THAT(Texts(ohne, "ean"), IsEmpty());
-  EXPECT_THAT(RunLog("webshop"), HasSubstr("Ohne Systemparameter GTINPRAEFIX"));
+  EXPECT_THAT(Protokoll(), HasSubstr("Ohne Systemparameter GTINPRAEFIX"));
 
   // A code a bar code uses already is skipped.
   Import(R"({"barcodes": [{"article_id": 1002, "size_position": 2, "seq": 1, "kind": "EAN",
@@ -295,7 +311,7 @@ TEST_F(WebShopBelegeTest, DocumentServerFaults) {
   const auto mark = Mark();
   const std::string datei = Run("D", {}, 1);
   EXPECT_EQ(Texts(datei, "docdate"), Lines({"01.03.2026", "06.03.2026"}));
-  EXPECT_THAT(RunLog("webshop"), HasSubstr("Es wurden 3 Belege gelesen."));
+  EXPECT_THAT(Protokoll(), HasSubstr("Es wurden 3 Belege gelesen."));
   EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark),
               ElementsAre(HasSubstr("TWebShop.BelegDaten_Laden_Und_Exportieren")));
   EXPECT_THAT(Booked(), ElementsAre("1:WB-1", "7:WB-7"));
@@ -325,6 +341,41 @@ TEST_F(WebShopBelegeTest, CancelAfterTwoDocuments) {
   EXPECT_FALSE(fs::exists(Target()));
   EXPECT_THAT(Booked(), IsEmpty());
   EXPECT_THAT(Informed(), IsEmpty());
+}
+
+TEST_F(WebShopBelegeTest, AFailingFileOperationBooksAndFlagsNothing) {
+  vela::testing::FaultyHost faulty(H());
+  host::HostScope scope(faulty);
+  const Lines flags = {"EXPORTBELEGPLATINFKZ=J"};
+  const std::string complete = Run("D", flags);
+  ASSERT_THAT(Booked(), ElementsAre("1:WB-1", "5:KA-5", "7:WB-7"));
+  int64_t n = 1;
+  for (; n < 200; ++n) {
+    // Back to nothing booked and nothing flagged.
+    {
+      auto w = H().Admin().BeginWrite();
+      w->Clear("shop_export");
+      w->Commit();
+    }
+    ImportFile(kTestData / "belege.json");
+    ASSERT_THAT(Booked(), IsEmpty());
+    faulty.Faults().FailNth(vela::testing::kAllFileOps, n);
+    const std::string datei = Run("D", flags, -1);
+    if (faulty.Faults().Failures() == 0) break;
+    SCOPED_TRACE("operation " + std::to_string(n) + ": " + faulty.Faults().Failed().at(0));
+    EXPECT_EQ(letzter_status, 1);
+    if (datei != complete) {
+      EXPECT_THAT(Booked(), IsEmpty());
+      EXPECT_THAT(Informed(), IsEmpty());
+    }
+    for (const std::string& name : FileNames(Out())) {
+      if (host::SafeFile::IsTemporaryName(name)) continue;
+      EXPECT_EQ(ReadFile(Out() / name), complete) << name << " is partial";
+    }
+    faulty.Faults().Heal();
+  }
+  EXPECT_GT(n, 3);
+  EXPECT_LT(n, 200);
 }
 
 }  // namespace

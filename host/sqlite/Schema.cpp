@@ -960,7 +960,7 @@ CREATE TABLE documents (
   order_key TEXT,
   completion_code TEXT CHECK (completion_code IS NULL OR length(completion_code) <= 1),
   currency_code TEXT,
-  amount_gross REAL NOT NULL DEFAULT 0,
+  amount_gross DECIMAL NOT NULL DEFAULT 0,
   comment TEXT,
   cancelled BOOL NOT NULL DEFAULT 0,
   paid BOOL NOT NULL DEFAULT 0,
@@ -996,7 +996,7 @@ CREATE TABLE document_positions (
   shop_order_pos_id TEXT,
   foreign_pos_id TEXT,
   status TEXT,
-  price REAL NOT NULL DEFAULT 0,
+  price DECIMAL NOT NULL DEFAULT 0,
   comment TEXT,
   service TEXT,
   paid BOOL NOT NULL DEFAULT 0

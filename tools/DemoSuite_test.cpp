@@ -332,7 +332,6 @@ TEST(DemoSuite, AssociationAnswersImportThroughTheDemoConfigurations) {
   EXPECT_TRUE(std::filesystem::exists(opt.rim_folder / "Marken" / "Marken_ANWRSchuh.ERL"));
 }
 
-
 TEST(DemoSuite, DocumentChainsOfTheLastNinetyDays) {
   testing::TempDir dir;
   auto suite = host::OpenDefaultSuite(dir.path() / "s");
@@ -346,8 +345,11 @@ TEST(DemoSuite, DocumentChainsOfTheLastNinetyDays) {
   auto edit = docs.EditServer();
   std::map<int, int> per_kind;
   int64_t listed = 0, returns = 0, with_successors = 0;
-  for (auto rows = docs.ListServer()->List({{5, 13, 14, 26, 33}, "2025-12-02", "2026-03-01"});
-       rows->Next();) {
+  host::DocumentListQuery q;
+  q.kinds = {5, 13, 14, 26, 33};
+  q.from_date = "2025-12-02";
+  q.to_date = "2026-03-01";
+  for (auto rows = docs.ListServer()->List(q); rows->Next();) {
     const host::DocumentListRow& r = rows->Current();
     ++listed;
     ++per_kind[r.kind];

@@ -158,6 +158,8 @@ TEST_F(WebShopBelegeTest, WholeFilesWithHeadElementsOnAndOff) {
     EXPECT_EQ(Run("V", c.settings), c.expected);
     EXPECT_TRUE(XmllintAkzeptiert(Target()));
     EXPECT_THAT(Protokoll(), HasSubstr("Es wurden 3 Belege gelesen."));
+    // The control character of document 1's comment.
+    EXPECT_THAT(Protokoll(), HasSubstr("Beleg WB-1: 1 Zeichen, die XML nicht darstellen kann"));
     EXPECT_THAT(Protokoll(),
                 HasSubstr("Belege-XML-Datei unter " + Target().string() + " gespeichert."));
   }
@@ -376,6 +378,54 @@ TEST_F(WebShopBelegeTest, AFailingFileOperationBooksAndFlagsNothing) {
   }
   EXPECT_GT(n, 3);
   EXPECT_LT(n, 200);
+}
+
+// What the FTP upload calls back once it knows how the upload went.
+class TWebShopUpload : public TWebShop {
+ public:
+  using TWebShop::Belegbuchungen_Uebernehmen;
+  using TWebShop::Belegbuchungen_Verwerfen;
+  using TWebShop::ErzeugeDaten_Belege;
+};
+
+TEST_F(WebShopBelegeTest, TheFtpMediumBooksOnlyAfterTheUpload) {
+  // A failed upload first: its documents are sent again by the next run.
+  for (const bool hochgeladen : {false, true}) {
+    SCOPED_TRACE(hochgeladen ? "uploaded" : "upload failed");
+    SetConfig(TWebShop::Class(), "",
+              Settings("D", {"EXPORTBELEGEXPMEDIUM=FTP", "EXPORTBELEGFTPFILECNCT=SHOP",
+                             "EXPORTBELEGPLATINFKZ=J"}));
+    platform::FixedClock uhr(Mittag(2026, 3, 15));
+    TWebShopUpload g;
+    g.Init("");
+    g.SetBatchMode(true);
+    g.Verarbeiten_Start();
+    g.ErzeugeDaten_Belege();
+    // The file waits for its upload in the temporary folder, readable by its owner only.
+    const fs::path datei = g.ExportBelegTmpFilename();
+    ASSERT_TRUE(fs::exists(datei));
+    EXPECT_EQ(fs::status(datei).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    EXPECT_EQ(Texts(ReadFile(datei), "docdate"), Lines({"01.03.2026", "10.01.2026", "06.03.2026"}));
+    EXPECT_THAT(Booked(), IsEmpty());
+    EXPECT_THAT(Informed(), IsEmpty());
+    if (hochgeladen) {
+      g.Belegbuchungen_Uebernehmen();
+    } else {
+      g.Belegbuchungen_Verwerfen();
+    }
+    // A second call has nothing left to apply.
+    g.Belegbuchungen_Uebernehmen();
+    g.Verarbeiten_Ende();
+    g.Done("");
+    if (hochgeladen) {
+      EXPECT_THAT(Booked(), ElementsAre("1:WB-1", "5:KA-5", "7:WB-7"));
+      EXPECT_THAT(Informed(), ElementsAre(1, 2, 3, 5, 7));
+    } else {
+      EXPECT_THAT(Booked(), IsEmpty());
+      EXPECT_THAT(Informed(), IsEmpty());
+    }
+  }
 }
 
 }  // namespace

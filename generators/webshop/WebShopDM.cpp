@@ -103,21 +103,16 @@ TORB_List<TIntTrio> TdmWebshop::Bestellungen_Laden(bool /*flag*/, const std::set
                           : std::unordered_set<int>{};
     // The keys already in the list, so that each is added once without a search of the list.
     std::unordered_set<TIntTrio> drin;
-    // The rows are read to the end before the chains are walked: the walk reads the same tables.
-    std::vector<host::DocumentListRow> zeilen;
+    // Each row is resolved while the list is read: memory holds the keys, not the rows.
     for (auto rows = BKListeServer_GoC().List(q); rows->Next();) {
       const host::DocumentListRow& r = rows->Current();
       if (progress && !progress()) {
         out.Clear();
-        zeilen.clear();
         return;
       }
       if (!origins.empty() && (r.origin >= 56 || !origins.contains(r.origin))) continue;
       if (!kunden.empty() && !kunden.contains(r.customer_partner_no)) continue;
       if (!filialen.empty() && !filialen.contains(r.booking_branch_no)) continue;
-      zeilen.push_back(r);
-    }
-    for (const host::DocumentListRow& r : zeilen) {
       std::optional<TIntTrio> key = BelegId_4_Export(r, exported_kinds, one_per_chain, from);
       if (key && drin.insert(*key).second) out.Add(*key);
     }

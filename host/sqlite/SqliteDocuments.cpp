@@ -1,5 +1,7 @@
 #include "host/sqlite/SqliteDocuments.h"
 
+#include <unordered_map>
+
 #include "host/sqlite/Reader.h"
 #include "host/sqlite/Services.h"
 
@@ -106,13 +108,16 @@ class SqliteEditServer : public DocumentEditServer {
             "COALESCE(p.status,''), p.price, COALESCE(p.comment,''), COALESCE(p.service,''), "
             "p.paid FROM document_positions p LEFT JOIN articles a ON a.id = p.article_id "
             "WHERE p.document_id = ? ORDER BY p.part_no, p.seq, p.id")),
-        sizes_(
-            db.Prepare("SELECT size_position, quantity, count_open, count_ready, count_delivered, "
-                       "count_returned FROM document_position_sizes WHERE position_id = ? "
-                       "ORDER BY size_position")),
+        // The sizes and successors of every position of a document in one read each.
+        sizes_(db.Prepare(
+            "SELECT s.position_id, s.size_position, s.quantity, s.count_open, s.count_ready, "
+            "s.count_delivered, s.count_returned FROM document_positions p JOIN "
+            "document_position_sizes s ON s.position_id = p.id WHERE p.document_id = ? "
+            "ORDER BY s.position_id, s.size_position")),
         successors_(db.Prepare(
-            "SELECT successor_position_id, COALESCE(successor_document_id,0) FROM "
-            "document_position_successors WHERE position_id = ? ORDER BY successor_position_id")),
+            "SELECT s.position_id, s.successor_position_id, COALESCE(s.successor_document_id,0) "
+            "FROM document_positions p JOIN document_position_successors s ON s.position_id = "
+            "p.id WHERE p.document_id = ? ORDER BY s.position_id, s.successor_position_id")),
         tracking_(db.Prepare("SELECT seq, COALESCE(tracking_id,''), COALESCE(shipper_code,0), "
                              "COALESCE(shipper_service,''), is_return FROM document_tracking WHERE "
                              "document_id = ? ORDER BY seq")),
@@ -158,19 +163,27 @@ class SqliteEditServer : public DocumentEditServer {
       p.paid = s.Int(15) != 0;
     }
     positions_.Reset();
-    for (DocumentPosition& p : d.positions) {
-      sizes_.Reset();
-      sizes_.Bind(1, p.id);
-      while (sizes_.Step()) {
-        p.sizes.push_back({static_cast<int>(sizes_.Int(0)), sizes_.Int(1), sizes_.Int(2),
-                           sizes_.Int(3), sizes_.Int(4), sizes_.Int(5)});
-      }
-      sizes_.Reset();
-      successors_.Reset();
-      successors_.Bind(1, p.id);
-      while (successors_.Step()) p.successors.push_back({successors_.Int(0), successors_.Int(1)});
-      successors_.Reset();
+    // Positions by id, for the reads of their sizes and successors.
+    std::unordered_map<int64_t, size_t> platz;
+    for (size_t i = 0; i < d.positions.size(); ++i) platz.emplace(d.positions[i].id, i);
+    sizes_.Reset();
+    sizes_.Bind(1, key.id);
+    while (sizes_.Step()) {
+      auto it = platz.find(sizes_.Int(0));
+      if (it == platz.end()) continue;
+      d.positions[it->second].sizes.push_back({static_cast<int>(sizes_.Int(1)), sizes_.Int(2),
+                                               sizes_.Int(3), sizes_.Int(4), sizes_.Int(5),
+                                               sizes_.Int(6)});
     }
+    sizes_.Reset();
+    successors_.Reset();
+    successors_.Bind(1, key.id);
+    while (successors_.Step()) {
+      auto it = platz.find(successors_.Int(0));
+      if (it == platz.end()) continue;
+      d.positions[it->second].successors.push_back({successors_.Int(1), successors_.Int(2)});
+    }
+    successors_.Reset();
     tracking_.Reset();
     tracking_.Bind(1, key.id);
     while (tracking_.Step()) {

@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
                                       sqlite3_column_int64(st, 12));
       xmlTextWriterWriteFormatElement(w, X("count_delivered"), "%lld",
                                       sqlite3_column_int64(st, 13));
-      xmlTextWriterWriteFormatElement(w, X("count_returned"), "%lld",
-                                      sqlite3_column_int64(st, 14));
+      xmlTextWriterWriteFormatElement(w, X("count_returned"), "%lld", sqlite3_column_int64(st, 14));
       xmlTextWriterEndElement(w);
     }
   }

@@ -31,6 +31,8 @@
 
 namespace vela::host {
 
+class DocumentServices;  // host/Documents.h
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -77,6 +79,9 @@ class Host {
   // The record of runs (host/RunHistory.h); a host without one keeps this default, which raises
   // std::logic_error.
   virtual RunHistory& History() { throw std::logic_error("this host has no run history"); }
+  // The order documents (host/Documents.h); a host without them keeps this default, which raises
+  // std::logic_error.
+  virtual DocumentServices& Documents() { throw std::logic_error("this host has no documents"); }
   // Reads again what the services keep of the suite's data (the program context, the folder
   // table), so that what the administration changed since takes effect. The run control calls it
   // before every run. Raises ReadError when the suite cannot be read; the services then keep what
@@ -114,6 +119,7 @@ class ForwardingHost : public Host {
   }
   SuiteAdmin& Admin() override { return inner_.Admin(); }
   RunHistory& History() override { return inner_.History(); }
+  DocumentServices& Documents() override { return inner_.Documents(); }
   void Refresh() override { inner_.Refresh(); }
 
  protected:

@@ -183,6 +183,11 @@ void XmlWriter::EndElement() {
   Check(LibXml().xmlTextWriterEndElement(state_->writer), "end of an element");
 }
 
+void XmlWriter::Flush() {
+  if (!IsOpen()) throw XmlWriterError("no XML document is open");
+  Check(LibXml().xmlTextWriterFlush(state_->writer), "flush");
+}
+
 void XmlWriter::WriteElement(std::string_view name, std::string_view value) {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
   const std::string n(name), v(value);

@@ -73,6 +73,8 @@ class XmlWriter {
   void WriteElement(std::string_view name, std::string_view value);
   // Ends every open element and the document.
   void EndDocument();
+  // Hands what the writer buffered to the file (a long document stays flat in memory).
+  void Flush();
   // Ends the document when that was not done, writes everything out and puts the file in place.
   void Save();
   // Closes and removes the temporary file; never raises.

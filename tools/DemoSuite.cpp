@@ -23,6 +23,7 @@ namespace vela::tools {
 namespace {
 
 using host::FamilyWriter;
+using host::FieldValue;
 using host::OnExisting;
 using host::SuiteWriter;
 
@@ -211,7 +212,15 @@ constexpr const char* kDataFamilies[] = {"program_context",
                                          "catalogue_article_sizes",
                                          "catalogue_article_attributes",
                                          "producer_brands",
-                                         "logos"};
+                                         "logos",
+                                         "documents",
+                                         "document_links",
+                                         "document_positions",
+                                         "document_position_sizes",
+                                         "document_position_successors",
+                                         "document_tracking",
+                                         "external_customer_id_kinds",
+                                         "external_customer_ids"};
 
 // Days since 1970-01-01 of a date, and back.
 int64_t DayNumber(std::chrono::year_month_day date) {
@@ -611,6 +620,187 @@ void BuildDemoItem(SuiteWriter& w, const DemoOptions& opt, int64_t total, int br
           {id, static_cast<int64_t>(rng.Range(1, branches)), rng.Range(1, 5), 10, rng.Range(1, 6)});
     }
     if ((i + 1) % 20000 == 0) w.Commit();
+  }
+  w.Commit();
+}
+
+// The customers' order documents of the 90 days before today: chains of a web order (33), the
+// customer order (5), its delivery (13) and invoice (14), every fifth with a return (26); article
+// positions with sizes and a shipping service position, each position the successor of the one
+// before it, tracking numbers (a return parcel for the returns), and customers with external
+// numbers. Drawn apart from the rest, so the other families stay as they are.
+void BuildDemoDocuments(SuiteWriter& w, const DemoOptions& opt, int64_t total, int branches,
+                        const std::vector<uint8_t>& positions_of, DemoCounts& n) {
+  Rng rng(opt.seed ^ 0xD0C5D0C5D0C5D0C5ULL);
+  const int64_t chains = opt.documents >= 0 ? opt.documents : total / 2;
+  if (chains == 0) return;
+  const int64_t today = opt.today.empty() ? Today() : ParseDay(opt.today);
+  const int64_t customers = std::max<int64_t>(1, chains / 3);
+  FamilyWriter& partner =
+      w.Family("business_partners", {"partner_no", "client_no", "name", "customer_no", "roles"});
+  FamilyWriter& kinds = w.Family("external_customer_id_kinds", {"kind_a", "kind_b", "name"});
+  FamilyWriter& extid =
+      w.Family("external_customer_ids", {"customer_partner_no", "kind_a", "kind_b", "value"});
+  kinds.Write({1, 1, "Shop-Kundennummer"});
+  kinds.Write({2, 1, "Marktplatz-Kundennummer"});
+  for (int64_t c = 0; c < customers; ++c) {
+    const int64_t no = 500000 + c;
+    partner.Write({no, 1, std::string("Kunde ") + rng.Pick(kStreets) + " " + std::to_string(c + 1),
+                   "K" + platform::FormatInt(no, 7), "customer"});
+    extid.Write({no, 1, 1, "S" + std::to_string(10000 + c)});
+    if (c % 2 == 0) extid.Write({no, 2, 1, "M-" + std::to_string(70000 + c)});
+    n.customers++;
+  }
+  w.Commit();
+  FamilyWriter& doc = w.Family("documents", {"id",
+                                             "client_no",
+                                             "kind",
+                                             "number",
+                                             "date",
+                                             "origin",
+                                             "shop_order_id",
+                                             "shop_order_head_id",
+                                             "order_number",
+                                             "order_key",
+                                             "completion_code",
+                                             "currency_code",
+                                             "amount_gross",
+                                             "comment",
+                                             "cancelled",
+                                             "paid",
+                                             "customer_partner_no",
+                                             "customer_informed",
+                                             "payment_kind",
+                                             "booking_branch_no",
+                                             "shipping_type",
+                                             "delivery_kind",
+                                             "shipping_branch_no",
+                                             "shipping_mode",
+                                             "base_document_id",
+                                             "predecessor_id"});
+  FamilyWriter& link = w.Family("document_links", {"document_id", "linked_document_id"});
+  FamilyWriter& pos =
+      w.Family("document_positions",
+               {"id", "document_id", "part_no", "seq", "pos_type", "article_id", "wws_id",
+                "shop_id", "shop_order_pos_id", "status", "price", "service", "paid"});
+  FamilyWriter& size =
+      w.Family("document_position_sizes", {"position_id", "size_position", "quantity", "count_open",
+                                           "count_ready", "count_delivered", "count_returned"});
+  FamilyWriter& succ = w.Family("document_position_successors",
+                                {"position_id", "successor_position_id", "successor_document_id"});
+  FamilyWriter& track = w.Family(
+      "document_tracking",
+      {"document_id", "seq", "tracking_id", "shipper_code", "shipper_service", "is_return"});
+  static constexpr std::array<int, 6> kShipper = {5, 6, 7, 22, 30, 44};
+  static constexpr std::array<const char*, 3> kPayment = {"Rechnung", "Vorkasse", "PayPal"};
+  int64_t doc_id = 0, pos_id = 0;
+  for (int64_t c = 0; c < chains; ++c) {
+    const int64_t customer = 500000 + rng.Range(0, customers - 1);
+    const int64_t first_day = today - rng.Range(0, 89);
+    const bool returned = c % 5 == 4;
+    const bool pickup = rng.Chance(20);
+    const int branch = static_cast<int>(rng.Range(1, branches));
+    const bool paid = rng.Chance(70);
+    const std::string shop_order = "WS" + platform::FormatInt(c + 1, 8);
+    // The chain's article positions: article, sizes with quantities, price.
+    struct Line {
+      int64_t article;
+      std::vector<std::pair<int, int64_t>> sizes;
+      double price;
+    };
+    std::vector<Line> lines(static_cast<size_t>(rng.Range(1, 3)));
+    double amount = 0;
+    for (Line& l : lines) {
+      const int64_t i = rng.Range(0, total - 1);
+      l.article = 100000 + i;
+      const int positions = positions_of[static_cast<size_t>(i)];
+      const int first = static_cast<int>(rng.Range(1, positions));
+      l.sizes.push_back({first, rng.Range(1, 2)});
+      if (positions > 1 && rng.Chance(25)) l.sizes.push_back({first % positions + 1, 1});
+      l.price = Price(rng.Range(30, 180));
+      for (const auto& [p, q] : l.sizes) amount += l.price * static_cast<double>(q);
+    }
+    const bool shipping = !pickup;
+    if (shipping) amount += 4.95;
+    static constexpr std::array<int, 5> kKinds = {33, 5, 13, 14, 26};
+    static constexpr std::array<const char*, 5> kPrefix = {"WB", "KA", "LS", "RE", "RT"};
+    const int steps = returned ? 5 : 4;
+    int64_t day = first_day;
+    int64_t base = 0, previous = 0, order = 0;
+    std::vector<int64_t> previous_positions;
+    for (int k = 0; k < steps; ++k) {
+      if (k > 0) day = std::min(today, day + rng.Range(0, 3));
+      // A chain ends where it would run past today (the later documents are yet to come).
+      if (k > 0 && day > today) break;
+      const int64_t id = ++doc_id;
+      const int kind = kKinds[static_cast<size_t>(k)];
+      const bool delivered = kind == 13 || kind == 14 || kind == 26;
+      doc.Write({id,
+                 1,
+                 kind,
+                 std::string(kPrefix[static_cast<size_t>(k)]) + "-" + std::to_string(id),
+                 CivilFromDays(day),
+                 kind == 33 ? 1 : 2,
+                 kind == 33 ? FieldValue(shop_order) : FieldValue(),
+                 kind == 33 ? FieldValue(shop_order + "-H") : FieldValue(),
+                 order ? FieldValue("A-" + std::to_string(order)) : FieldValue(),
+                 order ? FieldValue("1-" + std::to_string(order) + "-0") : FieldValue(),
+                 kind == 14 ? FieldValue("E") : FieldValue(),
+                 "EUR",
+                 kind == 26 ? -amount : amount,
+                 c % 7 == 0 ? FieldValue("Bitte vor 12 Uhr & klingeln") : FieldValue(),
+                 0,
+                 paid || kind == 26 ? 1 : 0,
+                 customer,
+                 delivered ? 1 : 0,
+                 kPayment[static_cast<size_t>(c % 3)],
+                 branch,
+                 pickup ? "Abholung" : "Paket",
+                 pickup ? 3 : 1,
+                 static_cast<int64_t>(pickup ? branch : branches),
+                 shipping ? FieldValue("Standard") : FieldValue(),
+                 base ? FieldValue(base) : FieldValue(),
+                 previous ? FieldValue(previous) : FieldValue()});
+      n.documents++;
+      if (kind == 5) order = id;
+      std::vector<int64_t> positions;
+      int seq = 0;
+      for (const Line& l : lines) {
+        const int64_t p = ++pos_id;
+        pos.Write({p, id, 1, ++seq, "A", l.article, "W" + std::to_string(l.article),
+                   kind == 33 ? FieldValue("SP" + std::to_string(p)) : FieldValue(),
+                   kind == 33 ? FieldValue(shop_order + "-" + std::to_string(seq)) : FieldValue(),
+                   delivered ? "geliefert" : "offen", l.price, FieldValue(), paid ? 1 : 0});
+        for (const auto& [s, q] : l.sizes) {
+          size.Write({p, s, q, delivered ? 0 : q, 0, kind == 13 || kind == 14 ? q : 0,
+                      kind == 26 ? q : 0});
+        }
+        positions.push_back(p);
+      }
+      if (shipping) {
+        const int64_t p = ++pos_id;
+        pos.Write({p, id, 2, 1, "L", FieldValue(), FieldValue(), FieldValue(), FieldValue(),
+                   FieldValue(), 4.95, "Versand", paid ? 1 : 0});
+        positions.push_back(p);
+      }
+      for (size_t i = 0; i < previous_positions.size() && i < positions.size(); ++i) {
+        succ.Write({previous_positions[i], positions[i], id});
+      }
+      if (kind == 13 && shipping) {
+        const int shipper = rng.Pick(kShipper);
+        track.Write({id, 1, "00340" + platform::FormatInt(id, 9), shipper,
+                     rng.Chance(50) ? FieldValue("Express") : FieldValue(), 0});
+      }
+      if (kind == 26) {
+        track.Write({id, 1, "RT" + platform::FormatInt(id, 9), 5, FieldValue(), 1});
+      }
+      if (previous != 0) link.Write({previous, id});
+      if (base == 0 && kind == 5) base = id;
+      if (kind == 33) base = 0;
+      previous = id;
+      previous_positions = std::move(positions);
+    }
+    if ((c + 1) % 20000 == 0) w.Commit();
   }
   w.Commit();
 }
@@ -1447,6 +1637,7 @@ DemoCounts BuildDemoSuite(host::SuiteAdmin& suite, const DemoOptions& opt) {
   BuildDemoImports(*w, opt, total, n);
   BuildDemoItem(*w, opt, total, branches, positions_of, n);
   BuildDemoPlanning(*w, opt, branches, plan, n);
+  BuildDemoDocuments(*w, opt, total, branches, positions_of, n);
   if (opt.sales_days > 0) {
     BuildDemoSales(*w, opt, total, branches, staff_no, group_of, n);
     BuildDemoWorkingTimes(*w, opt, staff_of_branch, n);

@@ -38,6 +38,9 @@ struct DemoOptions {
   // Days of till sales lines, ending the day before today (0: none; at most 3660); about five
   // lines per article and year.
   int sales_days = 0;
+  // Document chains (web order, order, delivery, invoice, some returns) of the 90 days before
+  // today; -1: one chain per two articles.
+  int64_t documents = -1;
   // Called now and then with the articles written so far.
   std::function<void(int64_t done, int64_t total)> progress;
   // Called before each day of sales lines with the days written so far.
@@ -51,7 +54,7 @@ struct DemoCounts {
           main_groups = 0, rim_categories = 0, rim_brands = 0, group_members = 0, history = 0,
           availability = 0, seasons = 0, assignments = 0, movements = 0, app_pictures = 0,
           tills = 0, working_times = 0, brands = 0, articles_with_pictures = 0, catalogues = 0,
-          catalogue_articles = 0, logos = 0;
+          catalogue_articles = 0, logos = 0, customers = 0, documents = 0;
 };
 
 // Replaces the data families the demo fills (the sales journal among them); leaves logs and

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "generators/association/RimImport.h"
+#include "host/Documents.h"
 #include "host/OpenDefaultSuite.h"
 #include "host/Pictures.h"
 #include "host/Tables.h"
@@ -333,6 +334,55 @@ TEST(DemoSuite, AssociationAnswersImportThroughTheDemoConfigurations) {
   for (const auto& b : brands) EXPECT_NE(b.description, "NULL") << b.name;
   EXPECT_TRUE(std::filesystem::exists(opt.rim_folder / "Kategorien" / "Kategorien_ANWRSchuh.ERL"));
   EXPECT_TRUE(std::filesystem::exists(opt.rim_folder / "Marken" / "Marken_ANWRSchuh.ERL"));
+}
+
+TEST(DemoSuite, DocumentChainsOfTheLastNinetyDays) {
+  testing::TempDir dir;
+  auto suite = host::OpenDefaultSuite(dir.path() / "s");
+  DemoOptions opt;
+  opt.articles = 200;
+  opt.today = "2026-03-01";
+  opt.documents = 40;
+  const DemoCounts n = BuildDemoSuite(suite->Admin(), opt);
+  ASSERT_GT(n.documents, 40 * 4 - 20);
+  host::DocumentServices& docs = suite->Documents();
+  auto edit = docs.EditServer();
+  std::map<int, int> per_kind;
+  int64_t listed = 0, returns = 0, with_successors = 0;
+  host::DocumentListQuery q;
+  q.kinds = {5, 13, 14, 26, 33};
+  q.from_date = "2025-12-02";
+  q.to_date = "2026-03-01";
+  for (auto rows = docs.ListServer()->List(q); rows->Next();) {
+    const host::DocumentListRow& r = rows->Current();
+    ++listed;
+    ++per_kind[r.kind];
+    // Each document after the web order follows the one before it; deliveries, invoices and
+    // returns are based on the customer order.
+    if (r.kind != 33) {
+      auto before = edit->LoadHead({1, r.predecessor_id});
+      ASSERT_TRUE(before);
+      EXPECT_LE(before->date, r.date);
+    }
+    if (r.kind == 13 || r.kind == 14 || r.kind == 26) {
+      auto base = edit->LoadHead({1, r.base_document_id});
+      ASSERT_TRUE(base);
+      EXPECT_EQ(base->kind, 5);
+    }
+    auto d = edit->Load(r.key);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->positions.empty());
+    for (const host::DocumentPosition& p : d->positions) {
+      if (!p.successors.empty()) ++with_successors;
+    }
+    for (const host::DocumentTracking& t : d->tracking) returns += t.is_return ? 1 : 0;
+  }
+  EXPECT_EQ(listed, n.documents);
+  EXPECT_EQ(per_kind[33], 40);
+  EXPECT_GT(per_kind[26], 0);
+  EXPECT_EQ(returns, per_kind[26]);
+  EXPECT_GT(with_successors, 0);
+  EXPECT_FALSE(docs.ExternalCustomerId(500000, 1, 1).empty());
 }
 
 }  // namespace

@@ -163,9 +163,11 @@ int CmdDemo(const Args& args, Io& io) {
       ParseCount(TakeOption(a, "--sales-days").value_or("0"), "--sales-days", 0, 3660));
   const int64_t pictures =
       ParseCount(TakeOption(a, "--pictures").value_or("1000"), "--pictures", 0, 9999999);
+  const std::optional<std::string> documents = TakeOption(a, "--documents");
   if (!a.empty()) throw UsageError("unexpected argument \"" + a[0] + "\"");
   auto suite = host::OpenDefaultSuite(Home());
   DemoOptions opt;
+  if (documents) opt.documents = ParseCount(*documents, "--documents", 0, 9999999);
   opt.sales_days = sales_days;
   opt.today = today;
   opt.picture_folder = Home() / "pictures" / "demo";
@@ -204,6 +206,8 @@ int CmdDemo(const Args& args, Io& io) {
          << n.articles_with_pictures << " articles, " << n.catalogue_articles
          << " catalogue articles, " << n.logos << " logos, " << n.main_groups << " main groups, "
          << n.rim_categories << " association categories and " << n.rim_brands << " brands (RIM)";
+  if (n.documents > 0)
+    io.out << ", " << n.documents << " documents of " << n.customers << " customers";
   if (sales_days > 0) {
     io.out << ", " << n.sales_lines << " sales journal lines, " << n.cancelled_receipts
            << " cancelled receipts";
@@ -557,7 +561,8 @@ const std::vector<Command>& Commands() {
       {"import", "load suite data from a JSON interchange file (one transaction)",
        "import FILE.json", CmdImport},
       {"demo", "build a deterministic demo suite of a footwear retailer",
-       "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD] [--sales-days DAYS] [--pictures N]",
+       "demo [--scale ARTICLES] [--seed N] [--today YYYY-MM-DD] [--sales-days DAYS] [--pictures N] "
+       "[--documents CHAINS]",
        CmdDemo},
       {"summary", "show where the suite is and how many records it holds", "summary", CmdSummary},
       {"param", "read and write system parameters",

@@ -105,6 +105,8 @@ void TWebShop::Resources_DoneF(std::string_view user_name) {
       });
     });
   }
+  // The document export's servers and whatever it still had pending.
+  FBelegLauf.reset();
   TVODOveerator::Resources_DoneF(user_name);
 }
 

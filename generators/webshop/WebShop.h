@@ -16,8 +16,10 @@
 // pass (WebShopArticles.cpp), the difference export and bookings (WebShopDelta.cpp), the preview
 // and the guard's permission (WebShopPreview.cpp), the article systems and groups
 // (WebShopHierarchien.cpp), the catalogues (WebShopKataloge.cpp), producers, brands and logos
-// (WebShopHersteller.cpp), the pictures (WebShopBilder.cpp), and the steps that later work fills
-// (WebShopLaterSteps.cpp).
+// (WebShopHersteller.cpp), the pictures (WebShopBilder.cpp), the schema check
+// (WebShopValidierung.cpp), the archive and the FTP medium (WebShopUpload.cpp), the mail
+// (WebShopMail.cpp), the document export (WebShopBelege.cpp with TdmWebshop in WebShopDM.h) and the
+// settings form (WebShopForm.h, WebShopEdit.h).
 #pragma once
 
 #include <array>
@@ -48,6 +50,10 @@ class XsdValidator;
 namespace vela::host {
 class TransferClient;
 }
+namespace vela::host {
+struct Document;
+struct DocumentPosition;
+}  // namespace vela::host
 
 namespace vela::generators {
 
@@ -169,6 +175,7 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   bool EsGibtDifferenzen() const { return FEsGibtDifferenzen; }
   int32_t AnzArtikel() const { return FAnzArtikel; }
   int32_t AnzArtikelVerworfenMinBest() const { return FAnzArtikelVerworfenMinBest; }
+  int32_t AnzBelege() const { return FAnzBelege; }
   const std::filesystem::path& TmpFilename() const { return FTmpFilename; }
   const std::filesystem::path& TmpPicDir() const { return FTmpPicDir; }
   const std::filesystem::path& TmpLogoDir() const { return FTmpLogoDir; }
@@ -443,6 +450,26 @@ class TWebShop : public framework::TVODOveerator, public TWebShopEinstellungen {
   bool FSMTPConnected = false;
   bool FSMTPAborted = false;
   std::string FSMTPFailureMsg;
+  // ---- the document export (WebShopBelege.cpp) ----
+  // Loads one document and writes it into the document buffer; false when it cannot be loaded
+  // or, in a difference export, did not change.
+  bool BelegDaten_Laden_Und_Exportieren(const TIntTrio& key);
+  void Schreibe_BelegKopf(const host::Document& d);
+  void Schreibe_BelegPositionen(const host::Document& d);
+  void Schreibe_BelegPosition(const host::DocumentPosition& p);
+  void NachfolgePositionen_Ermitteln_Ausgeben(const host::DocumentPosition& p);
+  // A customer's external number of a kind (cached for the run); empty when none.
+  std::string GetExtKundID4VELAKundID(int64_t kunde, const TIntPair& art);
+  // Difference export: whether the document's text differs from its booking (the booking is
+  // then staged with the new hash).
+  bool DifferenzVorhanden(const host::Document& d);
+  // What the document export keeps for one run (its data module, pending bookings and flags,
+  // caches); made by ErzeugeDaten_Belege.
+  struct TBelegLauf;
+  struct TBelegLaufLoescher {
+    void operator()(TBelegLauf* p) const;
+  };
+  std::unique_ptr<TBelegLauf, TBelegLaufLoescher> FBelegLauf;
 
   // Run state.
   bool FNormalerWebShopModus = true;

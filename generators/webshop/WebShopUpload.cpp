@@ -303,4 +303,14 @@ void TWebShop::Bilderdienst_Einrichten() {
   });
 }
 
+// ---- the pictures and logos the FTP medium sends ----
+
+void TWebShop::Bild_Vormerken(TUploadBild bild) {
+  // Logos (files in the logo folder) go over a connection of their own, so a logo and a picture
+  // may carry the same name; each is listed once within its kind.
+  const bool logo = bild.picture_id == 0 && LiegtIn(bild.datei, FTmpLogoDir);
+  if (!FUploadBildNamen.insert((logo ? "L/" : "B/") + bild.name).second) return;
+  FUploadBilder.push_back(std::move(bild));
+}
+
 }  // namespace vela::generators

@@ -1025,10 +1025,129 @@ CREATE TABLE mail_accounts (
 );
 )SQL";
 
-constexpr std::array<const char*, 18> kMigrations = {
-    kMigration1,  kMigration2,  kMigration3,  kMigration4,  kMigration5,  kMigration6,
-    kMigration7,  kMigration8,  kMigration9,  kMigration10, kMigration11, kMigration12,
-    kMigration13, kMigration14, kMigration15, kMigration16, kMigration17, kMigration18};
+// Migration 19: the order documents the web-shop export's document export reads (heads, links,
+// positions with their sizes and successors, tracking numbers), the external customer numbers,
+// and the code lists whose names it writes. The one column it writes is
+// documents.platform_informed.
+constexpr const char* kMigration19 = R"SQL(
+CREATE TABLE documents (
+  id INTEGER NOT NULL PRIMARY KEY CHECK (id BETWEEN 1 AND 2147483647),
+  client_no INT16 NOT NULL,
+  kind INTEGER NOT NULL,
+  number TEXT NOT NULL,
+  date DATETEXT,
+  origin INTEGER NOT NULL DEFAULT 0 CHECK (origin BETWEEN 0 AND 55),
+  shop_order_id TEXT,
+  shop_order_head_id TEXT,
+  foreign_order_id TEXT,
+  order_number TEXT,
+  order_key TEXT,
+  completion_code TEXT CHECK (completion_code IS NULL OR length(completion_code) <= 1),
+  currency_code TEXT,
+  amount_gross DECIMAL NOT NULL DEFAULT 0,
+  comment TEXT,
+  cancelled BOOL NOT NULL DEFAULT 0,
+  paid BOOL NOT NULL DEFAULT 0,
+  customer_partner_no INTEGER,
+  customer_informed BOOL NOT NULL DEFAULT 0,
+  payment_kind TEXT,
+  booking_branch_no INT16,
+  shipping_type TEXT,
+  delivery_kind INTEGER,
+  shipping_branch_no INT16,
+  shipping_mode TEXT,
+  base_document_id INTEGER,
+  predecessor_id INTEGER,
+  platform_informed BOOL NOT NULL DEFAULT 0
+);
+-- The list server reads by kind and date, in date order.
+CREATE INDEX documents_by_date ON documents (date, id);
+CREATE INDEX documents_by_customer ON documents (customer_partner_no, date);
+CREATE TABLE document_links (
+  document_id INTEGER NOT NULL,
+  linked_document_id INTEGER NOT NULL,
+  PRIMARY KEY (document_id, linked_document_id)
+) WITHOUT ROWID;
+CREATE TABLE document_positions (
+  id INTEGER NOT NULL PRIMARY KEY,
+  document_id INTEGER NOT NULL,
+  part_no INTEGER NOT NULL DEFAULT 0,
+  seq INTEGER NOT NULL,
+  pos_type CHAR1 NOT NULL CHECK (pos_type IN ('A','L')),
+  article_id INTEGER,
+  wws_id TEXT,
+  shop_id TEXT,
+  shop_order_pos_id TEXT,
+  foreign_pos_id TEXT,
+  status TEXT,
+  price DECIMAL NOT NULL DEFAULT 0,
+  comment TEXT,
+  service TEXT,
+  paid BOOL NOT NULL DEFAULT 0
+);
+CREATE INDEX document_positions_by_document ON document_positions (document_id, part_no, seq, id);
+CREATE TABLE document_position_sizes (
+  position_id INTEGER NOT NULL,
+  size_position INTEGER NOT NULL CHECK (size_position BETWEEN 1 AND 100),
+  quantity INTEGER NOT NULL DEFAULT 0,
+  count_open INTEGER NOT NULL DEFAULT 0,
+  count_ready INTEGER NOT NULL DEFAULT 0,
+  count_delivered INTEGER NOT NULL DEFAULT 0,
+  count_returned INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (position_id, size_position)
+) WITHOUT ROWID;
+CREATE TABLE document_position_successors (
+  position_id INTEGER NOT NULL,
+  successor_position_id INTEGER NOT NULL,
+  successor_document_id INTEGER,
+  PRIMARY KEY (position_id, successor_position_id)
+) WITHOUT ROWID;
+CREATE TABLE document_tracking (
+  document_id INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  tracking_id TEXT,
+  shipper_code INTEGER,
+  shipper_service TEXT,
+  is_return BOOL NOT NULL DEFAULT 0,
+  PRIMARY KEY (document_id, seq)
+) WITHOUT ROWID;
+CREATE TABLE external_customer_id_kinds (
+  kind_a INTEGER NOT NULL,
+  kind_b INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  PRIMARY KEY (kind_a, kind_b)
+) WITHOUT ROWID;
+CREATE TABLE external_customer_ids (
+  customer_partner_no INTEGER NOT NULL,
+  kind_a INTEGER NOT NULL,
+  kind_b INTEGER NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY (customer_partner_no, kind_a, kind_b)
+) WITHOUT ROWID;
+
+INSERT INTO code_lists (list, code, code_text, name, short_name) VALUES
+ ('document_kind',5,NULL,'Kundenauftrag','KA'),
+ ('document_kind',13,NULL,'Lieferschein','LS'),
+ ('document_kind',14,NULL,'Rechnung','RE'),
+ ('document_kind',26,NULL,'Retoure','RT'),
+ ('document_kind',33,NULL,'Webshop-Bestellung','WB'),
+ ('delivery_kind',1,NULL,'Versand',NULL),
+ ('delivery_kind',2,NULL,'Lieferung durch Filiale',NULL),
+ ('delivery_kind',3,NULL,'Abholung',NULL),
+ ('shipper',1,NULL,'Eigene Zustellung',NULL),
+ ('shipper',5,NULL,'Paketdienst A',NULL),
+ ('shipper',6,NULL,'Paketdienst B',NULL),
+ ('shipper',7,NULL,'Paketdienst C',NULL),
+ ('shipper',22,NULL,'Paketdienst D',NULL),
+ ('shipper',30,NULL,'Spedition',NULL),
+ ('shipper',44,NULL,'Paketdienst E',NULL);
+)SQL";
+
+constexpr std::array<const char*, 19> kMigrations = {
+    kMigration1,  kMigration2,  kMigration3,  kMigration4,  kMigration5,
+    kMigration6,  kMigration7,  kMigration8,  kMigration9,  kMigration10,
+    kMigration11, kMigration12, kMigration13, kMigration14, kMigration15,
+    kMigration16, kMigration17, kMigration18, kMigration19};
 
 }  // namespace
 

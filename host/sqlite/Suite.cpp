@@ -9,6 +9,7 @@
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
 #include "host/sqlite/SqliteMail.h"
+#include "host/sqlite/SqliteDocuments.h"
 #include "host/sqlite/SqliteProgramSettings.h"
 #include "host/sqlite/SqliteRunHistory.h"
 #include "host/sqlite/SqliteSuiteAdmin.h"
@@ -87,6 +88,10 @@ class SuiteHost : public Host {
     return *admin_;
   }
   RunHistory& History() override { return history_; }
+  DocumentServices& Documents() override {
+    if (!documents_) documents_ = std::make_unique<SqliteDocuments>(db_);
+    return *documents_;
+  }
   void Refresh() override { Reload(); }
 
  private:
@@ -126,6 +131,7 @@ class SuiteHost : public Host {
   SqliteProgramSettings settings_;
   SqliteRunHistory history_;
   std::unique_ptr<SqliteSuiteAdmin> admin_;
+  std::unique_ptr<SqliteDocuments> documents_;
 };
 
 }  // namespace

@@ -144,6 +144,12 @@ class DocumentEditServer {
   virtual std::string GetVersandart(const Document& d) { return d.head.shipping_mode; }
 };
 
+// A kind of external customer number (a shop's or a platform's), by its key pair.
+struct ExternalCustomerIdKind {
+  int kind_a = 0, kind_b = 0;
+  std::string name;
+};
+
 class DocumentServices {
  public:
   virtual ~DocumentServices() = default;
@@ -163,6 +169,8 @@ class DocumentServices {
 
   // A customer's external number of a kind; empty when it has none.
   virtual std::string ExternalCustomerId(int64_t customer_partner_no, int kind_a, int kind_b) = 0;
+  // The kinds of external customer numbers, in key order.
+  virtual std::vector<ExternalCustomerIdKind> ExternalCustomerIdKinds() = 0;
 
   // In one transaction: the staged bookings (host/tables/ShopBookkeeping.h) and the flag
   // "platform informed" of the documents. All or nothing.

@@ -4,6 +4,7 @@
 
 #include "framework/Guarded.h"
 #include "generators/webshop/WebShopSettings.h"
+#include "host/Documents.h"
 #include "host/Host.h"
 #include "host/Mail.h"
 #include "platform/Text.h"
@@ -35,7 +36,16 @@ bool Leer(const std::string& text) {
 
 TWebShopFormQuellen TWebShopFormQuellen::AusDemHost() {
   TWebShopFormQuellen q;
-  // External customer-id kinds are filled from the host once the store exists.
+  q.ExtKundIDArten = [] {
+    std::vector<TWebShopExtKundIDArt> out;
+    Guarded("TWebShopFormQuellen.ExtKundIDArten", [&] {
+      for (const host::ExternalCustomerIdKind& k :
+           host::Current().Documents().ExternalCustomerIdKinds()) {
+        out.push_back({TIntPair{k.kind_a, k.kind_b}, k.name});
+      }
+    });
+    return out;
+  };
   q.Mailkonten = [] {
     std::vector<TWebShopMailkonto> out;
     Guarded("TWebShopFormQuellen.Mailkonten", [&] {

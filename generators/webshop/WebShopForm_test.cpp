@@ -1067,3 +1067,37 @@ TEST_F(WebShopFormTest, TheLauncherIsRegisteredAndCancelKeepsTheConfiguration) {
 
 }  // namespace
 }  // namespace vela::generators
+
+TEST_F(WebShopFormTest, TheHostOffersItsCataloguesMailAccountsAndCustomerIdKinds) {
+  Import(R"({
+    "catalogues": [{"client_no": 2, "catalogue_no": 5, "name": "Sale"},
+                   {"client_no": 1, "catalogue_no": 23, "name": "Winter"}],
+    "mail_accounts": [
+      {"name": "SHOPMAIL", "program_key": "WEBSHPEX", "sender_address": "shop@example.org",
+       "smtp_host": "127.0.0.1", "user": "shop", "secret_ref": "secret:mail/WEBSHPEX/SHOPMAIL"},
+      {"name": "ALLE", "sender_address": "alle@example.org", "smtp_host": "127.0.0.1",
+       "user": "alle", "secret_ref": "secret:mail/ALLE"},
+      {"name": "FREMD", "program_key": "ANDERES", "sender_address": "x@example.org",
+       "smtp_host": "127.0.0.1", "user": "x", "secret_ref": "secret:mail/ANDERES/FREMD"}],
+    "external_customer_id_kinds": [{"kind_a": 3, "kind_b": 4, "name": "Markt"},
+                                   {"kind_a": 1, "kind_b": 2, "name": "Shop"}]
+  })");
+  const TWebShopFormQuellen q = TWebShopFormQuellen::AusDemHost();
+  std::vector<std::string> kataloge;
+  for (const TWebShopKatalog& k : q.Kataloge()) {
+    kataloge.push_back(std::to_string(k.key.Int1) + "-" + std::to_string(k.key.Int2) + " " +
+                       k.name);
+  }
+  EXPECT_THAT(kataloge, ElementsAre("1-23 Winter", "2-5 Sale"));
+  // The shop export's accounts and the general ones; no secret is stored for either yet.
+  std::vector<std::string> konten;
+  for (const TWebShopMailkonto& m : q.Mailkonten()) {
+    konten.push_back(m.name + "/" + m.user + (m.secret_stored ? "/*" : ""));
+  }
+  EXPECT_THAT(konten, ElementsAre("ALLE/alle", "SHOPMAIL/shop"));
+  std::vector<std::string> arten;
+  for (const TWebShopExtKundIDArt& a : q.ExtKundIDArten()) {
+    arten.push_back(std::to_string(a.key.Int1) + "-" + std::to_string(a.key.Int2) + " " + a.name);
+  }
+  EXPECT_THAT(arten, ElementsAre("1-2 Shop", "3-4 Markt"));
+}

@@ -295,6 +295,16 @@ std::string SqliteDocuments::ExternalCustomerId(int64_t customer_partner_no, int
   return out;
 }
 
+std::vector<ExternalCustomerIdKind> SqliteDocuments::ExternalCustomerIdKinds() {
+  Statement st = db_.Prepare(
+      "SELECT kind_a, kind_b, name FROM external_customer_id_kinds ORDER BY kind_a, kind_b");
+  std::vector<ExternalCustomerIdKind> out;
+  while (st.Step()) {
+    out.push_back({static_cast<int>(st.Int(0)), static_cast<int>(st.Int(1)), st.Text(2)});
+  }
+  return out;
+}
+
 void SqliteDocuments::ApplyDocumentExport(const ShopExportStaging& staging, std::string_view stamp,
                                           const std::vector<DocumentKey>& informed) {
   if (staging.Empty() && informed.empty()) return;

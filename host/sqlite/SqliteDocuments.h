@@ -15,6 +15,7 @@ class SqliteDocuments : public DocumentServices {
   std::string Gtin(int64_t article_id, int size_position) override;
   std::string CreateGtin(int64_t article_id, int size_position, std::string_view prefix) override;
   std::string ExternalCustomerId(int64_t customer_partner_no, int kind_a, int kind_b) override;
+  std::vector<ExternalCustomerIdKind> ExternalCustomerIdKinds() override;
   void ApplyDocumentExport(const ShopExportStaging& staging, std::string_view stamp,
                            const std::vector<DocumentKey>& informed) override;
 

@@ -1065,9 +1065,6 @@ TEST_F(WebShopFormTest, TheLauncherIsRegisteredAndCancelKeepsTheConfiguration) {
   }
 }
 
-}  // namespace
-}  // namespace vela::generators
-
 TEST_F(WebShopFormTest, TheHostOffersItsCataloguesMailAccountsAndCustomerIdKinds) {
   Import(R"({
     "catalogues": [{"client_no": 2, "catalogue_no": 5, "name": "Sale"},
@@ -1101,3 +1098,6 @@ TEST_F(WebShopFormTest, TheHostOffersItsCataloguesMailAccountsAndCustomerIdKinds
   }
   EXPECT_THAT(arten, ElementsAre("1-2 Shop", "3-4 Markt"));
 }
+
+}  // namespace
+}  // namespace vela::generators

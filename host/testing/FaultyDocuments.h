@@ -36,7 +36,7 @@ class FaultyDocuments : public host::DocumentServices {
   std::string ExternalCustomerId(int64_t customer, int kind_a, int kind_b) override {
     return real_.ExternalCustomerId(customer, kind_a, kind_b);
   }
-  std::vector<ExternalCustomerIdKind> ExternalCustomerIdKinds() override {
+  std::vector<host::ExternalCustomerIdKind> ExternalCustomerIdKinds() override {
     return real_.ExternalCustomerIdKinds();
   }
   void ApplyDocumentExport(const host::ShopExportStaging& staging, std::string_view stamp,

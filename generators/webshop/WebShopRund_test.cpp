@@ -14,6 +14,7 @@
 #include "host/Host.h"
 #include "host/Pictures.h"
 #include "host/testing/FaultyHost.h"
+#include "host/testing/FtpServer.h"
 #include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
@@ -366,8 +367,15 @@ TEST_F(WebShopRundTest, ACancelInTheBrandPartLeavesNoDocument) {
 }
 
 // The FTP medium names the files without folders and lists exactly the logos and pictures the
-// document names for the delivery's upload; nothing is copied into a picture folder.
+// document names for the delivery's upload, and exactly these arrive on a real FTP server;
+// nothing is copied into a picture folder.
 TEST_F(WebShopRundTest, TheFtpMediumListsWhatTheDocumentNames) {
+  vela::testing::FtpServer ftp(vela::testing::FtpServer::kPlain);
+  host::Connection c = ftp.ConnectionFor();
+  c.name = "SHOPFTP";
+  c.program_key = "WEBSHPEX";
+  c.secret_ref = H().Secrets().Put("connections/WEBSHPEX/SHOPFTP", ftp.password());
+  H().Connections().Save(c);
   SetConfig(
       TWebShop::Class(), "SHOP",
       Mit(Voll(), {"EXPMEDIUM=FTP", "FTPFILENAME=webexport.xml", "FTPFILECNCT=SHOPFTP",
@@ -375,9 +383,10 @@ TEST_F(WebShopRundTest, TheFtpMediumListsWhatTheDocumentNames) {
   TWebShopSonde g;
   platform::FixedClock uhr(Mittag(2026, 3, 15));
   RunGenerator(g, "SHOP", true);
-  const std::string d = ReadFile(g.TmpFilename());
+  const fs::path hochgeladen = ftp.home() / "webexport.xml";
+  const std::string d = ReadFile(hochgeladen);
   ASSERT_FALSE(d.empty());
-  EXPECT_EQ(Schemafehler(g.TmpFilename()), "");
+  EXPECT_EQ(Schemafehler(hochgeladen), "");
   EXPECT_THAT(d, Not(HasSubstr("<path>")));
   std::set<std::string> im_dokument;
   const std::regex name("<name>([^<]*\\.jpg)</name>");
@@ -390,13 +399,19 @@ TEST_F(WebShopRundTest, TheFtpMediumListsWhatTheDocumentNames) {
   for (const auto& b : g.UploadBilder()) {
     gelistet.insert(b.name);
     ids[b.name] = b.picture_id;
+    // A logo is listed by its file (gone with the run's clean-up once it was sent).
     if (b.picture_id == 0) {
-      EXPECT_TRUE(fs::exists(b.datei)) << b.datei;
+      EXPECT_FALSE(b.datei.empty()) << b.name;
     }
   }
   EXPECT_EQ(im_dokument, (std::set<std::string>{"21.jpg", "22.jpg", "3001-front.jpg",
                                                 "3001-logo.jpg", "3001-kaputt.jpg", "3004.jpg"}));
   EXPECT_EQ(gelistet, im_dokument);
+  std::set<std::string> angekommen;
+  for (const std::string& name : vela::testing::FileNames(ftp.home())) {
+    if (name.ends_with(".jpg")) angekommen.insert(name);
+  }
+  EXPECT_EQ(angekommen, im_dokument);
   EXPECT_EQ(ids["3001-front.jpg"], 41);
   EXPECT_EQ(ids["3004.jpg"], 47);
   EXPECT_EQ(ids["21.jpg"], 0);

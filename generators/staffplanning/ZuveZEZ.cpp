@@ -562,7 +562,7 @@ double TZuveZEZ::GetNettoGewinn(TArtikelDaten& artikel, int branch_no, const std
         if (!land) land = &host::Current().Context().Data().default_tax_country;
         if (!artikel.mwst_gelesen) {
           if (!FAAFile) {
-            FAAFile = host::Current().Data().Articles();
+            FAAFile = host::Current().Data().SelectedArticles({.vat_code = true});
             FAAFile->Open();
           }
           if (FAAFile->Find({artikel.id})) {

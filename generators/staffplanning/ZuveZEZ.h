@@ -174,7 +174,7 @@ class TZuveZEZ : public framework::TVODOveerator {
   std::map<std::string, uint32_t, std::less<>> FPreisAbIndex;
   // Readers opened on first use and kept for the run (one prepared read each).
   std::unique_ptr<host::Reader<host::PriceRow>> FArtPreisLeser;
-  std::unique_ptr<host::Reader<host::Article>> FAAFile;
+  std::unique_ptr<host::Reader<host::ArticleCore>> FAAFile;  // the VAT code only
   std::unique_ptr<host::Reader<host::GoodsGroup>> FWGNFile;
   std::unique_ptr<host::Reader<host::SalesLine>> FLstFile_RG;
   host::SalesLine FRGSatz;

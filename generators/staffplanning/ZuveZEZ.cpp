@@ -97,6 +97,12 @@ framework::SettingRule<TORB_ZuveZEZ_ExportRechnerauswahl> Auswahl() {
           }};
 }
 
+// Spreads article ids over the cache's slots (Fibonacci hashing; the high bits are the best).
+size_t Streuwert(int64_t id) {
+  const uint64_t h = static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
 TZuveZEZ::Datum PlusTage(TZuveZEZ::Datum d, int64_t tage) {
   return std::chrono::sys_days{d} + std::chrono::days{tage};
 }
@@ -211,9 +217,9 @@ void TZuveZEZ::Resources_Destroy() {
     FRechnerNamen.clear();
     FWGCache.clear();
     FWGSysteme.clear();
-    FArtikelMwStCode.clear();
+    FWGInfo = nullptr;
     FMwSt.clear();
-    FEKPreise.clear();
+    ArtikelVergessen();
   });
   TVODOveerator::Resources_Destroy();
 }
@@ -238,8 +244,8 @@ void TZuveZEZ::Verarbeiten_Start() {
   FFileCount = (FExportiereArbeitszeiten ? 1 : 0) + (FExportiereUmsaetze ? 1 : 0);
   FMitarbeiterGeladen = FFilialenGeladen = FRechnerGeladen = false;
   FWGCache.clear();
-  FArtikelMwStCode.clear();
-  FEKPreise.clear();
+  FWGInfo = nullptr;
+  ArtikelVergessen();
   DoProgress();
 }
 
@@ -404,7 +410,7 @@ bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
   return Guarded(
       "TZuveZEZ.LiesWG",
       [&] {
-        FWGInfo = TWGInfo();
+        FWGInfo = nullptr;
         host::Tables& t = host::Current().Data();
         if (FWGSysteme.empty()) {
           auto rd = t.GoodsGroupSystems();
@@ -416,8 +422,8 @@ bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
         const std::string wgs = system.empty() ? FStandardWGS : system;
         const auto key = std::make_pair(wgs, number);
         if (const auto it = FWGCache.find(key); it != FWGCache.end()) {
-          FWGInfo = it->second;
-          return FWGInfo.Valid;
+          FWGInfo = &it->second;
+          return FWGInfo->Valid;
         }
         if (!FWGNFile) {
           FWGNFile = t.GoodsGroups();
@@ -444,9 +450,8 @@ bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
           }
           info.Stufen.push_back({info.WGN, info.WGNText});
         }
-        FWGCache.emplace(key, info);
-        FWGInfo = std::move(info);
-        return FWGInfo.Valid;
+        FWGInfo = &FWGCache.emplace(key, std::move(info)).first->second;
+        return FWGInfo->Valid;
       },
       false);
 }
@@ -485,10 +490,10 @@ std::string TZuveZEZ::LiesZusatzInfo(const host::SalesLine& line, int code) {
           case 10:
           case 11: {
             if (!LiesWG(line.goods_group_system, line.goods_group_no)) return {};
-            if (code == 5) return FWGInfo.WGN;
-            if (code == 6) return FWGInfo.WGNText;
+            if (code == 5) return FWGInfo->WGN;
+            if (code == 6) return FWGInfo->WGNText;
             const size_t stufe = static_cast<size_t>(code - 8);
-            return stufe < FWGInfo.Stufen.size() ? FWGInfo.Stufen[stufe].WGN : std::string();
+            return stufe < FWGInfo->Stufen.size() ? FWGInfo->Stufen[stufe].WGN : std::string();
           }
           default:
             return {};
@@ -510,28 +515,64 @@ const host::Branch* TZuveZEZ::Filiale(int nr) {
   return it == FFilialen.end() ? nullptr : &it->second;
 }
 
-double TZuveZEZ::GetNettoGewinn(int64_t article_id, int branch_no, const std::string& date) {
+void TZuveZEZ::ArtikelVergessen() {
+  FArtikel.clear();
+  FArtikel.shrink_to_fit();
+  FArtikelAnzahl = 0;
+  FEKPreise.clear();
+  FEKPreise.shrink_to_fit();
+  FPreisAb.clear();
+  FPreisAbIndex.clear();
+}
+
+TZuveZEZ::TArtikelDaten& TZuveZEZ::Artikel(int64_t article_id) {
+  // Grows to keep at most half the slots in use, so that a search ends after few probes.
+  if ((FArtikelAnzahl + 1) * 2 > FArtikel.size()) {
+    std::vector<TArtikelDaten> alt(std::max<size_t>(FArtikel.size() * 2, 1024));
+    alt.swap(FArtikel);
+    const size_t maske = FArtikel.size() - 1;
+    for (const TArtikelDaten& a : alt) {
+      if (!a.belegt) continue;
+      size_t i = Streuwert(a.id) & maske;
+      while (FArtikel[i].belegt) i = (i + 1) & maske;
+      FArtikel[i] = a;
+    }
+  }
+  const size_t maske = FArtikel.size() - 1;
+  size_t i = Streuwert(article_id) & maske;
+  while (FArtikel[i].belegt) {
+    if (FArtikel[i].id == article_id) return FArtikel[i];
+    i = (i + 1) & maske;
+  }
+  FArtikel[i].belegt = true;
+  FArtikel[i].id = article_id;
+  ++FArtikelAnzahl;
+  return FArtikel[i];
+}
+
+double TZuveZEZ::GetNettoGewinn(TArtikelDaten& artikel, int branch_no, const std::string& date) {
   return Guarded(
       "TZuveZEZ.ErzeugeDaten_Umsatz.GetNettoGewinn",
       [&] {
-        host::Tables& t = host::Current().Data();
-        std::string land;
+        const std::string* land = nullptr;
         if (branch_no > 0) {
-          if (const host::Branch* f = Filiale(branch_no)) land = f->tax_country;
+          if (const host::Branch* f = Filiale(branch_no); f && !f->tax_country.empty())
+            land = &f->tax_country;
         }
-        if (land.empty()) land = host::Current().Context().Data().default_tax_country;
-        auto code = FArtikelMwStCode.find(article_id);
-        if (code == FArtikelMwStCode.end()) {
+        if (!land) land = &host::Current().Context().Data().default_tax_country;
+        if (!artikel.mwst_gelesen) {
           if (!FAAFile) {
-            FAAFile = t.Articles();
+            FAAFile = host::Current().Data().SelectedArticles({.vat_code = true});
             FAAFile->Open();
           }
-          std::optional<int> c;
-          if (FAAFile->Find({article_id})) c = FAAFile->Current().vat_code;
-          code = FArtikelMwStCode.emplace(article_id, c).first;
+          if (FAAFile->Find({artikel.id})) {
+            artikel.hat_mwst_code = true;
+            artikel.mwst_code = FAAFile->Current().vat_code;
+          }
+          artikel.mwst_gelesen = true;
         }
-        if (!code->second) return FMAXMWSt;
-        const auto saetze = FMwSt.find({land, *code->second});
+        if (!artikel.hat_mwst_code) return FMAXMWSt;
+        const auto saetze = FMwSt.find({*land, artikel.mwst_code});
         if (saetze == FMwSt.end()) return FMAXMWSt;
         double satz = FMAXMWSt;
         for (const auto& [ab, rate] : saetze->second) {
@@ -542,31 +583,39 @@ double TZuveZEZ::GetNettoGewinn(int64_t article_id, int branch_no, const std::st
       FMAXMWSt);
 }
 
-std::optional<double> TZuveZEZ::EinkaufsPreis(int64_t article_id, int branch_no, int size,
+std::optional<double> TZuveZEZ::EinkaufsPreis(TArtikelDaten& artikel, int branch_no, int size,
                                               const std::string& date) {
-  auto it = FEKPreise.find(article_id);
-  if (it == FEKPreise.end()) {
+  if (!artikel.preise_gelesen) {
     // The article's net purchase prices of every branch, read once through one reader.
     if (!FArtPreisLeser) {
       FArtPreisLeser = host::Current().Data().Prices();
       FArtPreisLeser->Open();
     }
-    FArtPreisLeser->SetRange({article_id}, {article_id});
-    std::vector<host::PriceRow> rows;
+    FArtPreisLeser->SetRange({artikel.id}, {artikel.id});
+    artikel.preis_anfang = static_cast<uint32_t>(FEKPreise.size());
     for (bool ok = FArtPreisLeser->First(); ok; ok = FArtPreisLeser->Next()) {
-      if (FArtPreisLeser->Current().price_kind == "purchase_net")
-        rows.push_back(FArtPreisLeser->Current());
+      const host::PriceRow& p = FArtPreisLeser->Current();
+      if (p.price_kind != "purchase_net") continue;
+      auto ab = FPreisAbIndex.find(p.valid_from);
+      if (ab == FPreisAbIndex.end()) {
+        ab = FPreisAbIndex.emplace(p.valid_from, static_cast<uint32_t>(FPreisAb.size())).first;
+        FPreisAb.push_back(p.valid_from);
+      }
+      FEKPreise.push_back({p.branch_no, p.first_position, p.last_position, ab->second, p.amount});
     }
-    it = FEKPreise.emplace(article_id, std::move(rows)).first;
+    artikel.preis_anzahl = static_cast<uint32_t>(FEKPreise.size()) - artikel.preis_anfang;
+    artikel.preise_gelesen = true;
   }
   // The branch's price of the range that holds the size, latest valid_from not after the day;
   // else the company-wide one.
+  const TEKPreis* const anfang = FEKPreise.data() + artikel.preis_anfang;
+  const TEKPreis* const ende = anfang + artikel.preis_anzahl;
   auto preis = [&](int filiale) -> std::optional<double> {
-    const host::PriceRow* best = nullptr;
-    for (const host::PriceRow& p : it->second) {
-      if (p.branch_no == filiale && p.first_position <= size && size <= p.last_position &&
-          p.valid_from <= date && (!best || p.valid_from > best->valid_from))
-        best = &p;
+    const TEKPreis* best = nullptr;
+    for (const TEKPreis* p = anfang; p != ende; ++p) {
+      if (p->branch_no == filiale && p->first_position <= size && size <= p->last_position &&
+          FPreisAb[p->ab] <= date && (!best || FPreisAb[p->ab] > FPreisAb[best->ab]))
+        best = p;
     }
     return best ? std::optional<double>(best->amount) : std::nullopt;
   };
@@ -655,16 +704,18 @@ void TZuveZEZ::ErzeugeDaten_Umsatz() {
             }
             const auto [hh, nn] = StundeMinute(l.time);
             int64_t kosten = platform::Cents(l.cost_value);
+            TArtikelDaten* artikel = nullptr;
+            if (l.size_position >= 1 || FNettoErloes) artikel = &Artikel(l.article_id);
             if (l.size_position >= 1) {
               // None found: the stored cost stays (0 would report the whole revenue as profit).
               if (const std::optional<double> ek =
-                      EinkaufsPreis(l.article_id, GetFilNr_ForAktSatz(), l.size_position, l.date))
+                      EinkaufsPreis(*artikel, GetFilNr_ForAktSatz(), l.size_position, l.date))
                 kosten = platform::Cents(*ek) * l.quantity;
             }
             const int64_t umsatz = platform::Cents(l.sales_value);
             int64_t erloes = umsatz;
             if (FNettoErloes) {
-              const double satz = GetNettoGewinn(l.article_id, l.branch_no, l.date);
+              const double satz = GetNettoGewinn(*artikel, l.branch_no, l.date);
               erloes = platform::Cents(l.sales_value * 100.0 / (100.0 + satz));
             }
             zeile = DatumAus(l.date, false);

@@ -130,8 +130,25 @@ class TZuveZEZ : public framework::TVODOveerator {
   int64_t LiesMitaNr(int64_t partner_no, int64_t satz_id);
   bool LiesWG(const std::string& system, const std::string& number);
   std::string LiesZusatzInfo(const host::SalesLine& line, int code);
-  double GetNettoGewinn(int64_t article_id, int branch_no, const std::string& date);
-  std::optional<double> EinkaufsPreis(int64_t article_id, int branch_no, int size,
+  // What a run keeps per article, compact (the caches grow with the articles sold): its VAT
+  // code and where its net purchase prices lie in FEKPreise, each read on first need.
+  struct TArtikelDaten {
+    int64_t id = 0;
+    uint32_t preis_anfang = 0, preis_anzahl = 0;
+    int32_t mwst_code = 0;
+    bool belegt = false, mwst_gelesen = false, hat_mwst_code = false, preise_gelesen = false;
+  };
+  // A net purchase price; ab indexes FPreisAb (the few distinct valid_from texts).
+  struct TEKPreis {
+    int32_t branch_no, first_position, last_position;
+    uint32_t ab;
+    double amount;
+  };
+  // The article's entry of the hashed cache (open addressing), made when first asked for.
+  TArtikelDaten& Artikel(int64_t article_id);
+  void ArtikelVergessen();
+  double GetNettoGewinn(TArtikelDaten& artikel, int branch_no, const std::string& date);
+  std::optional<double> EinkaufsPreis(TArtikelDaten& artikel, int branch_no, int size,
                                       const std::string& date);
   // The branch of the branch table (read once per run), or nullptr.
   const host::Branch* Filiale(int nr);
@@ -149,18 +166,21 @@ class TZuveZEZ : public framework::TVODOveerator {
   std::map<std::pair<std::string, std::string>, TWGInfo> FWGCache;
   std::map<std::string, std::pair<std::string, std::string>> FWGSysteme;  // key -> pattern
   std::string FStandardWGS;
-  std::map<int64_t, std::optional<int>> FArtikelMwStCode;
   std::map<std::pair<std::string, int>, std::vector<std::pair<std::string, double>>> FMwSt;
-  std::map<int64_t, std::vector<host::PriceRow>> FEKPreise;  // net purchase prices by article
+  std::vector<TArtikelDaten> FArtikel;  // slots, a power of two, at most half in use
+  size_t FArtikelAnzahl = 0;
+  std::vector<TEKPreis> FEKPreise;  // net purchase prices, each article's together
+  std::vector<std::string> FPreisAb;
+  std::map<std::string, uint32_t, std::less<>> FPreisAbIndex;
   // Readers opened on first use and kept for the run (one prepared read each).
   std::unique_ptr<host::Reader<host::PriceRow>> FArtPreisLeser;
-  std::unique_ptr<host::Reader<host::Article>> FAAFile;
+  std::unique_ptr<host::Reader<host::ArticleCore>> FAAFile;  // the VAT code only
   std::unique_ptr<host::Reader<host::GoodsGroup>> FWGNFile;
   std::unique_ptr<host::Reader<host::SalesLine>> FLstFile_RG;
   host::SalesLine FRGSatz;
 
   const host::SalesLine* FAktSatz = nullptr;
-  TWGInfo FWGInfo;
+  const TWGInfo* FWGInfo = nullptr;  // the entry of FWGCache that LiesWG found
   double FMAXMWSt = 0;
   bool FIstRGMitVerweis = false;
   char FDezimal = ',';

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include "host/Host.h"
 #include "host/SafeFile.h"
@@ -128,6 +129,58 @@ TEST_F(TZuveZEZTest, SalesVariants) {
     EXPECT_FALSE(fs::exists(out / "zeit.txt"));
     EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark), IsEmpty());
   }
+}
+
+// More articles than the run's article cache starts with (so that it grows while the journal is
+// read): each line takes its own article's price, the branch's or else the company's, and keeps
+// its stored cost where the article has none.
+TEST_F(TZuveZEZTest, ManyArticlesEachTakeTheirOwnPrice) {
+  const int n = 3000;
+  std::string articles, prices, lines, erwartet;
+  for (int i = 1; i <= n; ++i) {
+    const std::string id = std::to_string(900000 + i);
+    articles += std::string(i > 1 ? "," : "") + R"({"id": )" + id +
+                R"(, "client_no": 1, "article_number": "A)" + id +
+                R"(", "type_code": "1", "goods_group_no": "123456", "size_run_id": "000"})";
+    const int cent = 100 + i % 500;  // 1,00 to 5,99
+    const int filiale = i % 3 == 0 ? 0 : 1;
+    if (i % 7 != 0) {
+      prices += std::string(prices.empty() ? "" : ",") + R"({"article_id": )" + id +
+                R"(, "branch_no": )" + std::to_string(filiale) +
+                R"(, "price_kind": "purchase_net", "first_position": 1, "last_position": 5, )"
+                R"("valid_from": "2026-01-01", "amount": )" +
+                std::to_string(cent / 100) + "." + std::to_string(cent / 10 % 10) +
+                std::to_string(cent % 10) + "}";
+    }
+  }
+  // Two lines per article, in an order other than the articles', the second after the cache has
+  // grown.
+  for (int i = 1; i <= 2 * n; ++i) {
+    const int k = (i * 7919) % n + 1;
+    lines += std::string(i > 1 ? "," : "") + R"({"id": )" + std::to_string(100000 + i) +
+             R"(, "client_code": "01", "date": "2026-04-01", "time": "10:15:00", "till_no": 11, )"
+             R"("receipt_no": )" +
+             std::to_string(i) +
+             R"(, "position": 1, "branch_no": 1, "salesperson_no": 42, "record_kind": "A9", )"
+             R"("booking_flag": " ", "article_id": )" +
+             std::to_string(900000 + k) +
+             R"(, "article_number": "A", "goods_group_no": "123456", "size_position": 2, )"
+             R"("cost_value": 3.0, "sales_value": 10.0, "quantity": 1})";
+    const int kosten = k % 7 == 0 ? 300 : 100 + k % 500;
+    const int gewinn = 1000 - kosten;
+    char receipt[16];
+    std::snprintf(receipt, sizeof receipt, "%09d", i);
+    erwartet += "20260401;10:15;1;;;0011" + std::string(receipt) + ";42;10,00;" +
+                std::to_string(gewinn / 100) + "," + std::to_string(gewinn / 10 % 10) +
+                std::to_string(gewinn % 10) + ";1,00\r\n";
+  }
+  Import(R"({"articles": [)" + articles + R"(], "prices": [)" + prices +
+         R"(], "sales_journal": [)" + lines + "]}");
+  SetConfig(TZuveZEZ::Class(), "VIELE",
+            Konfig({"EXPORTARBEITSZEITEN=N", "UMSATZFROM=01.04.2026", "UMSATZTO=01.04.2026",
+                    "UMSATZKRIT2=0", "UMSATZKRIT3=0"}));
+  EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "viele"), 0);
+  EXPECT_TRUE(FileHolds(out / "umsatz.csv", erwartet));
 }
 
 // The salesperson padded to "VKNNRLEN", the suite's other separators, and names that would

@@ -238,6 +238,7 @@ std::unique_ptr<Reader<ArticleCore>> SqliteTables::SelectedArticles(const Articl
         ", (SELECT COALESCE(SUM(s.quantity),0) FROM stock s WHERE s.article_id = x.id AND "
         "s.stock_kind IN (1, 8))";
   }
+  if (c.vat_code) select += ", COALESCE(x.vat_code,0)";
   return Make<ArticleCore>(db_, {from, {"x.id"}, select}, [c](const Statement& s, ArticleCore& a) {
     int col = 0;
     a.id = s.Int(col++);
@@ -259,6 +260,7 @@ std::unique_ptr<Reader<ArticleCore>> SqliteTables::SelectedArticles(const Articl
       if (c.features & (1u << i)) a.features[i].assign(s.View(col++));
     }
     if (c.physical_stock) a.physical_stock = s.Int(col++);
+    if (c.vat_code) a.vat_code = static_cast<int>(s.Int(col++));
   });
 }
 

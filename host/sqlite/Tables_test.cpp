@@ -150,8 +150,10 @@ TEST_F(ReaderTest, SelectedArticlesReadTheColumnsAskedForAndSumPhysicalStock) {
        9,
        0},
       {"every feature", {.features = 0x3f}, 0, "", "", "", "", 0, 0, 0},
+      {"the VAT code", {.vat_code = true}, 0, "", "", "", "", 0, 0, 0},
   };
   db.Exec("INSERT INTO article_features VALUES (10,6,'X','sechs'),(10,1,'F','eins');");
+  db.Exec("UPDATE articles SET vat_code = 2 WHERE id = 10;");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto rd = tables.SelectedArticles(c.columns);
@@ -172,8 +174,10 @@ TEST_F(ReaderTest, SelectedArticlesReadTheColumnsAskedForAndSumPhysicalStock) {
     EXPECT_EQ(a.features[0], c.columns.features == 0x3f ? "eins" : c.f1);
     EXPECT_EQ(a.features[5], c.columns.features & (1u << 5) ? "sechs" : c.f6);
     EXPECT_EQ(a.physical_stock, c.stock10);
+    EXPECT_EQ(a.vat_code, c.columns.vat_code ? 2 : 0);
     ASSERT_TRUE(rd->Find({int64_t{20}}));
     EXPECT_EQ(rd->Current().physical_stock, c.stock20);
+    EXPECT_EQ(rd->Current().vat_code, 0);  // none stored
     EXPECT_EQ(rd->Current().supplier_partner_no, 0);
     ASSERT_TRUE(rd->Find({int64_t{30}}));
     EXPECT_EQ(rd->Current().physical_stock, c.stock30);

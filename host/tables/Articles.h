@@ -76,6 +76,7 @@ struct ArticleColumns {
   bool texts = false;           // short_text, description
   unsigned features = 0;        // bit n-1: the value of feature slot n (1 to 6)
   bool physical_stock = false;  // physical_stock
+  bool vat_code = false;        // vat_code (0 when the article has none)
   bool operator==(const ArticleColumns&) const = default;
 };
 
@@ -91,6 +92,7 @@ struct ArticleCore {
   std::array<std::string, 6> features;
   // Stock of the kinds 1 and 8 summed over every branch and size (advised stock does not count).
   int64_t physical_stock = 0;
+  int vat_code = 0;
 };
 
 // Key: article_id, size_position, seq.

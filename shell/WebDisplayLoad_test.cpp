@@ -301,8 +301,16 @@ TEST_F(WebDisplayLoadTest, OversizedBodiesAreRefusedInEveryTransferEncoding) {
 
 TEST_F(WebDisplayLoadTest, TheUserIsServedWhileIdleTricklingAndPollingConnectionsAreOpen) {
   ASSERT_TRUE(runner.Started()) << runner.Output();
-  const nlohmann::json first = State();
-  ASSERT_TRUE(first.contains("version")) << runner.Output();
+  // The main window is drawn shortly after the server answers; wait for it under load.
+  nlohmann::json first;
+  for (const auto until = std::chrono::steady_clock::now() + 20s;;) {
+    first = State();
+    if (first.contains("version") && first.contains("screen") &&
+        first["screen"].contains("forms") && !first["screen"]["forms"].empty())
+      break;
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "no window drawn\n" << runner.Output();
+    std::this_thread::sleep_for(50ms);
+  }
   const int64_t version = first["version"];
   const int64_t main_form = first["screen"]["forms"][0]["id"];
 

@@ -73,9 +73,13 @@ const char* LevelText(host::LogLevel level) {
 
 std::string SizeText(int64_t bytes) {
   if (bytes < 0) return "nicht mehr vorhanden";
-  std::string digits = std::to_string(bytes);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ".");
-  return digits + " Bytes";
+  const std::string digits = std::to_string(bytes);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out + " Bytes";
 }
 
 std::string ResultLine(const RunResult& r) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "host/ConfigStore.h"
 #include "host/Connections.h"
@@ -22,6 +23,7 @@
 #include "host/Mail.h"
 #include "host/ProgramContext.h"
 #include "host/ProgramSettings.h"
+#include "host/RunClaims.h"
 #include "host/RunHistory.h"
 #include "host/Secrets.h"
 #include "host/SuiteAdmin.h"
@@ -82,6 +84,12 @@ class Host {
   // The order documents (host/Documents.h); a host without them keeps this default, which raises
   // std::logic_error.
   virtual DocumentServices& Documents() { throw std::logic_error("this host has no documents"); }
+  // Claims the generator and configuration for a run (host/RunClaims.h): nullptr while another
+  // run holds them. A host without claims keeps this default, which grants every claim.
+  virtual std::unique_ptr<RunClaim> ClaimRun(std::string_view generator, std::string_view config) {
+    (void)generator, (void)config;
+    return std::make_unique<RunClaim>();
+  }
   // Reads again what the services keep of the suite's data (the program context, the folder
   // table), so that what the administration changed since takes effect. The run control calls it
   // before every run. Raises ReadError when the suite cannot be read; the services then keep what
@@ -120,6 +128,9 @@ class ForwardingHost : public Host {
   SuiteAdmin& Admin() override { return inner_.Admin(); }
   RunHistory& History() override { return inner_.History(); }
   DocumentServices& Documents() override { return inner_.Documents(); }
+  std::unique_ptr<RunClaim> ClaimRun(std::string_view generator, std::string_view config) override {
+    return inner_.ClaimRun(generator, config);
+  }
   void Refresh() override { inner_.Refresh(); }
 
  protected:

@@ -146,7 +146,25 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
   RunRecorder recorder(host::Current());
   std::string generator_caption = cls.name;
   int64_t run = 0;
+  refused_ = false;
+  // The generator and configuration are this run's until it ends; a run of the same pair that
+  // is under way elsewhere (another process, another workstation) makes this one not start.
+  std::unique_ptr<host::RunClaim> claim;
   {
+    host::HostScope scope(recorder);
+    Guarded("TfrmMain.VODOveStart.Belegen", [&] {
+      claim = host::Current().ClaimRun(cls.name, user_name);
+      if (!claim) {
+        refused_ = true;
+        host::Current().Errors().Add(
+            host::LogLevel::Error, "TfrmMain.VODOveStart", "",
+            "Der Generator " + cls.KindInfo().display_caption + " läuft mit der Konfiguration " +
+                host::Quoted(std::string(user_name)) +
+                " bereits (anderer Prozess oder Arbeitsplatz); dieser Lauf beginnt nicht.");
+      }
+    });
+  }
+  if (claim) {
     host::HostScope scope(recorder);
     run = BeginRunRecord();
     Guarded("TfrmMain.VODOveStart", [&] {
@@ -209,6 +227,7 @@ bool TRunControl::VODOveStart(const TVODOveeratorClass& cls, bool batch_mode,
     });
   }
   if (run > 0) host::Current().History().EndRun();
+  claim.reset();  // not held while the result is shown
   // A run that failed before it began (Init) has no lines in the menu log, but a result.
   if (!last_result_) last_result_ = recorder.Result(aborted, 0);
   if (summary_out) {
@@ -320,6 +339,8 @@ int TRunControl::BatchVerarbeitung(const std::vector<std::string>& params) {
     const bool failed = last_result_ && last_result_->status == RunStatus::kFailed;
     if (aborted) {
       status = kExitCancelled;
+    } else if (refused_) {
+      status = kExitUsage;
     } else {
       status =
           failed || host::ErrorState::Count() > errors_before || !logged ? kExitRunErrors : kExitOk;

@@ -13,7 +13,8 @@
 // it logged or tried to log at error level, whether or not the log could take it) or when log
 // entries of the run could not be written into the suite by its end (they wait in the suite's
 // spool for the next start); 2 for an unknown generator or unusable switches (a -L: name the
-// rule of names refuses, host/Names.h: nothing runs, an error entry says why); 3 after a
+// rule of names refuses, host/Names.h: nothing runs, an error entry says why) and for a run of
+// a generator and configuration that is under way elsewhere (host/RunClaims.h); 3 after a
 // cancelled run (a stop request, also one before the run started, or a cancelled period
 // question).
 #pragma once
@@ -122,10 +123,14 @@ class TRunControl {
   // Asks for the period; false when cancelled.
   bool ErmittleZeitraum(const std::string& caption, TZeitraum& zeitraum);
   const std::optional<RunResult>& LastResult() const { return last_result_; }
+  // Whether the last run did not start because a run of the same generator and configuration
+  // was under way.
+  bool Refused() const { return refused_; }
 
  private:
   framework::TProgrammModus mode_;
   std::optional<RunResult> last_result_;
+  bool refused_ = false;
 };
 
 // SIGINT and SIGTERM request the suite's stop; a second signal ends the program at once. The

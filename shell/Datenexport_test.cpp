@@ -22,7 +22,9 @@
 #include <sstream>
 #include <thread>
 
+#include "framework/Registry.h"
 #include "framework/testing/LogView.h"
+#include "framework/testing/TestGenerators.h"
 #include "host/testing/TempSuite.h"
 #include "shell/BatchRun.h"
 #include "shell/Period.h"
@@ -141,6 +143,37 @@ TEST_F(DatenexportTest, ScheduledRunUsesTheUserConfigurationAndNeverSavesIt) {
   }
   EXPECT_EQ(RunInfo()["batch"], "1");
   EXPECT_THAT(ErrorLines(h), IsEmpty());
+}
+
+// A run of the same generator and configuration under way elsewhere (its claim held here, as a
+// running process holds it): status 2, nothing written, the reason in the error log. Another
+// configuration runs meanwhile, and the same one runs once the claim has ended.
+TEST_F(DatenexportTest, ASecondRunOfTheSameConfigurationIsRefused) {
+  vela::testing::RegisterTestGenerators();
+  const framework::TVODOveeratorClass* cls =
+      framework::VODOveeratorClass_4_PlanerName("MDEDAUDE", false);
+  ASSERT_NE(cls, nullptr);
+  h.Configs().Save(daude, "TESTER", {"ANZAHL=5"});
+  h.Configs().Save(daude, "ANDERE", {"ANZAHL=2"});
+  std::unique_ptr<host::RunClaim> held = h.ClaimRun(cls->name, "tester");
+  ASSERT_TRUE(held);
+
+  Result refused = Run({"-N:mdedaude", "-L:tester"});
+  EXPECT_EQ(refused.status, kExitUsage) << refused.output;
+  EXPECT_FALSE(std::filesystem::exists(data / "testgen.txt"));
+  EXPECT_THAT(ErrorLines(h), ElementsAre(HasSubstr(
+                                 "mit der Konfiguration \"TESTER\" bereits (anderer Prozess oder "
+                                 "Arbeitsplatz); dieser Lauf beginnt nicht.")));
+  EXPECT_THAT(refused.output, HasSubstr("bereits"));
+
+  Result other = Run({"-N:mdedaude", "-L:andere"});
+  EXPECT_EQ(other.status, kExitOk) << other.output;
+  EXPECT_EQ(Read(data / "testgen.txt"), "Satz 0\nSatz 1\n");
+
+  held.reset();
+  Result again = Run({"-N:mdedaude", "-L:tester"});
+  EXPECT_EQ(again.status, kExitOk) << again.output;
+  EXPECT_EQ(Read(data / "testgen.txt"), "Satz 0\nSatz 1\nSatz 2\nSatz 3\nSatz 4\n");
 }
 
 TEST_F(DatenexportTest, UnknownGeneratorIsLoggedAndNothingRuns) {

@@ -8,8 +8,8 @@
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
 #include "host/sqlite/SqliteConnections.h"
-#include "host/sqlite/SqliteMail.h"
 #include "host/sqlite/SqliteDocuments.h"
+#include "host/sqlite/SqliteMail.h"
 #include "host/sqlite/SqliteProgramSettings.h"
 #include "host/sqlite/SqliteRunHistory.h"
 #include "host/sqlite/SqliteSuiteAdmin.h"
@@ -91,6 +91,10 @@ class SuiteHost : public Host {
   DocumentServices& Documents() override {
     if (!documents_) documents_ = std::make_unique<SqliteDocuments>(db_);
     return *documents_;
+  }
+  // Lock files in the suite's home: the processes sharing this suite's database all see them.
+  std::unique_ptr<RunClaim> ClaimRun(std::string_view generator, std::string_view config) override {
+    return ClaimRunByFile(home_ / "locks", generator, config);
   }
   void Refresh() override { Reload(); }
 

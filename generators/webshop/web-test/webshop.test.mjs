@@ -1,7 +1,8 @@
 // The web-shop export's settings form as a user meets it: the shipped datenexport on a small
 // suite, driven through Debian's Chromium. Every page is visited, kind, scope, groups, stores,
 // percentage and an FTP connection are set, a missing FTP file name is refused, the settings are
-// stored; then the directory medium is chosen and the export runs from its button.
+// stored; then the directory medium is chosen and the export runs from its button, and a
+// configuration failing a check shows its message box before the run goes on without the feature.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,8 +10,9 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  clickControl, control, fillControl, form, openRunner, openSettings, requireEnv, runFromButton,
-  setChecked, waitForEnabled, waitForForm, waitForFormGone, waitForValue,
+  clickControl, closeRunResult, control, fillControl, form, openRunner, openSettings, readControl,
+  readRunResult, requireEnv, runFromButton, setChecked, waitForEnabled, waitForForm,
+  waitForFormGone, waitForValue,
 } from '../../../shell/web/testing/helpers.mjs';
 
 const F = 'frmWebShop';
@@ -136,6 +138,26 @@ test('web-shop settings from the selection dialog, then a run from its button', 
     assert.match(s.lastResult.status, /^fertig/, JSON.stringify(s.lastResult));
     const written = fs.readFileSync(path.join(folder, 'webexport.xml'), 'utf8');
     assert.match(written, /<item[ >]/);
+    assert.match(written, /<stock>/);
+  });
+
+  await s.step('a failed check shows its message box, then the run goes on without the feature', async () => {
+    // Stock asked for, but no store selected.
+    const target = path.join(folder, 'webexport.xml');
+    fs.rmSync(target);
+    s.suite(['config', 'set', '--replace', 'WEBSHOP', '', 'EXPORTUMFANG=A', 'EXPORTART=V',
+      'EXPORTBEST=J', 'EXPFILENAME=' + target, 'CODIERUNG=UTF-8']);
+    await page.locator('button.generator:visible', { hasText: 'Onlineshop-Export' }).click();
+    await waitForForm(page, 'frmMessage');
+    assert.equal(await readControl(page, 'frmMessage', 'lblText'), 'Es sind keine Filialen selektiert!');
+    await s.screenshot('webshop-pruefung');
+    await clickControl(page, 'frmMessage', 'btnOk');
+    await waitForFormGone(page, 'frmMessage');
+    s.lastResult = await readRunResult(page);
+    await closeRunResult(page);
+    const written = fs.readFileSync(target, 'utf8');
+    assert.match(written, /<item[ >]/);
+    assert.doesNotMatch(written, /<stock>/);
   });
 
   await s.step('ESC ends the program', async () => {

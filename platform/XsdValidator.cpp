@@ -178,8 +178,9 @@ XsdValidator::Result XsdValidator::Validate(const fs::path& document, const Erro
   state.sink = &on_error;
   // No entity substitution, no DTD, no network; libxml2's limits on entity expansion and on the
   // size of names and texts stay on.
-  xmlTextReaderPtr reader =
-      xml.xmlReaderForFile(document.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
+  xmlTextReaderPtr reader = xml.xmlReaderForFile(
+      document.c_str(), nullptr,
+      XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES);
   if (!reader) {
     r.errors = 1;
     if (on_error) on_error("Die Datei " + document.string() + " kann nicht gelesen werden.");
@@ -196,6 +197,7 @@ XsdValidator::Result XsdValidator::Validate(const fs::path& document, const Erro
     if (on_error) on_error("Das XML-Schema kann nicht angewandt werden.");
   }
   int count = 0;
+  bool before_root = true;
   while (!failed) {
     const int rc = xml.xmlTextReaderRead(reader);
     if (rc == 0) break;
@@ -208,7 +210,11 @@ XsdValidator::Result XsdValidator::Validate(const fs::path& document, const Erro
       }
       break;
     }
-    if (xml.xmlTextReaderNodeType(reader) == XML_READER_TYPE_DOCUMENT_TYPE) {
+    // A document type declaration can only come before the root element; the node type is
+    // asked only until then (for a text node it walks up the tree looking for xml:space).
+    const int type = before_root ? xml.xmlTextReaderNodeType(reader) : XML_READER_TYPE_NONE;
+    if (type == XML_READER_TYPE_ELEMENT) before_root = false;
+    if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
       ++state.errors;
       failed = true;
       if (on_error) {

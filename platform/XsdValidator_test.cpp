@@ -254,6 +254,19 @@ TEST(XsdValidator, ManyErrorsAreEachReportedAndACancelEndsTheCheck) {
   EXPECT_EQ(seen, 20000);
   EXPECT_THAT(last, HasSubstr("Zeile 20001 / Spalte 15: Element 'item'"));
 
+  // Past line 65 535 an error still names its own line.
+  xml = "<items>\n";
+  for (int i = 0; i < 70000; ++i) xml += "<item>1</item>\n";
+  xml += "<item>x</item>\n</items>\n";
+  Write(dir.path() / "lang.xml", xml);
+  seen = 0;
+  r = v.Validate(dir.path() / "lang.xml", [&](const std::string& t) {
+    ++seen;
+    last = t;
+  });
+  EXPECT_EQ(seen, 1);
+  EXPECT_THAT(last, HasSubstr("Zeile 70002 / Spalte 15: Element 'item'"));
+
   int asked = 0;
   r = v.Validate(
       dir.path() / "d.xml", [](const std::string&) {}, [&] { return ++asked == 2; });

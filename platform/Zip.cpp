@@ -32,6 +32,7 @@ struct ZipApi {
   decltype(&::zip_open_from_source) open_from_source;
   decltype(&::zip_register_cancel_callback_with_state) register_cancel;
   decltype(&::zip_register_progress_callback_with_state) register_progress;
+  decltype(&::zip_set_file_compression) set_file_compression;
   decltype(&::zip_source_free) source_free;
   decltype(&::zip_source_function) source_function;
   decltype(&::zip_source_function_create) source_function_create;
@@ -54,6 +55,7 @@ ZipApi LoadZip() {
     lib.Find("zip_open_from_source", z.open_from_source);
     lib.Find("zip_register_cancel_callback_with_state", z.register_cancel);
     lib.Find("zip_register_progress_callback_with_state", z.register_progress);
+    lib.Find("zip_set_file_compression", z.set_file_compression);
     lib.Find("zip_source_free", z.source_free);
     lib.Find("zip_source_function", z.source_function);
     lib.Find("zip_source_function_create", z.source_function_create);
@@ -212,6 +214,8 @@ zip_int64_t EntryCallback(void* state, void* data, zip_uint64_t len, zip_source_
   }
 }
 
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 // zip_t without leaks on every path; discarded unless closed.
 struct ZipHandle {
   zip_t* z = nullptr;
@@ -282,9 +286,17 @@ void ZipFiles(host::Files& files, const fs::path& archive, const std::vector<Zip
     sources.push_back(std::make_unique<EntrySource>(files, e.source));
     zip_source_t* src = Zip().source_function(zip.z, EntryCallback, sources.back().get());
     if (!src) throw failure("cannot read " + e.source.string(), nullptr);
-    if (Zip().file_add(zip.z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+        Zip().file_add(zip.z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
       Zip().source_free(src);
       throw failure("cannot add " + e.name, nullptr);
+    }
+    // zlib's usual level (that of zip and gzip): libzip's own default is the slowest, level 9,
+    // which takes about three times as long for an archive a tenth smaller.
+    if (Zip().set_file_compression(zip.z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                   kDeflateLevel) < 0) {
+      throw failure("cannot set the compression of " + e.name, nullptr);
     }
   }
   if (Zip().close(zip.z) != 0) {

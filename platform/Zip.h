@@ -32,8 +32,8 @@ struct ZipEntry {
   std::string name;              // its name inside the archive
 };
 
-// Writes the archive with the entries (deflated), replacing an existing archive of that name.
-// Raises ZipError on any failure (an archive without entries too); no temporary file is left
+// Writes the archive with the entries (deflated at level 6), replacing an existing archive of that
+// name. Raises ZipError on any failure (an archive without entries too); no temporary file is left
 // behind then. The first form writes through host::CurrentFiles().
 void ZipFiles(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries);
 void ZipFiles(host::Files& files, const std::filesystem::path& archive,

@@ -109,7 +109,7 @@ std::string TerminalSummary(std::string_view generator, const RunResult& r) {
                     ", Dauer " + platform::FormatElapsed(r.duration) + ", Sätze " +
                     std::to_string(r.records) + "\n";
   for (const RunFile& f : r.files) {
-    out += "  Datei " + f.path.string() + " (" + SizeText(f.size) + ")\n";
+    out += "  Datei " + f.path + " (" + SizeText(f.size) + ")\n";
   }
   for (const RunNote& n : r.notes) {
     out += std::string("  ") + LevelText(n.level) + ": " + n.text;
@@ -126,7 +126,7 @@ std::vector<std::filesystem::path> OfferedFiles(const RunResult& result,
   std::vector<std::filesystem::path> out;
   for (const std::filesystem::path& f : offered) {
     const bool written = std::any_of(result.files.begin(), result.files.end(),
-                                     [&](const RunFile& w) { return w.path == f; });
+                                     [&](const RunFile& w) { return w.path == f.native(); });
     if (written && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
   }
   return out;
@@ -278,10 +278,9 @@ void RunRecorder::Note(host::LogLevel level, std::string_view operation, std::st
 void RunRecorder::FileWritten(const std::filesystem::path& target) {
   std::lock_guard lock(mutex_);
   // A file written twice in one run is one file of the run.
-  for (const std::filesystem::path& f : files_) {
-    if (f == target) return;
-  }
-  files_.push_back(target);
+  if (file_set_.contains(target.native())) return;
+  files_.push_back(target.native());
+  file_set_.insert(files_.back());
 }
 
 RunResult RunRecorder::Result(bool aborted, int64_t records) const {
@@ -289,7 +288,8 @@ RunResult RunRecorder::Result(bool aborted, int64_t records) const {
   {
     std::lock_guard lock(mutex_);
     r.notes = notes_;
-    for (const std::filesystem::path& f : files_) r.files.push_back({f, -1});
+    r.files.reserve(files_.size());
+    for (const std::string& f : files_) r.files.push_back({f, -1});
   }
   for (RunFile& f : r.files) f.size = real_.FileSys().Size(f.path);
   // What the run removed again (a cancelled run's partial output) is not among its files.

@@ -17,11 +17,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "host/Host.h"
@@ -35,9 +37,10 @@ const char* RunStatusText(RunStatus status);
 // The status a text of RunStatusText names.
 std::optional<RunStatus> RunStatusFromText(std::string_view text);
 
-// A file the run wrote and left in place.
+// A file the run wrote and left in place. Its name is kept as text: a run may write tens of
+// thousands of files (picture copies), and a path object keeps a list of its components.
 struct RunFile {
-  std::filesystem::path path;
+  std::string path;
   int64_t size = -1;  // bytes
 };
 
@@ -115,7 +118,10 @@ class RunRecorder : public host::ForwardingHost {
   std::chrono::steady_clock::time_point started_;
   mutable std::mutex mutex_;  // logs may be written from a transfer's callback thread
   std::vector<RunNote> notes_;
-  std::vector<std::filesystem::path> files_;
+  // The files in the order written, each once: their names held as plain text (a path object
+  // keeps a list of its components), the set finding a file written before in constant time.
+  std::deque<std::string> files_;
+  std::unordered_set<std::string_view> file_set_;
   std::unique_ptr<Errors_> errors_;
   std::unique_ptr<Messages_> messages_;
   std::unique_ptr<Files_> files_service_;

@@ -49,7 +49,7 @@ TfrmErgebnis::TfrmErgebnis(const std::string& generator, const RunResult& result
   grdDateien.SetCell(0, 0, "Datei");
   grdDateien.SetCell(1, 0, "Größe");
   for (size_t i = 0; i < result.files.size(); ++i) {
-    grdDateien.SetCell(0, static_cast<int>(i) + 1, result.files[i].path.string());
+    grdDateien.SetCell(0, static_cast<int>(i) + 1, result.files[i].path);
     grdDateien.SetCell(1, static_cast<int>(i) + 1, SizeText(result.files[i].size));
   }
   grdDateien.SetVisible(!result.files.empty());

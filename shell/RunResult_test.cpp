@@ -62,10 +62,13 @@ TEST_F(RunRecorderTest, KeepsTheRunsWarningsErrorsAndCommittedFiles) {
     run.Errors().Add(host::LogLevel::Warning, "T.Warnung", "", "181 Zeichen als ?");
     run.Msgs().Log("STANDARD", 991, "Datei fehlt", "T.Meldung", "error");
     run.Msgs().Log("STANDARD", 991, "nur zur Info", "T.Meldung", "info");
-    // A file written safely, one renamed by hand, one committed and removed again.
-    host::SafeFile out(run.FileSys(), data / "a.mde");
-    out.Write("12345");
-    out.Commit();
+    // A file written safely (twice: one file of the run), one renamed by hand, one committed and
+    // removed again.
+    for (int i = 0; i < 2; ++i) {
+      host::SafeFile out(run.FileSys(), data / "a.mde");
+      out.Write("12345");
+      out.Commit();
+    }
     std::ofstream(data / "b.tmp") << "x";
     run.FileSys().Rename(data / "b.tmp", data / "b.mde");
     host::SafeFile gone(run.FileSys(), data / "c.mde");

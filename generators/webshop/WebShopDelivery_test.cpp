@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -418,6 +419,121 @@ TEST_F(WebShopDeliveryTest, TheSchemaCheckDecidesTheBookings) {
                                  "'exporttype': '[^']+' is not a valid value .*"));
     } else {
       EXPECT_THAT(m, IsEmpty());
+    }
+  }
+}
+
+// The Amazon skip: an Amazon difference export by FTP with nothing new, changed or deleted sends
+// no article document and books nothing; an article to send or to delete, a full export or the
+// normal mode upload as usual. Either way the document export's file goes up and nothing of the
+// run stays in the working folder.
+TEST_F(WebShopDeliveryTest, TheAmazonSkip) {
+  vela::testing::FtpServer ftp(vela::testing::FtpServer::kPlain);
+  SaveConnection(ftp.ConnectionFor(), "SHOPFTP", ftp.password());
+  ImportFile(kTestData / "belege.json");
+  std::tm mittag{};
+  mittag.tm_year = 126;
+  mittag.tm_mon = 2;
+  mittag.tm_mday = 15;
+  mittag.tm_hour = 12;
+  mittag.tm_isdst = -1;
+  platform::FixedClock uhr(platform::Clock::from_time_t(std::mktime(&mittag)));
+  const Lines gruppe = {"EXPORTUMFANG=G", "AGRSELKIND=O", "AGRGRP0=G2"};
+  struct Case {
+    const char* name;
+    bool amazon;
+    Lines lines;
+    std::string stock;  // a stock change imported before the run
+    bool skipped;
+    Lines products, deleted;  // of the document sent
+  };
+  const std::vector<Case> cases = {
+      {"every article new", true, {}, "", false, {"1001", "1002", "1004", "1005"}, {}},
+      {"nothing new, nothing deleted", true, {}, "", true, {}, {}},
+      {"an article changed", true, {}, "1001", false, {"1001"}, {}},
+      {"articles deleted", true, gruppe, "", false, {}, {"1002", "1004"}},
+      {"nothing new in the group either", true, gruppe, "", true, {}, {}},
+      {"a full export",
+       true,
+       {"EXPORTART=V", "EXPORTUMFANG=G", "AGRSELKIND=O", "AGRGRP0=G2"},
+       "",
+       false,
+       {"1005", "1001"},
+       {}},
+      {"normal mode, every article new", false, gruppe, "", false, {"1005", "1001"}, {}},
+      {"normal mode, nothing new", false, gruppe, "", false, {}, {}},
+  };
+  // The article bookings as "config/id:hash".
+  auto artikel = [&] {
+    Lines out;
+    auto rd = H().Data().ShopExport();
+    rd->Open();
+    for (bool ok = rd->First(); ok; ok = rd->Next()) {
+      const host::ShopExportRecord& r = rd->Current();
+      if (r.object_type == "A") {
+        out.push_back(r.config_name + "/" + std::to_string(r.object_id) + ":" + r.hash);
+      }
+    }
+    return out;
+  };
+  auto texte = [](const std::string& doc, const std::string& section, const std::string& name) {
+    Lines out;
+    const size_t von = doc.find("<" + section + ">");
+    if (von == std::string::npos) return out;
+    const std::string teil = doc.substr(von, doc.find("</" + section + ">", von) - von);
+    const std::regex re("<" + name + ">([^<]*)</" + name + ">");
+    for (std::sregex_iterator it(teil.begin(), teil.end(), re), end; it != end; ++it) {
+      out.push_back((*it)[1]);
+    }
+    return out;
+  };
+  int nr = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& p : fs::directory_iterator(ftp.home())) fs::remove(p);
+    if (!c.stock.empty()) {
+      Import(R"({"stock": [{"article_id": )" + c.stock +
+             R"(, "branch_no": 1, "size_position": 1, "stock_kind": 1, "quantity": 9}]})");
+    }
+    // The case's lines first: the first line of a key is the one that counts.
+    Lines lines = c.lines;
+    lines.insert(lines.end(), {"EXPORTUMFANG=A", "EXPORTART=D", "EXPORTBEST=J", "BESTFILS0=1",
+                               "CODIERUNG=UTF-8", "EXPMEDIUM=FTP", "FTPFILECNCT=SHOPFTP",
+                               "EXPORTBELEGDATA=J", "EXPORTBELEGEXPMEDIUM=FTP",
+                               "EXPORTBELEGFTPFILECNCT=SHOPFTP", "EXPORTBELEGANZTAGE=30"});
+    SetConfig(TWebShop::Class(), "", lines);
+    const Lines vorher = artikel();
+    const fs::path log = Out() / ("amazon-" + std::to_string(++nr) + ".log");
+    const auto mark = Mark();
+    Lauf g;
+    g.Init("");
+    g.SetWebShopfuerAmazon(c.amazon);
+    g.SetAmazonLog(std::make_unique<host::RunLogFile>(log));
+    g.SetBatchMode(true);
+    g.Verarbeiten_Start();
+    g.Verarbeiten();
+    g.Verarbeiten_Ende();
+    g.Done("");
+    // (The suite has no marketplace account: Amazon mode logs that, and only that.)
+    for (const std::string& e : ErrorLines(host::LogLevel::Error, mark)) {
+      EXPECT_THAT(e, HasSubstr("TWebShop.Schreibe_Plattformen: Zugangsdaten des Marktplatzes"));
+    }
+    const bool gemeldet =
+        fs::exists(log) && ReadFile(log).find(
+                               "Keine neuen Artikel im Differenzenexport "
+                               "gefunden. Breche FTP Upload ab") != std::string::npos;
+    EXPECT_EQ(gemeldet, c.skipped);
+    EXPECT_EQ(fs::exists(ftp.home() / "webexport.xml"), !c.skipped);
+    if (c.skipped) {
+      EXPECT_EQ(artikel(), vorher);
+    } else {
+      const std::string doc = ReadFile(ftp.home() / "webexport.xml");
+      EXPECT_EQ(texte(doc, "products", "number"), c.products);
+      EXPECT_EQ(texte(doc, "deleteditems", "deleteditem"), c.deleted);
+    }
+    EXPECT_TRUE(fs::exists(ftp.home() / "webbelegexport.xml"));
+    for (const fs::path& p : fs::recursive_directory_iterator(Folder("statemp"))) {
+      EXPECT_FALSE(fs::is_regular_file(p)) << p;
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "generators/webshop/WebShop.h"
 #include "generators/webshop/WebShopCommands.h"
+#include "host/Documents.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/testing/FormDriver.h"
@@ -330,6 +331,44 @@ TEST_F(WebShopGuardTest, StopsABatchRunUntilOneRunIsAllowed) {
   Run("V");
   doc = RunGroups(0, {"LOESCHGRENZE=0"});
   EXPECT_EQ(Texts(doc, "deleteditems", "deleteditem").size(), 152u);
+}
+
+// Stopping the article document leaves the document export of the same run alone: its file is
+// written, its bookings and flags are applied, and the run still ends with status 1.
+TEST_F(WebShopGuardTest, TheDocumentExportStillRunsWhenTheGuardStops) {
+  ImportFile(kTestData / "belege.json");
+  Run("V");
+  const Bookings booked = Booked();
+  const fs::path belege = Target().parent_path() / "webbelegexport.xml";
+  std::tm mittag{};
+  mittag.tm_year = 126;
+  mittag.tm_mon = 2;
+  mittag.tm_mday = 15;
+  mittag.tm_hour = 12;
+  mittag.tm_isdst = -1;
+  platform::FixedClock uhr(platform::Clock::from_time_t(std::mktime(&mittag)));
+  const vela::testing::LogMark mark = Mark();
+  EXPECT_EQ(RunGroups(1, {"EXPORTBELEGDATA=J", "EXPORTBELEGEXPMEDIUM=DISC",
+                          "EXPORTBELEGFILENAME=" + belege.string(), "EXPORTBELEGANZTAGE=30",
+                          "EXPORTBELEGPLATINFKZ=J"}),
+            "");
+  EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark),
+              ElementsAre(LoggedUnder("TWebShop.Loeschschutz_Pruefen")));
+  // The article bookings as they were; the documents of the file booked beside them.
+  Bookings artikel, dokumente;
+  for (const auto& [key, b] : Booked())
+    (key.find("/B/") == std::string::npos ? artikel : dokumente)[key] = b;
+  EXPECT_EQ(artikel, booked);
+  EXPECT_THAT(Keys(dokumente), ElementsAre("SHOP/B/1", "SHOP/B/5", "SHOP/B/7"));
+  ASSERT_TRUE(fs::exists(belege));
+  EXPECT_THAT(Texts(ReadFile(belege), "docdata", "kwaordernumber"), ElementsAre("A-1"));
+  std::vector<int64_t> informiert;
+  auto edit = H().Documents().EditServer();
+  for (int64_t id = 1; id <= 8; ++id) {
+    auto h = edit->LoadHead({1, id});
+    if (h && h->platform_informed) informiert.push_back(id);
+  }
+  EXPECT_THAT(informiert, ElementsAre(1, 2, 3, 5, 7));
 }
 
 TEST_F(WebShopGuardTest, InTheWindowNeinStopsAndJaGoesOn) {

@@ -232,15 +232,19 @@ bool TWebShop::FTPUploadPics() {
 
 void TWebShop::FTPUpload() {
   Guarded("TWebShop.FTPUpload", [&] {
-    if (FWebShopfuerAmazon && FWebExportArt == kArtDifferenzexport && FExportArtikelData &&
+    // The article document only with its medium FTP (a directory target or the mail's file is
+    // no upload's).
+    bool artikel = FExportArtikelData && FExpMedium == kMediumFTP && FArtikelDateiGespeichert;
+    // An Amazon difference export with nothing new, changed or deleted sends no article
+    // document; its working files are still cleared below, and the document export's file
+    // still goes.
+    if (artikel && FWebShopfuerAmazon && FWebExportArt == kArtDifferenzexport &&
         !FEsGibtDifferenzen && FExportierteArtikel.AnzahlUebrig() == 0) {
       Log().Line("Keine neuen Artikel im Differenzenexport gefunden. Breche FTP Upload ab");
       Artikelbuchungen_Abschliessen(false);
-      return;
+      artikel = false;
     }
-    // The article document only with its medium FTP (a directory target or the mail's file is
-    // no upload's).
-    if (FExportArtikelData && FExpMedium == kMediumFTP && FArtikelDateiGespeichert) {
+    if (artikel) {
       bool bilder_ok = true;
       bool datei_ok = false;
       if (FBilderULogosZuerst) bilder_ok = FTPUploadPics();

@@ -1,7 +1,8 @@
 // The web-shop export's settings form as a user meets it: the shipped datenexport on a small
 // suite, driven through Debian's Chromium. Every page is visited, kind, scope, groups, stores,
 // percentage and an FTP connection are set, a missing FTP file name is refused, the settings are
-// stored; then the directory medium is chosen and the export runs from its button.
+// stored; then the directory medium is chosen and the export runs from its button, and a
+// configuration failing a check shows its message box before the run goes on without the feature.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,8 +10,9 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  clickControl, control, fillControl, form, openRunner, openSettings, requireEnv, runFromButton,
-  setChecked, waitForEnabled, waitForForm, waitForFormGone, waitForValue,
+  clickControl, closeRunResult, control, fillControl, form, openRunner, openSelection, openSettings,
+  readControl, readRunResult, requireEnv, runFromButton, setChecked, waitForEnabled, waitForForm,
+  waitForFormGone, waitForValue,
 } from '../../../shell/web/testing/helpers.mjs';
 
 const F = 'frmWebShop';
@@ -143,4 +145,42 @@ test('web-shop settings from the selection dialog, then a run from its button', 
     const end = await s.runner.exited;
     assert.equal(end.code, 0, s.runner.output());
   });
+});
+
+// A check that fails when the run starts (a picture folder that cannot be made, since a file of
+// that name is in the way) shows its text in a message box; once it is clicked away the run goes
+// on with that feature off: the document is written, without pictures.
+test('a failed check shows its message box, then the run goes on without the feature', { timeout: 300000 }, async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vela-webshop-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const target = path.join(folder, 'webexport.xml');
+  fs.writeFileSync(path.join(folder, 'kein-ordner'), 'x');
+  const s = await openRunner(t, {
+    binary: requireEnv('DATENEXPORT'),
+    prepare: (suite) => {
+      suite(['import', path.join(requireEnv('WEBSHOP_TESTDATA'), 'suite.json')]);
+      suite(['config', 'set', 'WEBSHOP', '', 'EXPORTUMFANG=A', 'EXPORTART=V', 'EXPORTPICS=J',
+        'EXPPICDIR=' + path.join(folder, 'kein-ordner', 'bilder'), 'EXPFILENAME=' + target,
+        'CODIERUNG=UTF-8']);
+    },
+  });
+  const { page } = s;
+  await s.open();
+  // The export's button in the main window.
+  await openSelection(page);
+  await control(page, 'frmEinstEingabe', 'sclbVODOves').locator('li', { hasText: '(WEBSHOP)' }).locator('input').setChecked(true);
+  await clickControl(page, 'frmEinstEingabe', 'sbtnOk');
+  await waitForFormGone(page, 'frmEinstEingabe');
+
+  await page.locator('button.generator:visible', { hasText: 'Onlineshop-Export' }).click();
+  await waitForForm(page, 'frmMessage');
+  assert.equal(await readControl(page, 'frmMessage', 'lblText'), 'Es ist kein Verzeichnis angegeben!');
+  await s.screenshot('webshop-pruefung');
+  await clickControl(page, 'frmMessage', 'btnOk');
+  await waitForFormGone(page, 'frmMessage');
+  await readRunResult(page);
+  await closeRunResult(page);
+  const written = fs.readFileSync(target, 'utf8');
+  assert.match(written, /<item[ >]/);
+  assert.doesNotMatch(written, /<pictures/);
 });

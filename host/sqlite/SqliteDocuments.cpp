@@ -1,5 +1,7 @@
 #include "host/sqlite/SqliteDocuments.h"
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 
 #include "host/sqlite/Reader.h"
@@ -108,22 +110,29 @@ class SqliteEditServer : public DocumentEditServer {
             "COALESCE(p.status,''), p.price, COALESCE(p.comment,''), COALESCE(p.service,''), "
             "p.paid FROM document_positions p LEFT JOIN articles a ON a.id = p.article_id "
             "WHERE p.document_id = ? ORDER BY p.part_no, p.seq, p.id")),
-        // The sizes and successors of every position of a document in one read each.
+        // The sizes with their GTINs and the successors with their documents' heads, of every
+        // position of a document in one read each.
         sizes_(db.Prepare(
             "SELECT s.position_id, s.size_position, s.quantity, s.count_open, s.count_ready, "
-            "s.count_delivered, s.count_returned FROM document_positions p JOIN "
-            "document_position_sizes s ON s.position_id = p.id WHERE p.document_id = ? "
-            "ORDER BY s.position_id, s.size_position")),
+            "s.count_delivered, s.count_returned, COALESCE(g.gtin,'') FROM document_positions p "
+            "JOIN document_position_sizes s ON s.position_id = p.id LEFT JOIN gtin_assignments g "
+            "ON g.article_id = p.article_id AND g.size_position = s.size_position "
+            "WHERE p.document_id = ? ORDER BY s.position_id, s.size_position")),
         successors_(db.Prepare(
-            "SELECT s.position_id, s.successor_position_id, COALESCE(s.successor_document_id,0) "
-            "FROM document_positions p JOIN document_position_successors s ON s.position_id = "
-            "p.id WHERE p.document_id = ? ORDER BY s.position_id, s.successor_position_id")),
+            "SELECT s.position_id, s.successor_position_id, COALESCE(s.successor_document_id,0), "
+            "d.id, d.kind, d.number, COALESCE(d.date,'') FROM document_positions p "
+            "JOIN document_position_successors s ON s.position_id = p.id LEFT JOIN documents d "
+            "ON d.id = s.successor_document_id AND d.client_no = ?2 "
+            "WHERE p.document_id = ?1 ORDER BY s.position_id, s.successor_position_id")),
         tracking_(db.Prepare("SELECT seq, COALESCE(tracking_id,''), COALESCE(shipper_code,0), "
                              "COALESCE(shipper_service,''), is_return FROM document_tracking WHERE "
                              "document_id = ? ORDER BY seq")),
         links_(db.Prepare(
             "SELECT d.client_no, l.linked_document_id FROM document_links l JOIN documents d ON "
-            "d.id = l.linked_document_id WHERE l.document_id = ? ORDER BY l.linked_document_id")) {}
+            "d.id = l.linked_document_id WHERE l.document_id = ? ORDER BY l.linked_document_id")),
+        chain_(db.Prepare("SELECT kind, COALESCE(date,''), COALESCE(base_document_id,0), "
+                          "COALESCE(predecessor_id,0) FROM documents WHERE id = ? AND "
+                          "client_no = ?")) {}
 
   std::optional<DocumentHead> LoadHead(const DocumentKey& key) override {
     head_.Reset();
@@ -133,6 +142,16 @@ class SqliteEditServer : public DocumentEditServer {
     ReadHead(head_, h);
     head_.Reset();
     return h;
+  }
+
+  std::optional<DocumentChainLink> LoadChainLink(const DocumentKey& key) override {
+    chain_.Reset();
+    chain_.Bind(1, key.id).Bind(2, key.client_no);
+    if (!chain_.Step()) return std::nullopt;
+    DocumentChainLink l{key, static_cast<int>(chain_.Int(0)), chain_.Text(1), chain_.Int(2),
+                        chain_.Int(3)};
+    chain_.Reset();
+    return l;
   }
 
   std::optional<Document> Load(const DocumentKey& key) override {
@@ -173,15 +192,21 @@ class SqliteEditServer : public DocumentEditServer {
       if (it == platz.end()) continue;
       d.positions[it->second].sizes.push_back({static_cast<int>(sizes_.Int(1)), sizes_.Int(2),
                                                sizes_.Int(3), sizes_.Int(4), sizes_.Int(5),
-                                               sizes_.Int(6)});
+                                               sizes_.Int(6), sizes_.Text(7)});
     }
     sizes_.Reset();
     successors_.Reset();
-    successors_.Bind(1, key.id);
+    successors_.Bind(1, key.id).Bind(2, key.client_no);
     while (successors_.Step()) {
       auto it = platz.find(successors_.Int(0));
       if (it == platz.end()) continue;
-      d.positions[it->second].successors.push_back({successors_.Int(1), successors_.Int(2)});
+      DocumentSuccessor& n = d.positions[it->second].successors.emplace_back();
+      n.position_id = successors_.Int(1);
+      n.document_id = successors_.Int(2);
+      if (!successors_.IsNull(3)) {
+        n.document = SuccessorDocument{static_cast<int>(successors_.Int(4)), successors_.Text(5),
+                                       successors_.Text(6)};
+      }
     }
     successors_.Reset();
     tracking_.Reset();
@@ -200,7 +225,7 @@ class SqliteEditServer : public DocumentEditServer {
   }
 
  private:
-  Statement head_, positions_, sizes_, successors_, tracking_, links_;
+  Statement head_, positions_, sizes_, successors_, tracking_, links_, chain_;
 };
 
 }  // namespace
@@ -211,6 +236,19 @@ bool SqliteDocuments::Available() {
                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
                 "'documents'")
              .value_or(0) > 0;
+}
+
+void SqliteDocuments::BeginReading() {
+  // Within a transaction of someone else's the reads see its state already.
+  if (reading_ || sqlite3_get_autocommit(db_.Handle()) == 0) return;
+  db_.Exec("BEGIN");
+  reading_ = true;
+}
+
+void SqliteDocuments::EndReading() {
+  if (!reading_) return;
+  reading_ = false;
+  db_.Exec("COMMIT");
 }
 
 std::unique_ptr<DocumentListServer> SqliteDocuments::ListServer() {
@@ -239,6 +277,7 @@ std::string SqliteDocuments::CreateGtin(int64_t article_id, int size_position,
       prefix.find_first_not_of("0123456789") != std::string_view::npos) {
     throw InvalidInput("GTIN-Präfix muss 7 bis 11 Ziffern haben: " + std::string(prefix));
   }
+  EndReading();
   Transaction tx(db_);
   std::string vorhanden = Gtin(article_id, size_position);
   if (!vorhanden.empty()) return vorhanden;
@@ -308,6 +347,7 @@ std::vector<ExternalCustomerIdKind> SqliteDocuments::ExternalCustomerIdKinds() {
 void SqliteDocuments::ApplyDocumentExport(const ShopExportStaging& staging, std::string_view stamp,
                                           const std::vector<DocumentKey>& informed) {
   if (staging.Empty() && informed.empty()) return;
+  EndReading();
   const ShopExportScope& scope = staging.Scope();
   Statement book = db_.Prepare(
       "INSERT INTO shop_export (generator_kind, generator_name, config_name, object_type, "

@@ -221,6 +221,17 @@ TEST_F(WebShopBelegeTest, SelectionOfTheDocuments) {
     EXPECT_THAT(Ids(keys), ElementsAreArray(c.expected));
   }
 
+  // Document 16385 takes the place of document 1 among the chain links met lately (ids 16384
+  // apart); it still resolves to its predecessor 1, and the walks after it find document 1.
+  Import(R"({"documents": [{"id": 16385, "client_no": 1, "kind": 5, "number": "KA-16385",
+    "date": "2026-03-01", "origin": 1, "amount_gross": 0, "predecessor_id": 1}]})");
+  {
+    TdmWebshop dm;
+    EXPECT_THAT(Ids(dm.Bestellungen_Laden(false, {1, 2, 3}, "2026-02-13", "2026-03-15", gelistet,
+                                          {5, 33}, {}, {}, {})),
+                ElementsAre(1, 5, 7));
+  }
+
   // A cancel in the progress callback gives the empty list; it is asked once per row.
   TdmWebshop dm;
   int gefragt = 0;

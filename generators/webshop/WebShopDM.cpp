@@ -69,9 +69,21 @@ TIntTrio TdmWebshop::VorgaengerPruefen(TIntTrio key, const std::set<int>& export
 
 TIntTrio TdmWebshop::Vorgaenger(TIntTrio key, host::DocumentChainLink kopf,
                                 const std::set<int>& exported_kinds, const std::string& from) {
-  std::unordered_set<int64_t> gesehen{key.Int2};
+  // The documents met on the walk: a short chain is searched in a small list, a long one in a
+  // hash set.
+  std::vector<int64_t> gesehen{key.Int2};
+  std::unordered_set<int64_t> viele;
+  auto neu = [&](int64_t id) {
+    if (viele.empty()) {
+      if (std::find(gesehen.begin(), gesehen.end(), id) != gesehen.end()) return false;
+      gesehen.push_back(id);
+      if (gesehen.size() > 32) viele.insert(gesehen.begin(), gesehen.end());
+      return true;
+    }
+    return viele.insert(id).second;
+  };
   while (kopf.predecessor_id != 0) {
-    if (!gesehen.insert(kopf.predecessor_id).second) break;
+    if (!neu(kopf.predecessor_id)) break;
     std::optional<host::DocumentChainLink> vor = Glied({kopf.key.client_no, kopf.predecessor_id});
     if (!vor || (!from.empty() && vor->date < from)) break;
     if (exported_kinds.contains(vor->kind)) key = Schluessel(vor->key);

@@ -87,11 +87,33 @@ struct DocumentHead {
 struct DocumentPositionSize {
   int size_position = 0;
   int64_t quantity = 0, count_open = 0, count_ready = 0, count_delivered = 0, count_returned = 0;
+  // The suite's GTIN of the article size as Load read it; empty when it had none (then ask
+  // DocumentServices::CreateGtin, which gives the one a later assignment made).
+  std::string gtin;
+};
+
+// What the export writes of a successor position's document.
+struct SuccessorDocument {
+  int kind = 0;
+  std::string number;
+  std::string date;  // YYYY-MM-DD; empty when it has none
 };
 
 struct DocumentSuccessor {
   int64_t position_id = 0;  // the successor position
   int64_t document_id = 0;  // its document (0: unknown)
+  // That document (of the loaded document's client), read with it; nullopt when the suite has
+  // no such document.
+  std::optional<SuccessorDocument> document;
+};
+
+// The part of a head that a walk along a chain needs.
+struct DocumentChainLink {
+  DocumentKey key;
+  int kind = 0;
+  std::string date;              // YYYY-MM-DD
+  int64_t base_document_id = 0;  // 0: none
+  int64_t predecessor_id = 0;    // 0: none
 };
 
 struct DocumentPosition {
@@ -138,8 +160,15 @@ class DocumentEditServer {
   virtual ~DocumentEditServer() = default;
   // The document with all its parts; nullopt when the suite has no such document.
   virtual std::optional<Document> Load(const DocumentKey& key) = 0;
-  // The head alone (chains, successors); nullopt when there is no such document.
+  // The head alone; nullopt when there is no such document.
   virtual std::optional<DocumentHead> LoadHead(const DocumentKey& key) = 0;
+  // What a walk along a chain needs of a head (cheaper than LoadHead); nullopt when there is no
+  // such document.
+  virtual std::optional<DocumentChainLink> LoadChainLink(const DocumentKey& key) {
+    std::optional<DocumentHead> h = LoadHead(key);
+    if (!h) return std::nullopt;
+    return DocumentChainLink{h->key, h->kind, h->date, h->base_document_id, h->predecessor_id};
+  }
   // The shipping mode of a loaded document (empty when none).
   virtual std::string GetVersandart(const Document& d) { return d.head.shipping_mode; }
 };
@@ -155,6 +184,12 @@ class DocumentServices {
   virtual ~DocumentServices() = default;
   // Whether the suite serves documents at all.
   virtual bool Available() = 0;
+  // From BeginReading to EndReading the reads of these services and of their servers see one
+  // state of the suite, which saves each read taking and releasing the suite's lock. A write of
+  // these services (CreateGtin, ApplyDocumentExport) ends the reading first; so must every other
+  // write of the caller's. Begin is idempotent; End without Begin does nothing. Raises ReadError.
+  virtual void BeginReading() {}
+  virtual void EndReading() {}
   virtual std::unique_ptr<DocumentListServer> ListServer() = 0;
   virtual std::unique_ptr<DocumentEditServer> EditServer() = 0;
 

@@ -86,6 +86,9 @@ struct XmlWriter::State {
   xmlTextWriterPtr writer = nullptr;
   std::exception_ptr write_error;  // what the file raised inside libxml2's callback
   bool ended = false;
+  // The NUL-terminated copies libxml2 takes of a name and a value, kept between calls so that
+  // writing an element allocates nothing of ours.
+  std::string name, value;
 
   ~State() { Free(); }
   void Free() noexcept {
@@ -174,8 +177,8 @@ void XmlWriter::StartDocument() {
 
 void XmlWriter::StartElement(std::string_view name) {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
-  const std::string n(name);
-  Check(LibXml().xmlTextWriterStartElement(state_->writer, X(n)), "start of an element");
+  state_->name.assign(name);
+  Check(LibXml().xmlTextWriterStartElement(state_->writer, X(state_->name)), "start of an element");
 }
 
 void XmlWriter::EndElement() {
@@ -190,8 +193,10 @@ void XmlWriter::Flush() {
 
 void XmlWriter::WriteElement(std::string_view name, std::string_view value) {
   if (!IsOpen()) throw XmlWriterError("no XML document is open");
-  const std::string n(name), v(value);
-  Check(LibXml().xmlTextWriterWriteElement(state_->writer, X(n), X(v)), "an element");
+  state_->name.assign(name);
+  state_->value.assign(value);
+  Check(LibXml().xmlTextWriterWriteElement(state_->writer, X(state_->name), X(state_->value)),
+        "an element");
 }
 
 void XmlWriter::EndDocument() {

@@ -4,8 +4,8 @@
 // whose text changed. The bookings and the "platform informed" flags of the written documents
 // stay pending until the file reached its target (docs/webshop.md).
 #include <cmath>
-#include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "framework/Guarded.h"
 #include "generators/webshop/WebShop.h"
@@ -35,6 +35,15 @@ bool MitVersanddienst(int code) {
   return (code >= 5 && code <= 22) || code == 44;
 }
 
+struct TExtKundNrHash {
+  size_t operator()(const std::tuple<int64_t, int32_t, int32_t>& k) const {
+    const uint64_t h = static_cast<uint64_t>(std::get<0>(k)) * 0x9E3779B97F4A7C15ull ^
+                       (static_cast<uint64_t>(static_cast<uint32_t>(std::get<1>(k))) << 32 |
+                        static_cast<uint32_t>(std::get<2>(k)));
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 }  // namespace
 
 struct TWebShop::TBelegLauf {
@@ -43,7 +52,8 @@ struct TWebShop::TBelegLauf {
   // Pending until the file reached its target.
   host::ShopExportStaging buchungen;
   std::vector<host::DocumentKey> kennzeichen;
-  std::map<std::tuple<int64_t, int32_t, int32_t>, std::string> FExtKundNrCache;
+  std::unordered_map<std::tuple<int64_t, int32_t, int32_t>, std::string, TExtKundNrHash>
+      FExtKundNrCache;
   host::CodeList belegarten, herkuenfte, versender;
   platform::RegionalSettings regional;
   std::string gtin_praefix;
@@ -131,12 +141,28 @@ void TWebShop::ErzeugeDaten_Belege() {
                                                           jetzt, -FExportBelegAnzTage, "yyyy-mm-dd")
                                                     : std::string();
     const std::set<int> herkuenfte(FExportBelegHerkuenfte.begin(), FExportBelegHerkuenfte.end());
+    // The selection and the documents are read in one state of the suite, renewed now and then
+    // and after each GTIN assignment (a write ends it); however the export ends, so does it.
+    host::DocumentServices& docs = h.Documents();
+    struct LesenBeenden {
+      host::DocumentServices& docs;
+      ~LesenBeenden() {
+        try {
+          docs.EndReading();
+        } catch (...) {
+          // Ending a read cannot lose data; the connection ends it when it closes.
+        }
+      }
+    } lesen_beenden{docs};
+    docs.BeginReading();
     const TORB_List<TIntTrio> belege =
         lauf.dm.Bestellungen_Laden(false, herkuenfte, von, bis, kGelisteteArten, kExportierteArten,
                                    {}, {}, [this] { return Progress(); });
 
     for (int i = 0; i < belege.Count(); ++i) {
       if (Abort()) break;
+      if (i % 1024 == 1023) docs.EndReading();
+      docs.BeginReading();
       ++FAnzBelege;
       const TIntTrio& key = belege[i];
       const bool schreiben = BelegDaten_Laden_Und_Exportieren(key);
@@ -152,6 +178,7 @@ void TWebShop::ErzeugeDaten_Belege() {
       }
       Progress();
     }
+    docs.EndReading();
     if (lauf.shex) lauf.shex->Close();
 
     FSaxWriter_Belege.EndElement();
@@ -322,9 +349,11 @@ void TWebShop::Schreibe_BelegPosition(const host::DocumentPosition& p) {
   auto wert = [this](std::string_view name, std::string_view value) {
     if (!value.empty()) SchreibeXMLTagWert_Beleg(name, value);
   };
-  // The size's GTIN; a missing one is assigned when the suite has a GTIN prefix.
-  auto ean = [&](int groesse) {
-    std::string code = host::Current().Documents().Gtin(p.article_id, groesse);
+  // The size's GTIN as loaded with the document; a missing one is assigned when the suite has a
+  // GTIN prefix.
+  auto ean = [&](const host::DocumentPositionSize& g) {
+    const int groesse = g.size_position;
+    std::string code = g.gtin;
     if (!code.empty() || p.article_id == 0) return code;
     if (lauf.gtin_praefix.empty()) {
       if (!lauf.gtin_hinweis) {
@@ -362,7 +391,7 @@ void TWebShop::Schreibe_BelegPosition(const host::DocumentPosition& p) {
     if (p.size_grid_code == "000") {
       for (const host::DocumentPositionSize& g : p.sizes) {
         if (g.quantity <= 0) continue;
-        wert("ean", ean(g.size_position));
+        wert("ean", ean(g));
         SchreibeXMLTagWert_Beleg("count", platform::FormatInt(g.quantity));
       }
     } else {
@@ -371,7 +400,7 @@ void TWebShop::Schreibe_BelegPosition(const host::DocumentPosition& p) {
         if (g.quantity <= 0) continue;
         SchreibeXMLTagStart_Beleg("size");
         SchreibeXMLTagWert_Beleg("sizeid", platform::FormatInt(g.size_position));
-        wert("ean", ean(g.size_position));
+        wert("ean", ean(g));
         SchreibeXMLTagWert_Beleg("count_open", platform::FormatInt(g.count_open));
         SchreibeXMLTagWert_Beleg("count_readyfordelivery", platform::FormatInt(g.count_ready));
         SchreibeXMLTagWert_Beleg("count_delivered", platform::FormatInt(g.count_delivered));
@@ -390,21 +419,18 @@ void TWebShop::Schreibe_BelegPosition(const host::DocumentPosition& p) {
 void TWebShop::NachfolgePositionen_Ermitteln_Ausgeben(const host::DocumentPosition& p) {
   if (p.successors.empty()) return;
   TBelegLauf& lauf = *FBelegLauf;
-  host::DocumentEditServer& edit = lauf.dm.BelegEditServerEBS_GoC();
   SchreibeXMLTagStart_Beleg("possuccessors");
   for (const host::DocumentSuccessor& s : p.successors) {
     SchreibeXMLTagStart_Beleg("possuccessor");
     SchreibeXMLTagWert_Beleg("possuccid", platform::FormatInt(s.position_id));
-    std::optional<host::DocumentHead> kopf;
-    if (s.document_id != 0) {
-      kopf = edit.LoadHead({lauf.beleg ? lauf.beleg->head.key.client_no : 0, s.document_id});
-    }
-    if (kopf) {
-      SchreibeXMLTagWert_Beleg("possuccphase", CodeName(lauf.belegarten, kopf->kind));
-      const host::CodeListEntry* e = lauf.belegarten.Find(kopf->kind);
+    // The successor's document was read with the document (none when the suite lacks it).
+    if (s.document) {
+      const host::SuccessorDocument& kopf = *s.document;
+      SchreibeXMLTagWert_Beleg("possuccphase", CodeName(lauf.belegarten, kopf.kind));
+      const host::CodeListEntry* e = lauf.belegarten.Find(kopf.kind);
       if (e && !e->short_name.empty()) SchreibeXMLTagWert_Beleg("possuccphaseshort", e->short_name);
-      if (!kopf->number.empty()) SchreibeXMLTagWert_Beleg("possuccphasenumber", kopf->number);
-      const std::string datum = BelegDatum(kopf->date, lauf.regional);
+      if (!kopf.number.empty()) SchreibeXMLTagWert_Beleg("possuccphasenumber", kopf.number);
+      const std::string datum = BelegDatum(kopf.date, lauf.regional);
       if (!datum.empty()) SchreibeXMLTagWert_Beleg("possuccdate", datum);
     }
     SchreibeXMLTagEnde_Beleg("possuccessor");

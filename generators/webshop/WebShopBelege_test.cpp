@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "generators/webshop/WebShop.h"
@@ -12,12 +13,14 @@
 #include "host/SafeFile.h"
 #include "host/testing/FaultyDocuments.h"
 #include "host/testing/FaultyHost.h"
+#include "host/testing/FtpServer.h"
 #include "shell/testing/GeneratorFixture.h"
 
 namespace vela::generators {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -216,6 +219,17 @@ TEST_F(WebShopBelegeTest, SelectionOfTheDocuments) {
         dm.Bestellungen_Laden(false, c.origins, c.from, "2026-03-15", c.listed, c.exported,
                               c.customers, c.stores, [&] { return ++gefragt > 0; });
     EXPECT_THAT(Ids(keys), ElementsAreArray(c.expected));
+  }
+
+  // Document 16385 takes the place of document 1 among the chain links met lately (ids 16384
+  // apart); it still resolves to its predecessor 1, and the walks after it find document 1.
+  Import(R"({"documents": [{"id": 16385, "client_no": 1, "kind": 5, "number": "KA-16385",
+    "date": "2026-03-01", "origin": 1, "amount_gross": 0, "predecessor_id": 1}]})");
+  {
+    TdmWebshop dm;
+    EXPECT_THAT(Ids(dm.Bestellungen_Laden(false, {1, 2, 3}, "2026-02-13", "2026-03-15", gelistet,
+                                          {5, 33}, {}, {}, {})),
+                ElementsAre(1, 5, 7));
   }
 
   // A cancel in the progress callback gives the empty list; it is asked once per row.
@@ -425,6 +439,140 @@ TEST_F(WebShopBelegeTest, TheFtpMediumBooksOnlyAfterTheUpload) {
       EXPECT_THAT(Booked(), IsEmpty());
       EXPECT_THAT(Informed(), IsEmpty());
     }
+  }
+}
+
+// A run that may act at every report of progress (the upload reports its progress through it).
+class TWebShopBeobachtet : public TWebShop {
+ public:
+  std::function<void(TWebShopBeobachtet&)> beim_fortschritt;
+  void DoProgress() override {
+    TWebShop::DoProgress();
+    if (beim_fortschritt) beim_fortschritt(*this);
+  }
+};
+
+// The document file over FTP to a real server: once it arrived, the written documents are booked
+// and flagged with their linked documents. A refused login, a connection lost during the upload,
+// a write or a rename that fails: nothing is booked or flagged, no partial file is left on the
+// server or in the working folder, and the next run sends every document again.
+TEST_F(WebShopBelegeTest, TheFtpUploadBooksAndFlagsOnlyWhatArrived) {
+  vela::testing::FaultyHost faulty(H());
+  host::HostScope scope(faulty);
+  auto verbindung = [&](const vela::testing::FtpServer& ftp, const std::string& name,
+                        const std::string& geheimnis) {
+    host::Connection c = ftp.ConnectionFor();
+    c.name = name;
+    c.program_key = "WEBSHPEX";
+    c.secret_ref = H().Secrets().Put("connections/WEBSHPEX/" + name, geheimnis);
+    H().Connections().Save(c);
+  };
+  // One run by FTP; stoppen stops the server at the upload's first report of progress.
+  auto lauf = [&](const std::string& cnct, vela::testing::FtpServer& ftp, bool stoppen) {
+    SetConfig(TWebShop::Class(), "SHOP",
+              Settings("D", {"EXPORTBELEGEXPMEDIUM=FTP", "EXPORTBELEGFTPFILECNCT=" + cnct,
+                             "EXPORTBELEGFTPFILENAME=belege.xml", "EXPORTBELEGPLATINFKZ=J"}));
+    platform::FixedClock uhr(Mittag(2026, 3, 15));
+    TWebShopBeobachtet g;
+    int berichte = 0;
+    if (stoppen) {
+      g.beim_fortschritt = [&](TWebShopBeobachtet& l) {
+        // The report after the one that names the step is the transfer's first.
+        if (l.CurrentFile() == "FTP-Upload Artikeldaten" && ++berichte == 2) {
+          ftp.process().Stop();
+        }
+      };
+    }
+    g.Init("SHOP");
+    g.SetBatchMode(true);
+    g.Verarbeiten_Start();
+    g.Verarbeiten();
+    g.Verarbeiten_Ende();
+    g.Done("SHOP");
+  };
+  // What a run left in the working folder.
+  auto reste = [&] {
+    Lines out;
+    for (auto it = fs::recursive_directory_iterator(Folder("statemp"));
+         it != fs::recursive_directory_iterator(); ++it) {
+      if (fs::is_regular_file(it->path())) out.push_back(it->path().string());
+    }
+    return out;
+  };
+  const Lines alle = {"1:WB-1", "5:KA-5", "7:WB-7"};
+  const std::vector<int64_t> markiert = {1, 2, 3, 5, 7};
+  const Lines daten = {"01.03.2026", "10.01.2026", "06.03.2026"};
+  struct Case {
+    const char* name;
+    std::string cnct;
+    unsigned ops;           // the file operations of which the n-th fails
+    int64_t n;              // 0: none
+    std::string getroffen;  // the failed operation's text holds this
+    bool stoppen;
+    std::string fehler;  // in the error log
+  };
+  const std::vector<Case> cases = {
+      {"uploaded", "SHOPFTP", 0, 0, "", false, ""},
+      {"refused login", "FALSCH", 0, 0, "", false, "Upload-Fehler: "},
+      {"connection lost during the upload", "SHOPFTP", 0, 0, "", true, "Upload-Fehler: "},
+      {"writing the file fails", "SHOPFTP", vela::testing::kWrite, 1, "webbelegexp", false,
+       "TWebShop.ErzeugeDaten_Belege"},
+      {"saving the file fails", "SHOPFTP", vela::testing::kRename, 1, ".tmp -> ", false,
+       "TWebShop.ErzeugeDaten_Belege"},
+      {"renaming it for the server fails", "SHOPFTP", vela::testing::kRename, 2, "/belege.xml",
+       false, "Fehler beim Umbenennen: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Nothing booked and nothing flagged before each case.
+    {
+      auto w = H().Admin().BeginWrite();
+      w->Clear("shop_export");
+      w->Commit();
+    }
+    ImportFile(kTestData / "belege.json");
+    ASSERT_THAT(Informed(), IsEmpty());
+    auto ftp = std::make_unique<vela::testing::FtpServer>(vela::testing::FtpServer::kPlain);
+    verbindung(*ftp, "SHOPFTP", ftp->password());
+    verbindung(*ftp, "FALSCH", "Falsch-Geheim#31");
+    const auto mark = Mark();
+    faulty.Faults().FailNth(c.ops, c.n);
+    lauf(c.cnct, *ftp, c.stoppen);
+    faulty.Faults().Heal();
+    if (c.n > 0) {
+      ASSERT_EQ(faulty.Faults().Failures(), 1);
+      EXPECT_THAT(faulty.Faults().Failed().at(0), HasSubstr(c.getroffen));
+    }
+    EXPECT_THAT(reste(), IsEmpty());
+    if (c.fehler.empty()) {
+      EXPECT_THAT(FileNames(ftp->home()), ElementsAre("belege.xml"));
+      EXPECT_EQ(Texts(ReadFile(ftp->home() / "belege.xml"), "docdate"), daten);
+      EXPECT_THAT(Booked(), ElementsAreArray(alle));
+      EXPECT_THAT(Informed(), ElementsAreArray(markiert));
+      EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark), IsEmpty());
+      continue;
+    }
+    EXPECT_THAT(ErrorLines(host::LogLevel::Error, mark), Contains(HasSubstr(c.fehler)));
+    EXPECT_THAT(Booked(), IsEmpty());
+    EXPECT_THAT(Informed(), IsEmpty());
+    if (c.stoppen) {
+      // A server gone in the middle cannot be told to drop the part it received; that part
+      // carries the client's temporary name, never the file's.
+      ASSERT_FALSE(ftp->process().Running());
+      for (const std::string& name : FileNames(ftp->home())) {
+        EXPECT_TRUE(name.starts_with(".belege.xml.") && name.ends_with(".part")) << name;
+      }
+      ftp = std::make_unique<vela::testing::FtpServer>(vela::testing::FtpServer::kPlain);
+      verbindung(*ftp, "SHOPFTP", ftp->password());
+    } else {
+      EXPECT_THAT(FileNames(ftp->home()), IsEmpty());
+    }
+    // The next run sends every document again.
+    lauf("SHOPFTP", *ftp, false);
+    EXPECT_EQ(Texts(ReadFile(ftp->home() / "belege.xml"), "docdate"), daten);
+    EXPECT_THAT(Booked(), ElementsAreArray(alle));
+    EXPECT_THAT(Informed(), ElementsAreArray(markiert));
+    EXPECT_THAT(reste(), IsEmpty());
   }
 }
 

@@ -46,18 +46,48 @@ bool TdmWebshop::NurEinBelegProKette(const std::set<int>& exported_kinds) {
                        [](int k) { return k >= 1 && k <= 35; }) > 1;
 }
 
+std::optional<host::DocumentChainLink> TdmWebshop::Glied(const host::DocumentKey& key) {
+  if (!kette_.empty()) {
+    const host::DocumentChainLink& l = kette_[static_cast<uint64_t>(key.id) % kKettenPlaetze];
+    if (l.key == key) return l;
+  }
+  std::optional<host::DocumentChainLink> l = BelegEditServerEBS_GoC().LoadChainLink(key);
+  if (l) Merken(*l);
+  return l;
+}
+
+void TdmWebshop::Merken(const host::DocumentChainLink& link) {
+  if (kette_.empty()) kette_.resize(kKettenPlaetze);
+  kette_[static_cast<uint64_t>(link.key.id) % kKettenPlaetze] = link;
+}
+
 TIntTrio TdmWebshop::VorgaengerPruefen(TIntTrio key, const std::set<int>& exported_kinds,
                                        const std::string& from) {
-  host::DocumentEditServer& edit = BelegEditServerEBS_GoC();
-  std::unordered_set<int64_t> gesehen{key.Int2};
-  std::optional<host::DocumentHead> kopf = edit.LoadHead(Beleg(key));
-  while (kopf && kopf->predecessor_id != 0) {
-    if (!gesehen.insert(kopf->predecessor_id).second) break;
-    std::optional<host::DocumentHead> vor =
-        edit.LoadHead({kopf->key.client_no, kopf->predecessor_id});
+  std::optional<host::DocumentChainLink> start = Glied(Beleg(key));
+  return start ? Vorgaenger(key, std::move(*start), exported_kinds, from) : key;
+}
+
+TIntTrio TdmWebshop::Vorgaenger(TIntTrio key, host::DocumentChainLink kopf,
+                                const std::set<int>& exported_kinds, const std::string& from) {
+  // The documents met on the walk: a short chain is searched in a small list, a long one in a
+  // hash set.
+  std::vector<int64_t> gesehen{key.Int2};
+  std::unordered_set<int64_t> viele;
+  auto neu = [&](int64_t id) {
+    if (viele.empty()) {
+      if (std::find(gesehen.begin(), gesehen.end(), id) != gesehen.end()) return false;
+      gesehen.push_back(id);
+      if (gesehen.size() > 32) viele.insert(gesehen.begin(), gesehen.end());
+      return true;
+    }
+    return viele.insert(id).second;
+  };
+  while (kopf.predecessor_id != 0) {
+    if (!neu(kopf.predecessor_id)) break;
+    std::optional<host::DocumentChainLink> vor = Glied({kopf.key.client_no, kopf.predecessor_id});
     if (!vor || (!from.empty() && vor->date < from)) break;
     if (exported_kinds.contains(vor->kind)) key = Schluessel(vor->key);
-    kopf = std::move(vor);
+    kopf = std::move(*vor);
   }
   return key;
 }
@@ -65,16 +95,20 @@ TIntTrio TdmWebshop::VorgaengerPruefen(TIntTrio key, const std::set<int>& export
 std::optional<TIntTrio> TdmWebshop::BelegId_4_Export(const host::DocumentListRow& row,
                                                      const std::set<int>& exported_kinds,
                                                      bool one_per_chain, const std::string& from) {
+  // The row is the document's chain link already.
+  host::DocumentChainLink link{row.key, row.kind, row.date, row.base_document_id,
+                               row.predecessor_id};
+  Merken(link);
   TIntTrio key = Schluessel(row.key);
   if (!exported_kinds.contains(row.kind)) {
     // Not a kind the shop is sent: the document it is based on stands for it.
     if (row.base_document_id == 0) return std::nullopt;
-    std::optional<host::DocumentHead> basis =
-        BelegEditServerEBS_GoC().LoadHead({row.key.client_no, row.base_document_id});
+    std::optional<host::DocumentChainLink> basis = Glied({row.key.client_no, row.base_document_id});
     if (!basis) return std::nullopt;
     key = Schluessel(basis->key);
+    link = std::move(*basis);
   }
-  if (one_per_chain) key = VorgaengerPruefen(key, exported_kinds, from);
+  if (one_per_chain) key = Vorgaenger(key, std::move(link), exported_kinds, from);
   return key;
 }
 

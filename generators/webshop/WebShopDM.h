@@ -65,9 +65,21 @@ class TdmWebshop {
 
  private:
   host::DocumentServices& Docs();
+  // The walk of VorgaengerPruefen from the document key whose chain link is start.
+  TIntTrio Vorgaenger(TIntTrio key, host::DocumentChainLink start,
+                      const std::set<int>& exported_kinds, const std::string& from);
+  // A document's chain link, from the links met lately or else from the edit server.
+  std::optional<host::DocumentChainLink> Glied(const host::DocumentKey& key);
+  void Merken(const host::DocumentChainLink& link);
+
   host::DocumentServices* docs_;
   std::unique_ptr<host::DocumentListServer> list_;
   std::unique_ptr<host::DocumentEditServer> edit_;
+  // The chain links met lately, by document id. Direct-mapped, so its memory is fixed whatever
+  // the number of documents: the list gives the rows in date order and a chain's documents are
+  // dated close together, so most walks find their predecessors here.
+  static constexpr size_t kKettenPlaetze = size_t{1} << 14;
+  std::vector<host::DocumentChainLink> kette_;
 };
 
 }  // namespace vela::generators

@@ -1,5 +1,7 @@
 #include "host/sqlite/SqliteDocuments.h"
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 
 #include "host/sqlite/Reader.h"
@@ -9,17 +11,19 @@ namespace vela::host::sqlite {
 
 namespace {
 
+// Columns are read without COALESCE: a NULL reads as "" or 0 (Statement), and SQLite copies no
+// text for a plain column.
 constexpr const char* kHeadSelect =
-    "SELECT d.id, d.client_no, d.kind, d.number, COALESCE(d.date,''), d.origin, "
-    "COALESCE(d.shop_order_id,''), COALESCE(d.shop_order_head_id,''), "
-    "COALESCE(d.foreign_order_id,''), COALESCE(d.order_number,''), COALESCE(d.order_key,''), "
-    "COALESCE(d.completion_code,''), COALESCE(d.currency_code,''), d.amount_gross, "
-    "COALESCE(d.comment,''), d.cancelled, d.paid, COALESCE(d.customer_partner_no,0), "
-    "COALESCE(p.customer_no,''), d.customer_informed, COALESCE(d.payment_kind,''), "
-    "COALESCE(d.booking_branch_no,0), COALESCE(b.name,''), COALESCE(d.shipping_type,''), "
-    "COALESCE(d.delivery_kind,0), COALESCE(d.shipping_branch_no,0), "
-    "COALESCE(d.shipping_mode,''), COALESCE(d.base_document_id,0), "
-    "COALESCE(d.predecessor_id,0), d.platform_informed "
+    "SELECT d.id, d.client_no, d.kind, d.number, d.date, d.origin, "
+    "d.shop_order_id, d.shop_order_head_id, "
+    "d.foreign_order_id, d.order_number, d.order_key, "
+    "d.completion_code, d.currency_code, d.amount_gross, "
+    "d.comment, d.cancelled, d.paid, d.customer_partner_no, "
+    "p.customer_no, d.customer_informed, d.payment_kind, "
+    "d.booking_branch_no, b.name, d.shipping_type, "
+    "d.delivery_kind, d.shipping_branch_no, "
+    "d.shipping_mode, d.base_document_id, "
+    "d.predecessor_id, d.platform_informed "
     "FROM documents d LEFT JOIN business_partners p ON p.partner_no = d.customer_partner_no "
     "LEFT JOIN branches b ON b.branch_no = d.booking_branch_no "
     "WHERE d.id = ? AND d.client_no = ?";
@@ -61,9 +65,9 @@ class SqliteListServer : public DocumentListServer {
   explicit SqliteListServer(Database& db) : db_(db) {}
   std::unique_ptr<RowStream<DocumentListRow>> List(const DocumentListQuery& q) override {
     std::string sql =
-        "SELECT id, client_no, kind, COALESCE(date,''), origin, COALESCE(customer_partner_no,0), "
-        "COALESCE(booking_branch_no,0), COALESCE(base_document_id,0), "
-        "COALESCE(predecessor_id,0) FROM documents WHERE kind IN (";
+        "SELECT id, client_no, kind, date, origin, customer_partner_no, "
+        "booking_branch_no, base_document_id, "
+        "predecessor_id FROM documents WHERE kind IN (";
     for (size_t i = 0; i < q.kinds.size(); ++i) sql += i ? ",?" : "?";
     sql += ")";
     if (!q.from_date.empty()) sql += " AND date >= ?";
@@ -99,31 +103,39 @@ class SqliteEditServer : public DocumentEditServer {
  public:
   explicit SqliteEditServer(Database& db)
       : head_(db.Prepare(kHeadSelect)),
+        // The positions with their sizes and the sizes' GTINs: one row per size (a position
+        // without sizes gives one row without), in part, position and size order.
         positions_(db.Prepare(
-            "SELECT p.id, p.part_no, p.seq, p.pos_type, COALESCE(p.article_id,0), "
+            "SELECT p.id, p.part_no, p.seq, p.pos_type, p.article_id, "
             "CASE WHEN a.id IS NULL THEN '' ELSE COALESCE(a.product_id_a, a.client_no, 0) || '-' "
             "|| COALESCE(a.product_id_b, a.id) || '-' || COALESCE(a.product_id_c, 0) END, "
-            "COALESCE(a.size_run_id,''), COALESCE(p.wws_id,''), COALESCE(p.shop_id,''), "
-            "COALESCE(p.shop_order_pos_id,''), COALESCE(p.foreign_pos_id,''), "
-            "COALESCE(p.status,''), p.price, COALESCE(p.comment,''), COALESCE(p.service,''), "
-            "p.paid FROM document_positions p LEFT JOIN articles a ON a.id = p.article_id "
-            "WHERE p.document_id = ? ORDER BY p.part_no, p.seq, p.id")),
-        // The sizes and successors of every position of a document in one read each.
-        sizes_(db.Prepare(
-            "SELECT s.position_id, s.size_position, s.quantity, s.count_open, s.count_ready, "
-            "s.count_delivered, s.count_returned FROM document_positions p JOIN "
-            "document_position_sizes s ON s.position_id = p.id WHERE p.document_id = ? "
-            "ORDER BY s.position_id, s.size_position")),
+            "a.size_run_id, p.wws_id, p.shop_id, "
+            "p.shop_order_pos_id, p.foreign_pos_id, "
+            "p.status, p.price, p.comment, p.service, "
+            "p.paid, s.size_position, s.quantity, s.count_open, s.count_ready, s.count_delivered, "
+            "s.count_returned, g.gtin FROM document_positions p "
+            "LEFT JOIN articles a ON a.id = p.article_id "
+            "LEFT JOIN document_position_sizes s ON s.position_id = p.id "
+            "LEFT JOIN gtin_assignments g ON g.article_id = p.article_id AND g.size_position = "
+            "s.size_position WHERE p.document_id = ? ORDER BY p.part_no, p.seq, p.id, "
+            "s.size_position")),
+        // The successors with their documents' heads, of every position of a document in one
+        // read (in the positions' order, which their index gives without sorting).
         successors_(db.Prepare(
-            "SELECT s.position_id, s.successor_position_id, COALESCE(s.successor_document_id,0) "
-            "FROM document_positions p JOIN document_position_successors s ON s.position_id = "
-            "p.id WHERE p.document_id = ? ORDER BY s.position_id, s.successor_position_id")),
-        tracking_(db.Prepare("SELECT seq, COALESCE(tracking_id,''), COALESCE(shipper_code,0), "
-                             "COALESCE(shipper_service,''), is_return FROM document_tracking WHERE "
+            "SELECT s.position_id, s.successor_position_id, s.successor_document_id, "
+            "d.id, d.kind, d.number, d.date FROM document_positions p "
+            "JOIN document_position_successors s ON s.position_id = p.id LEFT JOIN documents d "
+            "ON d.id = s.successor_document_id AND d.client_no = ?2 "
+            "WHERE p.document_id = ?1 ORDER BY p.part_no, p.seq, p.id, s.successor_position_id")),
+        tracking_(db.Prepare("SELECT seq, tracking_id, shipper_code, "
+                             "shipper_service, is_return FROM document_tracking WHERE "
                              "document_id = ? ORDER BY seq")),
         links_(db.Prepare(
             "SELECT d.client_no, l.linked_document_id FROM document_links l JOIN documents d ON "
-            "d.id = l.linked_document_id WHERE l.document_id = ? ORDER BY l.linked_document_id")) {}
+            "d.id = l.linked_document_id WHERE l.document_id = ? ORDER BY l.linked_document_id")),
+        chain_(db.Prepare("SELECT kind, date, base_document_id, "
+                          "predecessor_id FROM documents WHERE id = ? AND "
+                          "client_no = ?")) {}
 
   std::optional<DocumentHead> LoadHead(const DocumentKey& key) override {
     head_.Reset();
@@ -135,6 +147,16 @@ class SqliteEditServer : public DocumentEditServer {
     return h;
   }
 
+  std::optional<DocumentChainLink> LoadChainLink(const DocumentKey& key) override {
+    chain_.Reset();
+    chain_.Bind(1, key.id).Bind(2, key.client_no);
+    if (!chain_.Step()) return std::nullopt;
+    DocumentChainLink l{key, static_cast<int>(chain_.Int(0)), chain_.Text(1), chain_.Int(2),
+                        chain_.Int(3)};
+    chain_.Reset();
+    return l;
+  }
+
   std::optional<Document> Load(const DocumentKey& key) override {
     std::optional<DocumentHead> h = LoadHead(key);
     if (!h) return std::nullopt;
@@ -143,45 +165,46 @@ class SqliteEditServer : public DocumentEditServer {
     positions_.Reset();
     positions_.Bind(1, key.id);
     while (positions_.Step()) {
-      DocumentPosition& p = d.positions.emplace_back();
       const Statement& s = positions_;
-      p.id = s.Int(0);
-      p.part_no = static_cast<int>(s.Int(1));
-      p.seq = static_cast<int>(s.Int(2));
-      p.pos_type = s.Text(3);
-      p.article_id = s.Int(4);
-      p.product_id = s.Text(5);
-      p.size_grid_code = s.Text(6);
-      p.wws_id = s.Text(7);
-      p.shop_id = s.Text(8);
-      p.shop_order_pos_id = s.Text(9);
-      p.foreign_pos_id = s.Text(10);
-      p.status = s.Text(11);
-      p.price = s.Real(12);
-      p.comment = s.Text(13);
-      p.service = s.Text(14);
-      p.paid = s.Int(15) != 0;
+      if (d.positions.empty() || d.positions.back().id != s.Int(0)) {
+        DocumentPosition& p = d.positions.emplace_back();
+        p.id = s.Int(0);
+        p.part_no = static_cast<int>(s.Int(1));
+        p.seq = static_cast<int>(s.Int(2));
+        p.pos_type = s.Text(3);
+        p.article_id = s.Int(4);
+        p.product_id = s.Text(5);
+        p.size_grid_code = s.Text(6);
+        p.wws_id = s.Text(7);
+        p.shop_id = s.Text(8);
+        p.shop_order_pos_id = s.Text(9);
+        p.foreign_pos_id = s.Text(10);
+        p.status = s.Text(11);
+        p.price = s.Real(12);
+        p.comment = s.Text(13);
+        p.service = s.Text(14);
+        p.paid = s.Int(15) != 0;
+      }
+      if (s.IsNull(16)) continue;
+      d.positions.back().sizes.push_back({static_cast<int>(s.Int(16)), s.Int(17), s.Int(18),
+                                          s.Int(19), s.Int(20), s.Int(21), s.Text(22)});
     }
     positions_.Reset();
-    // Positions by id, for the reads of their sizes and successors.
+    // Positions by id, for the successors.
     std::unordered_map<int64_t, size_t> platz;
     for (size_t i = 0; i < d.positions.size(); ++i) platz.emplace(d.positions[i].id, i);
-    sizes_.Reset();
-    sizes_.Bind(1, key.id);
-    while (sizes_.Step()) {
-      auto it = platz.find(sizes_.Int(0));
-      if (it == platz.end()) continue;
-      d.positions[it->second].sizes.push_back({static_cast<int>(sizes_.Int(1)), sizes_.Int(2),
-                                               sizes_.Int(3), sizes_.Int(4), sizes_.Int(5),
-                                               sizes_.Int(6)});
-    }
-    sizes_.Reset();
     successors_.Reset();
-    successors_.Bind(1, key.id);
+    successors_.Bind(1, key.id).Bind(2, key.client_no);
     while (successors_.Step()) {
       auto it = platz.find(successors_.Int(0));
       if (it == platz.end()) continue;
-      d.positions[it->second].successors.push_back({successors_.Int(1), successors_.Int(2)});
+      DocumentSuccessor& n = d.positions[it->second].successors.emplace_back();
+      n.position_id = successors_.Int(1);
+      n.document_id = successors_.Int(2);
+      if (!successors_.IsNull(3)) {
+        n.document = SuccessorDocument{static_cast<int>(successors_.Int(4)), successors_.Text(5),
+                                       successors_.Text(6)};
+      }
     }
     successors_.Reset();
     tracking_.Reset();
@@ -200,7 +223,7 @@ class SqliteEditServer : public DocumentEditServer {
   }
 
  private:
-  Statement head_, positions_, sizes_, successors_, tracking_, links_;
+  Statement head_, positions_, successors_, tracking_, links_, chain_;
 };
 
 }  // namespace
@@ -211,6 +234,19 @@ bool SqliteDocuments::Available() {
                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
                 "'documents'")
              .value_or(0) > 0;
+}
+
+void SqliteDocuments::BeginReading() {
+  // Within a transaction of someone else's the reads see its state already.
+  if (reading_ || sqlite3_get_autocommit(db_.Handle()) == 0) return;
+  db_.Exec("BEGIN");
+  reading_ = true;
+}
+
+void SqliteDocuments::EndReading() {
+  if (!reading_) return;
+  reading_ = false;
+  db_.Exec("COMMIT");
 }
 
 std::unique_ptr<DocumentListServer> SqliteDocuments::ListServer() {
@@ -239,6 +275,7 @@ std::string SqliteDocuments::CreateGtin(int64_t article_id, int size_position,
       prefix.find_first_not_of("0123456789") != std::string_view::npos) {
     throw InvalidInput("GTIN-Präfix muss 7 bis 11 Ziffern haben: " + std::string(prefix));
   }
+  EndReading();
   Transaction tx(db_);
   std::string vorhanden = Gtin(article_id, size_position);
   if (!vorhanden.empty()) return vorhanden;
@@ -308,6 +345,7 @@ std::vector<ExternalCustomerIdKind> SqliteDocuments::ExternalCustomerIdKinds() {
 void SqliteDocuments::ApplyDocumentExport(const ShopExportStaging& staging, std::string_view stamp,
                                           const std::vector<DocumentKey>& informed) {
   if (staging.Empty() && informed.empty()) return;
+  EndReading();
   const ShopExportScope& scope = staging.Scope();
   Statement book = db_.Prepare(
       "INSERT INTO shop_export (generator_kind, generator_name, config_name, object_type, "

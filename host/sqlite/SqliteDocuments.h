@@ -10,6 +10,8 @@ class SqliteDocuments : public DocumentServices {
  public:
   explicit SqliteDocuments(Database& db) : db_(db) {}
   bool Available() override;
+  void BeginReading() override;
+  void EndReading() override;
   std::unique_ptr<DocumentListServer> ListServer() override;
   std::unique_ptr<DocumentEditServer> EditServer() override;
   std::string Gtin(int64_t article_id, int size_position) override;
@@ -22,6 +24,7 @@ class SqliteDocuments : public DocumentServices {
  private:
   Database& db_;
   Statement gtin_, ext_id_;
+  bool reading_ = false;  // this service began the transaction the reads run in
 };
 
 }  // namespace vela::host::sqlite

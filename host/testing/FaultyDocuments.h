@@ -23,6 +23,8 @@ class FaultyDocuments : public host::DocumentServices {
   std::set<int64_t> unloadable;
 
   bool Available() override { return available && real_.Available(); }
+  void BeginReading() override { real_.BeginReading(); }
+  void EndReading() override { real_.EndReading(); }
   std::unique_ptr<host::DocumentListServer> ListServer() override { return real_.ListServer(); }
   std::unique_ptr<host::DocumentEditServer> EditServer() override {
     return std::make_unique<Edit>(real_.EditServer(), unloadable);
@@ -55,6 +57,9 @@ class FaultyDocuments : public host::DocumentServices {
     }
     std::optional<host::DocumentHead> LoadHead(const host::DocumentKey& key) override {
       return real_->LoadHead(key);
+    }
+    std::optional<host::DocumentChainLink> LoadChainLink(const host::DocumentKey& key) override {
+      return real_->LoadChainLink(key);
     }
 
    private:

@@ -379,21 +379,29 @@ void TORB_XML_Reader::xmlStartElement(std::string_view name) {
   if (row_fn_) {
     // Streaming: a field of the row being read, or an element on the path, or a new row.
     if (parent.row) {
-      const auto it = name_ids_.find(name);
-      if (it != name_ids_.end() && it->second < field_of_name_.size()) {
-        const uint32_t f = field_of_name_[it->second];
-        if (f != kNone && !(row_present_ & (uint64_t{1} << f))) {
+      // The rows of an answer hold their fields in the same order: the field after the last one
+      // is tried first, by its name, before the look-up.
+      uint32_t f = kNone;
+      if (next_field_ < stream_fields_->size() && (*stream_fields_)[next_field_] == name) {
+        f = next_field_;
+      } else if (const auto it = name_ids_.find(name);
+                 it != name_ids_.end() && it->second < field_of_name_.size()) {
+        f = field_of_name_[it->second];
+      }
+      if (f != kNone) {
+        next_field_ = f + 1;
+        if (!(row_present_ & (uint64_t{1} << f))) {
           row_present_ |= uint64_t{1} << f;
           now.field = f;
         }
       }
     } else if (parent.on_path && depth <= keep_.size()) {
-      const auto it = name_ids_.find(name);
-      if (it != name_ids_.end() && it->second == keep_[depth - 1]) {
+      if (keep_names_[depth - 1] == name) {
         if (depth == keep_.size()) {
           if (parent.first) {
             now.row = true;
             row_present_ = 0;
+            next_field_ = 0;
             for (std::string& t : row_texts_) t.clear();
           }
         } else {
@@ -464,10 +472,14 @@ void TORB_XML_Reader::StreamRows(const std::filesystem::path& AFilename,
     if (field_of_name_[id] == kNone) field_of_name_[id] = static_cast<uint32_t>(i);
   }
   row_texts_.resize(fields.size());
+  stream_fields_ = &fields;
   row_fn_ = &row;
   struct Ende {
     TORB_XML_Reader& r;
-    ~Ende() { r.row_fn_ = nullptr; }
+    ~Ende() {
+      r.row_fn_ = nullptr;
+      r.stream_fields_ = nullptr;
+    }
   } ende{*this};
   LoadFromFile(AFilename);
 }

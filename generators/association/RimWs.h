@@ -234,6 +234,8 @@ class TORB_XML_Reader {
   mutable std::vector<uint32_t> scratch_;
   // Streaming: the row handler, the field of each name id (kNone: not asked) and the row's texts.
   const RowFn* row_fn_ = nullptr;
+  const std::vector<std::string>* stream_fields_ = nullptr;
+  uint32_t next_field_ = 0;
   std::vector<uint32_t> field_of_name_;
   std::vector<std::string> row_texts_;
   uint64_t row_present_ = 0;

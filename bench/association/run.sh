@@ -11,7 +11,11 @@
 #
 # Goals: the import takes at most 2 times the baseline's wall time; its time grows linearly with
 # the rows (50,000 brands about ten times 5,000); its memory grows only with the rows it keeps
-# (no document tree of libxml2).
+# (no document tree of libxml2; brands are booked as they are read, so none is kept).
+#
+# Besides the wall times (best of the runs) it reports the CPU time (user + system, best of the
+# runs), which a busy machine disturbs less, and the growth of the import's peak memory per brand
+# between 5,000 and 50,000 brands.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../.."
@@ -27,6 +31,7 @@ trap 'rm -rf "$work"' EXIT
 wall() { awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
   for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$1"; }
 rss() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
+cpu() { awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' "$1"; }
 best() { sort -g | head -1; }
 
 # A suite with the main group the categories are booked under and the association's number.
@@ -39,8 +44,8 @@ JSON
 "$suite_cli" import "$work/grund.json" > /dev/null
 cp "$VELA_HOME/suite.db" "$work/pristine.db"
 
-printf '%-11s %-7s %-9s %-10s %-6s %-10s %-10s\n' kind rows import_s baseline_s ratio \
-  import_kb baseline_kb
+printf '%-11s %-7s %-9s %-10s %-6s %-10s %-10s %-10s %-10s\n' kind rows import_s baseline_s ratio \
+  import_kb baseline_kb import_cpu baseline_cpu
 for job in "categories 20000 K" "brands 5000 M" "brands 50000 M"; do
   set -- $job
   kind=$1 n=$2 art=$3
@@ -54,6 +59,7 @@ for job in "categories 20000 K" "brands 5000 M" "brands 50000 M"; do
     table="CREATE TABLE t (lin_id INTEGER PRIMARY KEY, name TEXT NOT NULL, description TEXT);"
   fi
   : > "$work/imp.wall"; : > "$work/imp.rss"; : > "$work/base.wall"; : > "$work/base.rss"
+  : > "$work/imp.cpu"; : > "$work/base.cpu"
   for _ in $(seq "$runs"); do
     # Every run books into the same fresh suite, as a first import does.
     cp "$work/pristine.db" "$VELA_HOME/suite.db"
@@ -73,6 +79,7 @@ for job in "categories 20000 K" "brands 5000 M" "brands 50000 M"; do
     fi
     wall "$work/imp.time" >> "$work/imp.wall"
     rss "$work/imp.time" >> "$work/imp.rss"
+    cpu "$work/imp.time" >> "$work/imp.cpu"
 
     rm -f "$work/base.db"
     printf '%s\n.import --csv %s t\n' "$table" "$work/$kind-$n.csv" > "$work/base.sql"
@@ -80,6 +87,7 @@ for job in "categories 20000 K" "brands 5000 M" "brands 50000 M"; do
       "xmllint --stream --noout '$answer' && sqlite3 '$work/base.db' < '$work/base.sql'"
     wall "$work/base.time" >> "$work/base.wall"
     rss "$work/base.time" >> "$work/base.rss"
+    cpu "$work/base.time" >> "$work/base.cpu"
   done
   if [ "$kind" = categories ]; then
     booked=$(sqlite3 "$VELA_HOME/suite.db" "SELECT count(*) FROM goods_groups WHERE system_key = 'RIMKAT'")
@@ -88,7 +96,13 @@ for job in "categories 20000 K" "brands 5000 M" "brands 50000 M"; do
   fi
   [ "$booked" -eq "$n" ] || { echo "booked $booked of $n rows" >&2; exit 1; }
   e=$(best < "$work/imp.wall"); b=$(best < "$work/base.wall")
-  printf '%-11s %-7s %-9s %-10s %-6s %-10s %-10s\n' "$kind" "$n" "$e" "$b" \
+  peak=$(sort -g "$work/imp.rss" | tail -1)
+  [ "$kind" = brands ] && echo "$n $peak" >> "$work/brand.peaks"
+  printf '%-11s %-7s %-9s %-10s %-6s %-10s %-10s %-10s %-10s\n' "$kind" "$n" "$e" "$b" \
     "$(awk -v e="$e" -v b="$b" 'BEGIN {printf "%.2f", (b > 0 ? e / b : 0)}')" \
-    "$(sort -g "$work/imp.rss" | tail -1)" "$(sort -g "$work/base.rss" | tail -1)"
+    "$peak" "$(sort -g "$work/base.rss" | tail -1)" "$(best < "$work/imp.cpu")" \
+    "$(best < "$work/base.cpu")"
 done
+# Peak memory the import needs per further brand (KB are 1024 bytes).
+awk 'NR == 1 {n0 = $1; k0 = $2} NR == 2 {printf "import peak memory per further brand: %.0f bytes\n",
+  ($2 - k0) * 1024 / ($1 - n0)}' "$work/brand.peaks"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -209,6 +210,9 @@ void TPraefixFilter::Finish(std::string& out) {
 
 void TWGHierarchie::Clear() {
   zeilen_.assign(1, Zeile{});
+  zeilen_.shrink_to_fit();
+  namen_.clear();
+  namen_.shrink_to_fit();
   ids_.clear();
 }
 
@@ -218,13 +222,29 @@ std::optional<uint32_t> TWGHierarchie::Suche(int32_t id) const {
   return it->second;
 }
 
-uint32_t TWGHierarchie::Hinzu(uint32_t parent, Zeile zeile) {
+uint32_t TWGHierarchie::Hinzu(uint32_t parent, const Zeile& zeile, std::string_view bezeichnung) {
   const auto i = static_cast<uint32_t>(zeilen_.size());
-  zeile.tiefe = zeilen_[parent].tiefe + 1;
-  ids_.emplace(zeile.id, i);
-  zeilen_.push_back(std::move(zeile));
-  zeilen_[parent].kinder.push_back(i);
+  Zeile z = zeile;
+  z.tiefe = zeilen_[parent].tiefe + 1;
+  z.name_at = static_cast<uint32_t>(namen_.size());
+  z.name_len = static_cast<uint32_t>(bezeichnung.size());
+  z.erstes_kind = z.letztes_kind = z.naechste = kKeine;
+  namen_ += bezeichnung;
+  ids_.emplace(z.id, i);
+  zeilen_.push_back(z);
+  Zeile& p = zeilen_[parent];
+  if (p.letztes_kind == kKeine) {
+    p.erstes_kind = i;
+  } else {
+    zeilen_[p.letztes_kind].naechste = i;
+  }
+  p.letztes_kind = i;
   return i;
+}
+
+std::string TWGHierarchie::Kennung(uint32_t i) const {
+  const Zeile& z = zeilen_[i];
+  return z.kennung < 0 ? std::string() : platform::FormatInt(z.kennung, 2 * z.tiefe);
 }
 
 // ---- class ----
@@ -543,6 +563,18 @@ bool TRIMImport::ReadBrands(const fs::path& file, TORB_RIMBrands& brands) {
   return generators::ReadBrands(*FXMLReader, file, brands);
 }
 
+bool TRIMImport::ReadCategories(const fs::path& file, const CategoryFn& row) {
+  if (!FXMLReader) FXMLReader = std::make_unique<TORB_XML_Reader>();
+  FXMLReader->OnStop = [this] { return FAbort; };
+  return generators::ReadCategories(*FXMLReader, file, row);
+}
+
+bool TRIMImport::ReadBrands(const fs::path& file, const BrandFn& row) {
+  if (!FXMLReader) FXMLReader = std::make_unique<TORB_XML_Reader>();
+  FXMLReader->OnStop = [this] { return FAbort; };
+  return generators::ReadBrands(*FXMLReader, file, row);
+}
+
 // ---- categories ----
 
 void TRIMImport::Warengruppenschluessel_RIM_Buchen() {
@@ -560,9 +592,14 @@ bool TRIMImport::Warengruppen_VRList_Einlesen(const fs::path& file) {
   FCurrentFile = ImportArtName(FImportArt) + "_" + VerbandName(FRIMVerband) + ".rim";
   ++FFileCount;
   DoProgress();
-  TORB_RIMCategories categories;
+  // Each row goes into the tree as soon as it is read: the tree keeps what the numbering needs,
+  // nothing else of the answer is held.
+  int32_t zeilen = 0;
   try {
-    if (!ReadCategories(file, categories)) {
+    if (!ReadCategories(file, [&](TORB_RIMCategory& c) {
+          Zeile_Warengruppe_Verarbeiten(c.level, c.catID, c.catNameDE, c.ParentID);
+          ++zeilen;
+        })) {
       Melde("TRIMImport.Warengruppen_VRList_Einlesen",
             host::Quoted(file.string(), 1024) +
                 " ist keine Antwort auf GetCategories; die Datei bleibt unverarbeitet.",
@@ -576,12 +613,9 @@ bool TRIMImport::Warengruppen_VRList_Einlesen(const fs::path& file) {
           std::string(e.what()) + "; die Datei bleibt unverarbeitet.", LogLevel::Error);
     return false;
   }
-  for (const TORB_RIMCategory& c : categories) {
-    Zeile_Warengruppe_Verarbeiten(c.level, c.catID, c.catNameDE, c.ParentID);
-  }
   if (!FAbort) {
     DoProgress();
-    FFileSetCount = static_cast<int32_t>(categories.size()) - 1;
+    FFileSetCount = zeilen - 1;
     platform::ProcessMessages(0);
   }
   return true;
@@ -590,55 +624,67 @@ bool TRIMImport::Warengruppen_VRList_Einlesen(const fs::path& file) {
 void TRIMImport::Zeile_Warengruppe_Verarbeiten(int32_t level, int32_t catID,
                                                const std::string& catNameDE, int32_t ParentID) {
   constexpr std::string_view op = "TRIMImport.Zeile_Warengruppe_Verarbeiten";
+  // The text of a warning, made only when one is given.
+  auto was = [&] {
+    return "Kategorie " + std::to_string(catID) + " (catParentID " + std::to_string(ParentID) +
+           ", " + host::Quoted(catNameDE) + ")";
+  };
+  if (catID == -1) {
+    Melde(op, was() + " hat keine Nummer und wird nicht gebucht.", LogLevel::Warning);
+    return;
+  }
+  if (WGHierarchie_GoC().Suche(catID)) {
+    Melde(op, was() + " kommt mehrfach vor; die erste Zeile gilt.", LogLevel::Warning);
+    return;
+  }
   TWGHierarchie::Zeile z;
   z.level = level;
   z.id = catID;
   z.parent_id = ParentID;
-  z.bezeichnung = catNameDE;
-  const std::string was = "Kategorie " + std::to_string(catID) + " (catParentID " +
-                          std::to_string(ParentID) + ", " + host::Quoted(catNameDE) + ")";
-  if (catID == -1) {
-    Melde(op, was + " hat keine Nummer und wird nicht gebucht.", LogLevel::Warning);
-    return;
-  }
-  if (WGHierarchie_GoC().Suche(catID)) {
-    Melde(op, was + " kommt mehrfach vor; die erste Zeile gilt.", LogLevel::Warning);
-    return;
-  }
   if (ParentID == -1) {
-    Zeile_Hinzu(z);
-  } else if (!Zeile_Suchen_Einfuegen(z)) {
+    Zeile_Hinzu(z, catNameDE);
+  } else if (!Zeile_Suchen_Einfuegen(z, catNameDE)) {
     Melde(op,
-          was +
+          was() +
               ": die übergeordnete Kategorie ist unbekannt oder kommt erst später; "
               "die Kategorie wird nicht gebucht.",
           LogLevel::Warning);
   }
 }
 
-void TRIMImport::Zeile_Hinzu(const TWGHierarchie::Zeile& zeile) {
-  WGHierarchie_GoC().Hinzu(TWGHierarchie::kRoot, zeile);
+void TRIMImport::Zeile_Hinzu(const TWGHierarchie::Zeile& zeile, std::string_view bezeichnung) {
+  WGHierarchie_GoC().Hinzu(TWGHierarchie::kRoot, zeile, bezeichnung);
 }
 
-bool TRIMImport::Zeile_Suchen_Einfuegen(const TWGHierarchie::Zeile& zeile) {
+bool TRIMImport::Zeile_Suchen_Einfuegen(const TWGHierarchie::Zeile& zeile,
+                                        std::string_view bezeichnung) {
   TWGHierarchie& baum = WGHierarchie_GoC();
   const std::optional<uint32_t> parent = baum.Suche(zeile.parent_id);
   if (!parent) return false;
   if (baum[*parent].tiefe >= 3) {
     Melde("TRIMImport.Zeile_Warengruppe_Verarbeiten",
           "Kategorie " + std::to_string(zeile.id) + " (catParentID " +
-              std::to_string(zeile.parent_id) + ", " + host::Quoted(zeile.bezeichnung) +
+              std::to_string(zeile.parent_id) + ", " + host::Quoted(bezeichnung) +
               ") liegt unter der dritten Ebene und wird nicht gebucht.",
           LogLevel::Warning);
     // Kept in the tree (never booked), so that its own children are named the same way.
     TWGHierarchie::Zeile tief = zeile;
     tief.verworfen = true;
-    baum.Hinzu(*parent, std::move(tief));
+    baum.Hinzu(*parent, tief, bezeichnung);
     return true;
   }
-  baum.Hinzu(*parent, zeile);
+  baum.Hinzu(*parent, zeile, bezeichnung);
   return true;
 }
+
+namespace {
+
+// The key of the booked numbers of a level under a parent Kennung (0 on level 1).
+int64_t GebuchtSchluessel(int level, int64_t parent) {
+  return int64_t{level} * 1000000 + parent;
+}
+
+}  // namespace
 
 void TRIMImport::Warengruppen_VRList_AusDB_Anreichern() {
   TWGHierarchie& baum = WGHierarchie_GoC();
@@ -651,9 +697,9 @@ void TRIMImport::Warengruppen_VRList_AusDB_Anreichern() {
   for (bool ok = rd->First(); ok; ok = rd->Next()) {
     const std::string& n = rd->Current().number;
     if (!NurZiffern(n) || (n.size() != 2 && n.size() != 4 && n.size() != 6)) continue;
-    const std::string key = std::to_string(n.size() / 2) + ":" + n.substr(0, n.size() - 2);
-    const int64_t value = std::stoll(n);
-    auto [it, neu] = FGebuchtMax.emplace(key, value);
+    const int level = static_cast<int>(n.size() / 2);
+    const auto value = static_cast<int32_t>(std::stol(n));
+    auto [it, neu] = FGebuchtMax.emplace(GebuchtSchluessel(level, value / 100), value);
     if (!neu) it->second = std::max(it->second, value);
   }
   rd->Close();
@@ -662,61 +708,63 @@ void TRIMImport::Warengruppen_VRList_AusDB_Anreichern() {
 void TRIMImport::Zeile_Anreichern(uint32_t zeile) {
   TWGHierarchie::Zeile& z = WGHierarchie_GoC()[zeile];
   if (z.verworfen) return;
-  const std::optional<std::string> key =
-      GPNummern_GoC().LookupExternalNumber(host::kExternalCategory, std::to_string(z.id));
-  if (key && FWGNMani().GoodsGroupExists(kSystem, *key)) z.kennung = *key;
+  char nummer[16];
+  const auto ende = std::to_chars(nummer, nummer + sizeof nummer, z.id).ptr;
+  const std::optional<std::string> key = GPNummern_GoC().LookupExternalNumber(
+      host::kExternalCategory, std::string_view(nummer, static_cast<size_t>(ende - nummer)));
+  // Only a Kennung of the row's length can still fit it (its digits kept as their number).
+  if (!key || key->size() != static_cast<size_t>(2 * z.tiefe) || !NurZiffern(*key)) return;
+  if (FWGNMani().GoodsGroupExists(kSystem, *key)) z.kennung = static_cast<int32_t>(std::stol(*key));
 }
 
 void TRIMImport::Hierarchie_Kennungen_Vergeben_Leere_Zeilen() {
-  FVergeben.clear();
   Werte_Anreichern(TWGHierarchie::kRoot, 1);
 }
 
 void TRIMImport::Werte_Anreichern(uint32_t parent, int level) {
   TWGHierarchie& baum = WGHierarchie_GoC();
-  const std::string p = parent == TWGHierarchie::kRoot ? std::string() : baum[parent].kennung;
-  // A stored Kennung stays only where it still fits: the level's length, the parent's digits
-  // first, and not taken by another row of this file.
-  for (uint32_t k : baum[parent].kinder) {
+  const int32_t p = parent == TWGHierarchie::kRoot ? 0 : baum[parent].kennung;
+  // A stored Kennung stays only where it still fits: the level's length (Zeile_Anreichern), the
+  // parent's digits first, and not taken by another row of this file. Rows that share a Kennung
+  // share their parent's, so they are siblings and differ in the last two digits only.
+  bool vergeben[100] = {};
+  for (uint32_t k = baum[parent].erstes_kind; k != TWGHierarchie::kKeine; k = baum[k].naechste) {
     TWGHierarchie::Zeile& z = baum[k];
-    if (z.kennung.empty()) continue;
-    if (z.verworfen || z.kennung.size() != static_cast<size_t>(2 * level) ||
-        !NurZiffern(z.kennung) || !z.kennung.starts_with(p) ||
-        !FVergeben.insert(z.kennung).second) {
-      z.kennung.clear();
+    if (z.kennung < 0) continue;
+    if (z.verworfen || (level > 1 && z.kennung / 100 != p) || vergeben[z.kennung % 100]) {
+      z.kennung = -1;
+    } else {
+      vergeben[z.kennung % 100] = true;
     }
   }
-  for (uint32_t k : baum[parent].kinder) {
+  for (uint32_t k = baum[parent].erstes_kind; k != TWGHierarchie::kKeine; k = baum[k].naechste) {
     if (baum[k].verworfen) continue;
-    if (baum[k].kennung.empty()) {
-      const std::optional<std::string> neu = Get_NewKennung(parent, level, p);
+    if (baum[k].kennung < 0) {
+      const std::optional<int32_t> neu = Get_NewKennung(parent, level, p);
       if (!neu) {
         baum[k].verworfen = true;
         Melde("TRIMImport.Werte_Anreichern",
-              "Kategorie " + std::to_string(baum[k].id) + " " + host::Quoted(baum[k].bezeichnung) +
+              "Kategorie " + std::to_string(baum[k].id) + " " + host::Quoted(baum.Bezeichnung(k)) +
                   " bekommt keine Kennung und wird mit ihren Unterkategorien nicht gebucht.",
               LogLevel::Error);
         continue;
       }
+      // Above every Kennung of its siblings: never one taken.
       baum[k].kennung = *neu;
-      FVergeben.insert(*neu);
     }
     if (level < 3) Werte_Anreichern(k, level + 1);
   }
 }
 
-std::optional<std::string> TRIMImport::Get_NewKennung(uint32_t parent, int level,
-                                                      const std::string& p) {
+std::optional<int32_t> TRIMImport::Get_NewKennung(uint32_t parent, int level, int32_t p) {
   TWGHierarchie& baum = WGHierarchie_GoC();
   int64_t m = 0;
-  if (level > 1) m = platform::TryParseInt(p).value_or(0) * 100;
-  for (uint32_t k : baum[parent].kinder) {
-    const std::string& kennung = baum[k].kennung;
-    const int64_t v = NurZiffern(kennung) ? platform::TryParseInt(kennung).value_or(-1) : -1;
-    m = std::max(m, v);
+  if (level > 1) m = int64_t{p} * 100;
+  for (uint32_t k = baum[parent].erstes_kind; k != TWGHierarchie::kKeine; k = baum[k].naechste) {
+    m = std::max<int64_t>(m, baum[k].kennung);
   }
-  const auto booked = FGebuchtMax.find(std::to_string(level) + ":" + p);
-  if (booked != FGebuchtMax.end()) m = std::max(m, booked->second);
+  const auto booked = FGebuchtMax.find(GebuchtSchluessel(level, level > 1 ? p : 0));
+  if (booked != FGebuchtMax.end()) m = std::max<int64_t>(m, booked->second);
 
   const int64_t grenze = level == 1 ? 99 : level == 2 ? 9999 : 999999;
   const char* const ids[] = {"Get_NewKennung.1", "Get_NewKennung.2", "Get_NewKennung.4"};
@@ -726,8 +774,9 @@ std::optional<std::string> TRIMImport::Get_NewKennung(uint32_t parent, int level
     host::Current().Msgs().Show("STANDARD", 991, kZuViele[l], ids[l]);
     return std::nullopt;
   }
-  const std::string neu = platform::FormatInt(m + 1, 2 * level);
-  if (level > 1 && !neu.starts_with(p)) {
+  const auto neu = static_cast<int32_t>(m + 1);
+  // The next number would leave the parent's digits ("0600" under "05").
+  if (level > 1 && neu / 100 != p) {
     host::Current().Msgs().Show("STANDARD", 991, kZuViele[l], praefix_ids[l]);
     return std::nullopt;
   }
@@ -762,21 +811,32 @@ bool TRIMImport::Warengruppen_Daten_Buchen() {
         TWGHierarchie& baum = WGHierarchie_GoC();
         FSeitGebucht = 0;
         // Parents before their children.
-        std::vector<uint32_t> stapel(baum[TWGHierarchie::kRoot].kinder.rbegin(),
-                                     baum[TWGHierarchie::kRoot].kinder.rend());
+        // Parents before their children, in the order of the file: the stack holds the next row
+        // to visit, its siblings below its children.
+        std::vector<uint32_t> stapel;
+        if (baum[TWGHierarchie::kRoot].erstes_kind != TWGHierarchie::kKeine) {
+          stapel.push_back(baum[TWGHierarchie::kRoot].erstes_kind);
+        }
+        host::GoodsGroup& g = FGruppe;
+        g.system_key = kSystem;
+        g.main_group = hauptgruppe;
+        g.hierarchy_text.clear();
         while (!stapel.empty() && !FAbort) {
           const uint32_t i = stapel.back();
           stapel.pop_back();
           const TWGHierarchie::Zeile& z = baum[i];
-          if (z.verworfen || z.kennung.empty()) continue;
-          FWGNMani().PostGoodsGroup({kSystem, z.kennung, z.bezeichnung, hauptgruppe, ""});
+          if (z.naechste != TWGHierarchie::kKeine) stapel.push_back(z.naechste);
+          if (z.verworfen || z.kennung < 0) continue;
+          g.number = baum.Kennung(i);
+          g.text = baum.Bezeichnung(i);
+          FWGNMani().PostGoodsGroup(g);
           GPNummern_GoC().StoreExternalNumber(
-              {host::kExternalCategory, std::to_string(z.id), z.kennung, 1});
+              {host::kExternalCategory, std::to_string(z.id), g.number, 1});
           if (++FSeitGebucht == kGebuchtIntervall) {
             Warengruppe_Gebucht(FSeitGebucht);
             FSeitGebucht = 0;
           }
-          stapel.insert(stapel.end(), z.kinder.rbegin(), z.kinder.rend());
+          if (z.erstes_kind != TWGHierarchie::kKeine) stapel.push_back(z.erstes_kind);
         }
         if (FSeitGebucht > 0) Warengruppe_Gebucht(FSeitGebucht);
         if (FAbort) return false;  // the bracket gives everything up
@@ -798,9 +858,30 @@ void TRIMImport::Warengruppe_Gebucht(int n) {
 
 bool TRIMImport::Marken_RIM_Importieren(const fs::path& file) {
   constexpr std::string_view op = "TRIMImport.Marken_RIM_Importieren";
-  TORB_RIMBrands brands;
+  FCurrentFile = "Marken buchen";
+  FFileCount = 1;
+  FCurFileCount = 0;
+  FFileSetCount = 0;
+  FSetCount = 0;
+  DoProgress();
+  FHeute = platform::FormatLocal("yyyy-mm-dd");
+  // Each brand is booked as soon as its row is read, all of them in one transaction that is
+  // committed only once the whole file has been read: a file that breaks off, or a cancel, gives
+  // every brand of it up. The transaction begins with the first row, so that a file that is no
+  // brand answer is reported as such even when the suite is locked.
+  std::unique_ptr<host::BookingBracket> klammer;
+  auto oeffne = [&] {
+    if (!klammer) klammer = HEMAMani_GoC().OpenBracket(host::kBrandTable);
+  };
   try {
-    if (!ReadBrands(file, brands)) {
+    const bool antwort = ReadBrands(file, [&](TORB_RIMBrand& b) {
+      oeffne();
+      Zeile_Marke_Verarbeiten(b.linID, b.linBrand, b.linInfoDE);
+      ++FFileSetCount;
+      ++FSetCount;
+      DoProgress();
+    });
+    if (!antwort) {
       Melde(op,
             host::Quoted(file.string(), 1024) +
                 " ist keine Antwort auf GetBrands; die Datei bleibt unverarbeitet.",
@@ -808,25 +889,13 @@ bool TRIMImport::Marken_RIM_Importieren(const fs::path& file) {
       return false;
     }
   } catch (const platform::xml::XmlStopped&) {
-    return false;
+    return false;  // the bracket gives every brand of the file up
   } catch (const platform::xml::XmlError& e) {
     Melde(op, std::string(e.what()) + "; die Datei bleibt unverarbeitet.", LogLevel::Error);
     return false;
   }
-  FCurrentFile = "Marken buchen";
-  FFileCount = 1;
-  FCurFileCount = 0;
-  FFileSetCount = 0;
-  FSetCount = static_cast<int32_t>(brands.size());
-  DoProgress();
-  auto klammer = HEMAMani_GoC().OpenBracket(host::kBrandTable);
-  for (const TORB_RIMBrand& b : brands) {
-    if (FAbort) break;
-    Zeile_Marke_Verarbeiten(b.linID, b.linBrand, b.linInfoDE);
-    ++FFileSetCount;
-    DoProgress();
-  }
-  if (FAbort) return false;  // the bracket gives every brand of the file up
+  if (FAbort) return false;
+  oeffne();
   klammer->Commit();
   return true;
 }
@@ -843,19 +912,29 @@ void TRIMImport::Zeile_Marke_Verarbeiten(int32_t linID, const std::string& linBr
   }
   try {
     auto klammer = HEMAMani_GoC().OpenBracket(host::kBrandTable);
-    host::Brand b;
-    const std::string extern_no = std::to_string(linID);
+    // One record for every brand of the file: its texts are copied into the room they had.
+    host::Brand& b = FMarke;
+    char nummer[16];
+    const auto [ende, ec] = std::to_chars(nummer, nummer + sizeof nummer, linID);
+    (void)ec;  // an int32 always fits
+    const std::string_view extern_no(nummer, static_cast<size_t>(ende - nummer));
     const std::optional<std::string> key =
         GPNummern_GoC().LookupExternalNumber(host::kExternalBrand, extern_no);
-    if (key) b.id = platform::TryParseInt(*key).value_or(0);
+    b.id = key ? platform::TryParseInt(*key).value_or(0) : 0;
     b.flag = 1;
     b.name = linBrand;
-    b.description = linInfoDE == "NULL" ? std::string() : linInfoDE;
-    b.last_modified = platform::FormatLocal("yyyy-mm-dd");
+    if (linInfoDE == "NULL") {
+      b.description.clear();
+    } else {
+      b.description = linInfoDE;
+    }
+    if (FHeute.empty()) FHeute = platform::FormatLocal("yyyy-mm-dd");
+    b.last_modified = FHeute;
     const int64_t id = HEMAMani_GoC().PostBrand(b);
     // A new brand, or one made anew because the mapped one is gone, is mapped now.
     if (!key || id != b.id) {
-      GPNummern_GoC().StoreExternalNumber({host::kExternalBrand, extern_no, std::to_string(id), 1});
+      GPNummern_GoC().StoreExternalNumber(
+          {host::kExternalBrand, std::string(extern_no), std::to_string(id), 1});
     }
     klammer->Commit();
   } catch (...) {

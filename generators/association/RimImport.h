@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/VODOveerator.h"
@@ -82,19 +83,24 @@ class TPraefixFilter {
   std::string opening_;      // "<!" so far: what kind of special section follows
 };
 
-// The category tree of one file: rows with their child rows, three levels deep at most.
+// The category tree of one file: rows with their child rows, three levels deep at most. A row
+// keeps only what the checks, the numbering and the booking need: numbers, places in the tree,
+// and its name in one text store of the tree.
 class TWGHierarchie {
  public:
   static constexpr uint32_t kRoot = 0;
+  static constexpr uint32_t kKeine = UINT32_MAX;
   struct Zeile {
     int32_t level = 0;
     int32_t id = 0;
     int32_t parent_id = -1;
-    std::string bezeichnung;
-    std::string kennung;
-    int tiefe = 0;  // 1 for a root row
-    std::vector<uint32_t> kinder;
+    // The Kennung's digits as a number (2 digits per level, leading zeros); -1: none yet.
+    int32_t kennung = -1;
+    int32_t tiefe = 0;       // 1 for a root row
     bool verworfen = false;  // not booked (an identifier overflow), nor its subtree
+    uint32_t name_at = 0, name_len = 0;
+    // The children in order: the first, the last, and each child's next sibling.
+    uint32_t erstes_kind = kKeine, letztes_kind = kKeine, naechste = kKeine;
   };
 
   void Clear();
@@ -104,12 +110,18 @@ class TWGHierarchie {
   size_t Size() const { return zeilen_.size() - 1; }
   // The row of an id; nothing when the tree has none.
   std::optional<uint32_t> Suche(int32_t id) const;
-  // Appends a row below parent.
-  uint32_t Hinzu(uint32_t parent, Zeile zeile);
+  // Appends a row below parent, with its name.
+  uint32_t Hinzu(uint32_t parent, const Zeile& zeile, std::string_view bezeichnung);
+  std::string_view Bezeichnung(uint32_t i) const {
+    return std::string_view(namen_).substr(zeilen_[i].name_at, zeilen_[i].name_len);
+  }
+  // The row's Kennung as text ("05", "0512", ...); empty when it has none.
+  std::string Kennung(uint32_t i) const;
 
  private:
   std::vector<Zeile> zeilen_{Zeile{}};
-  std::map<int32_t, uint32_t> ids_;
+  std::string namen_;
+  std::unordered_map<int32_t, uint32_t> ids_;
 };
 
 class TRIMImport : public framework::TVODOveerator {
@@ -154,12 +166,17 @@ class TRIMImport : public framework::TVODOveerator {
   const TWGHierarchie* WGHierarchie() const { return FWGHierarchie.get(); }
 
   // A new Kennung for a row of the table (the children of parent; the root rows for kRoot) on
-  // level 1 to 3, under the parent's Kennung; nothing (reported) when the level has no room.
-  std::optional<std::string> Get_NewKennung(uint32_t parent, int level, const std::string& p);
+  // level 1 to 3, under the parent's Kennung p (as a number; unused on level 1); nothing
+  // (reported) when the level has no room. A Kennung is handled as its digits' number, the level
+  // telling its length.
+  std::optional<int32_t> Get_NewKennung(uint32_t parent, int level, int32_t p);
 
   // Reads a stored answer into the array (RimWs.h); raises as the reader does.
   bool ReadCategories(const std::filesystem::path& file, TORB_RIMCategories& categories);
   bool ReadBrands(const std::filesystem::path& file, TORB_RIMBrands& brands);
+  // The same, each row handed on as soon as it is read.
+  bool ReadCategories(const std::filesystem::path& file, const CategoryFn& row);
+  bool ReadBrands(const std::filesystem::path& file, const BrandFn& row);
 
  protected:
   friend class TfrmRIMImport;  // its load and save buttons run the configuration dialogs
@@ -187,8 +204,8 @@ class TRIMImport : public framework::TVODOveerator {
   bool Warengruppen_VRList_Einlesen(const std::filesystem::path& file);
   void Zeile_Warengruppe_Verarbeiten(int32_t level, int32_t catID, const std::string& catNameDE,
                                      int32_t ParentID);
-  void Zeile_Hinzu(const TWGHierarchie::Zeile& zeile);
-  bool Zeile_Suchen_Einfuegen(const TWGHierarchie::Zeile& zeile);
+  void Zeile_Hinzu(const TWGHierarchie::Zeile& zeile, std::string_view bezeichnung);
+  bool Zeile_Suchen_Einfuegen(const TWGHierarchie::Zeile& zeile, std::string_view bezeichnung);
   void Warengruppen_VRList_AusDB_Anreichern();
   void Zeile_Anreichern(uint32_t zeile);
   void Hierarchie_Kennungen_Vergeben_Leere_Zeilen();
@@ -229,9 +246,13 @@ class TRIMImport : public framework::TVODOveerator {
   // Stored answer of the download (the error of storing it, when there was one).
   std::optional<std::string> FSpeicherFehler;
   // Per category file: the largest booked number of each level under each parent Kennung.
-  std::map<std::string, int64_t> FGebuchtMax;
-  std::set<std::string> FVergeben;  // Kennungen in the tree
+  // Keyed by level and parent Kennung (GebuchtSchluessel).
+  std::unordered_map<int64_t, int32_t> FGebuchtMax;
+  host::GoodsGroup FGruppe;  // the record each goods group is booked through
   int FSeitGebucht = 0;
+  // Brands: the day of the file's bookings and the record each brand is booked through.
+  std::string FHeute;
+  host::Brand FMarke;
 };
 
 }  // namespace vela::generators

@@ -277,6 +277,82 @@ TEST_F(TRIMImportTest, NumbersTheTreeAsTheRulesSay) {
   }
 }
 
+TEST_F(TRIMImportTest, StoredKennungenThatCannotStayAndTheDeeperOverflows) {
+  // Each case: the system's groups and the category map before, the rows of the file, the groups
+  // afterwards and the messages; an overflow ends the run with an error.
+  const struct {
+    const char* name;
+    Lines gruppen, karte;
+    std::vector<std::string> zeilen;
+    Lines danach, meldungen;
+  } cases[] = {
+      {"two rows mapped to one Kennung: the first row of the file keeps it",
+       {"01=A"},
+       {"1->01", "2->01"},
+       {Kategorie(1, 2, -1, "B"), Kategorie(1, 1, -1, "A")},
+       {"01=B|1", "02=A|1"},
+       {}},
+      {"a mapped Kennung of another length or not of digits counts as empty",
+       {"0101=X", "a1=Y"},
+       {"1->0101", "2->a1"},
+       {Kategorie(1, 1, -1, "A"), Kategorie(1, 2, -1, "B")},
+       {"01=A|1", "0101=X|", "02=B|1", "a1=Y|"},
+       {}},
+      {"the second level full under 99",
+       {"99=N", "9999=Z"},
+       {"9->99", "99->9999"},
+       {Kategorie(1, 9, -1, "N"), Kategorie(2, 99, 9, "Z"), Kategorie(2, 100, 9, "neu")},
+       {"99=N|1", "9999=Z|1"},
+       {"STANDARD 991 Get_NewKennung.2"}},
+      {"after 050199: 050200 is no child of 0501",
+       {"05=E", "0501=F", "050199=G"},
+       {"5->05", "51->0501", "599->050199"},
+       {Kategorie(1, 5, -1, "E"), Kategorie(2, 51, 5, "F"), Kategorie(3, 599, 51, "G"),
+        Kategorie(3, 600, 51, "neu")},
+       {"05=E|1", "0501=F|1", "050199=G|1"},
+       {"STANDARD 991 Get_NewKennung.5"}},
+      {"the third level full under 9999",
+       {"99=N", "9999=Z", "999999=Y"},
+       {"9->99", "99->9999", "999->999999"},
+       {Kategorie(1, 9, -1, "N"), Kategorie(2, 99, 9, "Z"), Kategorie(3, 999, 99, "Y"),
+        Kategorie(3, 1000, 99, "neu")},
+       {"99=N|1", "9999=Z|1", "999999=Y|1"},
+       {"STANDARD 991 Get_NewKennung.4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    suite.Reopen();
+    ASSERT_EQ(testing::RunTool({"/usr/bin/sqlite3", (suite.home() / "suite.db").string(),
+                                "DELETE FROM goods_groups; DELETE FROM external_number_map;"}),
+              0);
+    std::string json = R"({"goods_groups": [)";
+    for (size_t i = 0; i < c.gruppen.size(); ++i) {
+      const size_t eq = c.gruppen[i].find('=');
+      json += std::string(i ? "," : "") + R"({"system_key": "RIMKAT", "number": ")" +
+              c.gruppen[i].substr(0, eq) + R"(", "text": ")" + c.gruppen[i].substr(eq + 1) + "\"}";
+    }
+    json += R"(], "external_number_map": [)";
+    for (size_t i = 0; i < c.karte.size(); ++i) {
+      const size_t arrow = c.karte[i].find("->");
+      json += std::string(i ? "," : "") + R"({"number_kind": 1, "external_no": ")" +
+              c.karte[i].substr(0, arrow) + R"(", "internal_key": ")" +
+              c.karte[i].substr(arrow + 2) + R"(", "flag": 1})";
+    }
+    Import(json + "]}");
+    std::string rows;
+    for (const auto& z : c.zeilen) rows += z;
+    Schreibe("Kategorien_ANWRSchuh.rim", Kategorien(rows, false));
+    Lokal("K");
+    const auto mark = Mark();
+    Lauf();
+    EXPECT_THAT(Gruppen(), ElementsAreArray(c.danach));
+    EXPECT_THAT(Meldungen(mark), ElementsAreArray(c.meldungen));
+    EXPECT_EQ(ErrorLines(host::LogLevel::Error, mark).empty(), c.meldungen.empty());
+    EXPECT_TRUE(fs::exists(dir_ / "Kategorien_ANWRSchuh.ERL"));
+    fs::remove(dir_ / "Kategorien_ANWRSchuh.ERL");
+  }
+}
+
 TEST_F(TRIMImportTest, CategoriesTwiceKeepTheirKennungenAndWarnAboutWhatIsLeftOut) {
   const std::string rows = Kategorie(1, 100, -1, "Damen") + Kategorie(2, 110, 100, "Pumps") +
                            Kategorie(3, 111, 110, "Klassisch") + Kategorie(1, 200, -1, "Herren") +
@@ -330,8 +406,9 @@ TEST_F(TRIMImportTest, AFileThatCannotBeMarkedStaysForTheNextRunAndSaysSo) {
     EXPECT_GE(faulty.Faults().Failures(), 1);
     EXPECT_THAT(Gruppen(), ElementsAre("01=Damen|1"));
     EXPECT_THAT(testing::FileNames(dir_), ElementsAre("Kategorien_ANWRSchuh.rim"));
-    EXPECT_THAT(ErrorLines(host::LogLevel::Warning, mark),
-                Contains(AllOf(HasSubstr("Kategorien_ANWRSchuh.rim"), HasSubstr("Input/output error"))));
+    EXPECT_THAT(
+        ErrorLines(host::LogLevel::Warning, mark),
+        Contains(AllOf(HasSubstr("Kategorien_ANWRSchuh.rim"), HasSubstr("Input/output error"))));
     EXPECT_THAT(Meldungen(mark), Contains("STANDARD 991 Datei_Auf_ERL_Setzen"));
   }
   Lauf();
@@ -452,6 +529,45 @@ TEST_F(TRIMImportTest, ACancelOrALockedSuiteBooksNothingOfTheFile) {
   Lauf();
   EXPECT_EQ(Gruppen().size(), 180u);
   EXPECT_THAT(testing::FileNames(dir_), ElementsAre("Kategorien_ANWRSchuh.ERL"));
+}
+
+TEST_F(TRIMImportTest, BrandsBookedWhileReadingAreGivenUpOnACancelOrALockedSuite) {
+  std::string rows;
+  for (int i = 1; i <= 5; ++i) rows += Marke(i, "M" + std::to_string(i), "");
+  Schreibe("b_marken.rim", Marken(rows, false));
+  Lokal("M");
+  // A cancel after three brands were booked: the file's transaction gives them up.
+  bool abgebrochen = false;
+  Lauf([&](TRIMImport& g) {
+    g.SetOnProgress([&](framework::TVODOveerator& s, const fs::path&, int32_t, int32_t, int32_t,
+                        int32_t, const std::string&, bool& abort) {
+      if (s.FileSetCount() == 3) abort = abgebrochen = true;
+    });
+  });
+  EXPECT_TRUE(abgebrochen);
+  EXPECT_TRUE(MarkenDerSuite().empty());
+  EXPECT_THAT(Karte(), IsEmpty());
+  EXPECT_THAT(testing::FileNames(dir_), ElementsAre("b_marken.rim"));
+
+  // A locked suite: the brand file is not booked; a file that is no brand answer is still told
+  // apart, since the transaction begins with the first brand.
+  Schreibe("a_kategorien.rim", Kategorien(Kategorie(1, 1, -1, "K"), false));
+  {
+    testing::SuiteLock lock(suite.home() / "suite.db");
+    const auto mark = Mark();
+    Lauf();
+    lock.Release();
+    H().FlushLogs(std::chrono::seconds(5));
+    const Lines fehler = ErrorLines(host::LogLevel::Error, mark);
+    EXPECT_THAT(fehler, Contains(HasSubstr("a_kategorien.rim\" ist keine Antwort auf GetBrands")));
+    EXPECT_THAT(fehler, Contains(HasSubstr("Datei_Einlesen")));
+  }
+  EXPECT_TRUE(MarkenDerSuite().empty());
+  EXPECT_THAT(testing::FileNames(dir_), ElementsAre("a_kategorien.rim", "b_marken.rim"));
+
+  Lauf();
+  EXPECT_EQ(MarkenDerSuite().size(), 5u);
+  EXPECT_THAT(testing::FileNames(dir_), ElementsAre("a_kategorien.rim", "b_marken.ERL"));
 }
 
 TEST_F(TRIMImportTest, TheFolderCheckBookmarksItsExportErrors) {

@@ -1,6 +1,7 @@
 #include "generators/association/RimWs.h"
 
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -157,11 +158,6 @@ class TWebServicesSoapProxy : public WebServicesSoap {
   std::unique_ptr<SoapTransport> owned_;
   std::string ns_;
 };
-
-// The values of a name path as element path steps.
-TElementPath Pfad(const std::vector<std::string>& names) {
-  return TElementPath(names.begin(), names.end());
-}
 
 }  // namespace
 
@@ -335,6 +331,9 @@ void TORB_XML_Reader::clear() {
   keep_names_.clear();
   open_.clear();
   selections_.clear();
+  field_of_name_.clear();
+  row_texts_.clear();
+  row_texts_.shrink_to_fit();
 }
 
 void TORB_XML_Reader::Keep(const std::vector<std::string>& path) {
@@ -375,9 +374,43 @@ void TORB_XML_Reader::xmlStartDocument() {
 
 void TORB_XML_Reader::xmlStartElement(std::string_view name) {
   const size_t depth = open_.size() + 1;
-  const Open parent = open_.empty() ? Open{0, true, keep_.empty()} : open_.back();
+  const Open parent = open_.empty() ? Open{0, true, keep_.empty(), true} : open_.back();
   Open now;
-  if (parent.node != kNone) {
+  if (row_fn_) {
+    // Streaming: a field of the row being read, or an element on the path, or a new row.
+    if (parent.row) {
+      // The rows of an answer hold their fields in the same order: the field after the last one
+      // is tried first, by its name, before the look-up.
+      uint32_t f = kNone;
+      if (next_field_ < stream_fields_->size() && (*stream_fields_)[next_field_] == name) {
+        f = next_field_;
+      } else if (const auto it = name_ids_.find(name);
+                 it != name_ids_.end() && it->second < field_of_name_.size()) {
+        f = field_of_name_[it->second];
+      }
+      if (f != kNone) {
+        next_field_ = f + 1;
+        if (!(row_present_ & (uint64_t{1} << f))) {
+          row_present_ |= uint64_t{1} << f;
+          now.field = f;
+        }
+      }
+    } else if (parent.on_path && depth <= keep_.size()) {
+      if (keep_names_[depth - 1] == name) {
+        if (depth == keep_.size()) {
+          if (parent.first) {
+            now.row = true;
+            row_present_ = 0;
+            next_field_ = 0;
+            for (std::string& t : row_texts_) t.clear();
+          }
+        } else {
+          now.on_path = true;
+          now.first = parent.first && nodes_[parent.node].first_child == kNone;
+        }
+      }
+    }
+  } else if (parent.node != kNone) {
     if (parent.below) {
       now.below = true;
     } else if (parent.on_path && depth <= keep_.size()) {
@@ -407,13 +440,48 @@ void TORB_XML_Reader::xmlStartElement(std::string_view name) {
 }
 
 void TORB_XML_Reader::xmlCharacters(std::string_view text) {
-  if (!open_.empty() && open_.back().node != kNone) nodes_[open_.back().node].text += text;
+  if (!open_.empty()) {
+    const Open& o = open_.back();
+    if (o.field != kNone) {
+      row_texts_[o.field] += text;
+    } else if (o.node != kNone && !row_fn_) {
+      nodes_[o.node].text += text;
+    }
+  }
   platform::ProcessMessages(300);
 }
 
 void TORB_XML_Reader::xmlEndElement() {
-  if (!open_.empty()) open_.pop_back();
+  if (!open_.empty()) {
+    const bool row = open_.back().row;
+    open_.pop_back();
+    if (row) (*row_fn_)(row_texts_, row_present_);
+  }
   platform::ProcessMessages(300);
+}
+
+void TORB_XML_Reader::StreamRows(const std::filesystem::path& AFilename,
+                                 const std::vector<std::string>& path,
+                                 const std::vector<std::string>& fields, const RowFn& row) {
+  if (fields.size() > 64) throw std::invalid_argument("StreamRows: more than 64 fields");
+  Keep(path);
+  field_of_name_.clear();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const uint32_t id = NameId(fields[i]);
+    if (field_of_name_.size() <= id) field_of_name_.resize(id + 1, kNone);
+    if (field_of_name_[id] == kNone) field_of_name_[id] = static_cast<uint32_t>(i);
+  }
+  row_texts_.resize(fields.size());
+  stream_fields_ = &fields;
+  row_fn_ = &row;
+  struct Ende {
+    TORB_XML_Reader& r;
+    ~Ende() {
+      r.row_fn_ = nullptr;
+      r.stream_fields_ = nullptr;
+    }
+  } ende{*this};
+  LoadFromFile(AFilename);
 }
 
 const std::vector<uint32_t>& TORB_XML_Reader::Children(uint32_t node, uint32_t name) const {
@@ -517,94 +585,74 @@ bool IstAntwort(const TORB_XML_Reader& reader, const std::string& operation) {
 }
 
 bool ReadCategories(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
+                    const CategoryFn& row) {
+  static const std::vector<std::string> felder = {
+      "level", "catID", "catParentID", "catNameDE", "catPublic", "SymbolURL", "ImageURL"};
+  reader.clear();
+  TORB_RIMCategory c;
+  reader.StreamRows(AFilename, KategorienPfad(), felder,
+                    [&](std::span<std::string> t, uint64_t present) {
+                      // A number field that is missing reads as -1, as an empty one does.
+                      c.level = present & 1 ? RimZahl(t[0]) : -1;
+                      c.catID = present & 2 ? RimZahl(t[1]) : -1;
+                      c.ParentID = present & 4 ? RimZahl(t[2]) : -1;
+                      c.catNameDE.swap(t[3]);
+                      c.catPublic = t[4] == "true";
+                      c.SymbolURL.swap(t[5]);
+                      c.ImageURL.swap(t[6]);
+                      row(c);
+                    });
+  // Rows come only from below the answer's own element: none were handed on otherwise.
+  const bool antwort = IstAntwort(reader, "GetCategories");
+  reader.clear();
+  return antwort;
+}
+
+bool ReadBrands(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
+                const BrandFn& row) {
+  static const std::vector<std::string> felder = {"linID",     "linBrand",  "linInfoDE",
+                                                  "linInfoEN", "linInfoFR", "linInfoIT",
+                                                  "linInfoNL", "LogoURL"};
+  reader.clear();
+  TORB_RIMBrand b;
+  reader.StreamRows(AFilename, MarkenPfad(), felder,
+                    [&](std::span<std::string> t, uint64_t present) {
+                      b.linID = present & 1 ? RimZahl(t[0]) : -1;
+                      b.linBrand.swap(t[1]);
+                      b.linInfoDE.swap(t[2]);
+                      b.linInfoEN.swap(t[3]);
+                      b.linInfoFR.swap(t[4]);
+                      b.linInfoIT.swap(t[5]);
+                      b.linInfoNL.swap(t[6]);
+                      b.LogoURL.swap(t[7]);
+                      row(b);
+                    });
+  const bool antwort = IstAntwort(reader, "GetBrands");
+  reader.clear();
+  return antwort;
+}
+
+bool ReadCategories(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
                     TORB_RIMCategories& ACategories) {
-  const std::vector<std::string>& row = KategorienPfad();
-  reader.clear();
-  reader.Keep(row);
-  reader.LoadFromFile(AFilename);
-  if (!IstAntwort(reader, "GetCategories")) return false;
-  const int n = reader.GetElementCount(Pfad(row));
-  const size_t old = ACategories.size();
-  ACategories.resize(old + static_cast<size_t>(n));
-  // A field that a row holds twice counts with its first element, as a path addresses it.
-  std::vector<uint8_t> seen(static_cast<size_t>(n));
-  reader.ForEachRowField(row, [&](int i, std::string_view field, std::string& text) {
-    TORB_RIMCategory& c = ACategories[old + static_cast<size_t>(i)];
-    uint8_t& s = seen[static_cast<size_t>(i)];
-    auto first = [&](uint8_t bit) {
-      if (s & bit) return false;
-      s |= bit;
-      return true;
-    };
-    if (field == "level") {
-      if (first(1)) c.level = RimZahl(text);
-    } else if (field == "catID") {
-      if (first(2)) c.catID = RimZahl(text);
-    } else if (field == "catParentID") {
-      if (first(4)) c.ParentID = RimZahl(text);
-    } else if (field == "catNameDE") {
-      if (first(8)) c.catNameDE = std::move(text);
-    } else if (field == "catPublic") {
-      if (first(16)) c.catPublic = text == "true";
-    } else if (field == "SymbolURL") {
-      if (first(32)) c.SymbolURL = std::move(text);
-    } else if (field == "ImageURL") {
-      if (first(64)) c.ImageURL = std::move(text);
-    }
-  });
-  // A number field that is missing reads as -1, as an empty one does.
-  for (size_t i = 0; i < seen.size(); ++i) {
-    TORB_RIMCategory& c = ACategories[old + i];
-    if (!(seen[i] & 1)) c.level = -1;
-    if (!(seen[i] & 2)) c.catID = -1;
-    if (!(seen[i] & 4)) c.ParentID = -1;
+  // Collected aside first: a file that cannot be read completely appends nothing.
+  TORB_RIMCategories rows;
+  if (!ReadCategories(reader, AFilename,
+                      [&](TORB_RIMCategory& c) { rows.push_back(std::move(c)); })) {
+    return false;
   }
-  reader.clear();
+  ACategories.insert(ACategories.end(), std::make_move_iterator(rows.begin()),
+                     std::make_move_iterator(rows.end()));
   return true;
 }
 
 bool ReadBrands(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
                 TORB_RIMBrands& ABrands) {
-  const std::vector<std::string>& row = MarkenPfad();
-  reader.clear();
-  reader.Keep(row);
-  reader.LoadFromFile(AFilename);
-  if (!IstAntwort(reader, "GetBrands")) return false;
-  const int n = reader.GetElementCount(Pfad(row));
-  const size_t old = ABrands.size();
-  ABrands.resize(old + static_cast<size_t>(n));
-  std::vector<uint8_t> seen(static_cast<size_t>(n));
-  reader.ForEachRowField(row, [&](int i, std::string_view field, std::string& text) {
-    TORB_RIMBrand& b = ABrands[old + static_cast<size_t>(i)];
-    uint8_t& s = seen[static_cast<size_t>(i)];
-    auto take = [&](uint8_t bit, std::string& into) {
-      if (s & bit) return;
-      s |= bit;
-      into = std::move(text);
-    };
-    if (field == "linID") {
-      if (!(s & 1)) b.linID = RimZahl(text);
-      s |= 1;
-    } else if (field == "linBrand") {
-      take(2, b.linBrand);
-    } else if (field == "linInfoDE") {
-      take(4, b.linInfoDE);
-    } else if (field == "linInfoEN") {
-      take(8, b.linInfoEN);
-    } else if (field == "linInfoFR") {
-      take(16, b.linInfoFR);
-    } else if (field == "linInfoIT") {
-      take(32, b.linInfoIT);
-    } else if (field == "linInfoNL") {
-      take(64, b.linInfoNL);
-    } else if (field == "LogoURL") {
-      take(128, b.LogoURL);
-    }
-  });
-  for (size_t i = 0; i < seen.size(); ++i) {
-    if (!(seen[i] & 1)) ABrands[old + i].linID = -1;
+  TORB_RIMBrands rows;
+  if (!ReadBrands(reader, AFilename, [&](TORB_RIMBrand& b) { rows.push_back(std::move(b)); })) {
+    return false;
   }
-  reader.clear();
+  ABrands.insert(ABrands.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
   return true;
 }
 

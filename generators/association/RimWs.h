@@ -9,12 +9,14 @@
 // (platform/XmlSax.h) into a small element tree of its own, addressed by element paths (names
 // without prefix, and 0-based indexes). Told which path to keep (Keep), it keeps only the
 // elements on that path and the rows below its end, so memory grows with the rows kept, never
-// with the rest of the document. ReadCategories and ReadBrands append the rows of an answer to an
-// array:
+// with the rest of the document. StreamRows keeps not even the rows: each is handed on as soon as
+// it is complete and forgotten then. ReadCategories and ReadBrands hand the rows of an answer on
+// one by one, or append them to an array:
 //
 //   TORB_XML_Reader reader;
 //   TORB_RIMCategories categories;
 //   ReadCategories(reader, dir / "Kategorien_ANWRSchuh.rim", categories);  // raises XmlError
+//   ReadBrands(reader, dir / "Marken_ANWRSchuh.rim", [&](TORB_RIMBrand& b) { ... });
 //
 // A value is the element's own text as parsed (line ends LF, nothing trimmed); a missing element
 // reads as the empty text. Numbers are decimal, signed, 32-bit, blanks around them ignored;
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -164,6 +167,20 @@ class TORB_XML_Reader {
       const std::vector<std::string>& row_path,
       const std::function<void(int row, std::string_view field, std::string& text)>& visit);
 
+  // A complete row of StreamRows: the texts of the asked fields in their order (empty when the
+  // row has no such child element; text may be moved out) and which of them the row has (bit i
+  // for field i; a field the row holds twice counts with its first element).
+  using RowFn = std::function<void(std::span<std::string> texts, uint64_t present)>;
+  // Parses the file, keeping only the elements on the path (names) as Keep does, and hands every
+  // row on to row as soon as it is complete, then forgets it: memory stays with one row, however
+  // many the file holds. The rows are the elements the path ends on below the first element of
+  // each name on the way (those the element paths address); fields are their child elements of
+  // the names asked (at most 64), with their own text. Raises as LoadFromFile does; rows handed
+  // on before the failure (or the stop) stay handed on, and an exception of row ends the parse
+  // and reaches the caller unchanged.
+  void StreamRows(const std::filesystem::path& AFilename, const std::vector<std::string>& path,
+                  const std::vector<std::string>& fields, const RowFn& row);
+
   // Asked while the file is read (after the message pump); true stops the read.
   std::function<bool()> OnStop;
 
@@ -184,6 +201,9 @@ class TORB_XML_Reader {
     uint32_t node = kNone;
     bool on_path = false;
     bool below = false;
+    bool first = false;      // the first of its name below a first parent (streaming)
+    bool row = false;        // a row being streamed
+    uint32_t field = kNone;  // the field of the streamed row this element's text belongs to
   };
 
   void xmlStartDocument();
@@ -212,6 +232,13 @@ class TORB_XML_Reader {
   std::vector<Open> open_;
   mutable std::unordered_map<uint64_t, std::vector<uint32_t>> selections_;
   mutable std::vector<uint32_t> scratch_;
+  // Streaming: the row handler, the field of each name id (kNone: not asked) and the row's texts.
+  const RowFn* row_fn_ = nullptr;
+  const std::vector<std::string>* stream_fields_ = nullptr;
+  uint32_t next_field_ = 0;
+  std::vector<uint32_t> field_of_name_;
+  std::vector<std::string> row_texts_;
+  uint64_t row_present_ = 0;
 };
 
 // The element paths of the two answers, down to one row.
@@ -228,5 +255,16 @@ bool ReadCategories(TORB_XML_Reader& reader, const std::filesystem::path& AFilen
                     TORB_RIMCategories& ACategories);
 bool ReadBrands(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
                 TORB_RIMBrands& ABrands);
+
+// The same, streamed: every row is handed to row as soon as it is read (its texts may be moved
+// out); nothing of the file is kept. A file that cannot be read completely raises after the rows
+// read before the fault were handed on: whoever books them books them in a transaction it gives
+// up then.
+using CategoryFn = std::function<void(TORB_RIMCategory&)>;
+using BrandFn = std::function<void(TORB_RIMBrand&)>;
+bool ReadCategories(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
+                    const CategoryFn& row);
+bool ReadBrands(TORB_XML_Reader& reader, const std::filesystem::path& AFilename,
+                const BrandFn& row);
 
 }  // namespace vela::generators

@@ -176,6 +176,89 @@ TEST(TORB_XML_Reader, AddressesByNamesAndIndexes) {
   EXPECT_EQ(reader.GetElementCount(P{"a", "b"}), 0);
 }
 
+TEST(TORB_XML_Reader, StreamsEachRowOnceItIsComplete) {
+  testing::TempDir dir;
+  // Each case: the document, the rows handed on ("x|y|present bits"), and the fault it ends with.
+  const struct {
+    const char* name;
+    std::string xml;
+    std::vector<std::string> rows;
+    const char* fault;
+  } cases[] = {
+      {"fields in the asked order, missing ones empty, others ignored",
+       "<a><b><r><y>2</y><z>no</z><x>1</x></r>\n<r><x>3</x></r><r/></b></a>",
+       {"1|2|3", "3||1", "||0"},
+       nullptr},
+      {"the first element of a field counts, with its own text only",
+       "<a><b><r><x>1<i>inner</i>2</x><x>second</x><y><x>deep</x></y></r></b></a>",
+       {"12||3"},
+       nullptr},
+      {"only below the first element of each name on the path",
+       "<a><b><q><r><x>0</x></r></q><r><x>1</x></r></b><b><r><x>2</x></r></b></a>",
+       {"1||1"},
+       nullptr},
+      {"rows before a fault are handed on, then the fault raises",
+       "<a><b><r><x>1</x></r><r><x>2</x></r><r><x>3",
+       {"1||1", "2||1"},
+       "s.xml:1:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TORB_XML_Reader reader;
+    std::vector<std::string> got;
+    const auto file = Schreibe(dir.path() / "s.xml", c.xml);
+    try {
+      reader.StreamRows(file, {"a", "b", "r"}, {"x", "y"},
+                        [&](std::span<std::string> t, uint64_t present) {
+                          got.push_back(t[0] + "|" + t[1] + "|" + std::to_string(present));
+                        });
+      EXPECT_EQ(c.fault, nullptr) << "read";
+    } catch (const platform::xml::XmlError& e) {
+      ASSERT_NE(c.fault, nullptr) << e.what();
+      EXPECT_THAT(e.what(), HasSubstr(c.fault));
+    }
+    EXPECT_EQ(got, c.rows);
+  }
+}
+
+TEST(TORB_XML_Reader, AnExceptionOfTheRowHandlerEndsTheReadAndTheReaderStaysUsable) {
+  testing::TempDir dir;
+  const auto file =
+      Schreibe(dir.path() / "s.xml", "<a><b><r><x>1</x></r><r><x>2</x></r><r><x>3</x></r></b></a>");
+  TORB_XML_Reader reader;
+  int rows = 0;
+  EXPECT_THROW(reader.StreamRows(file, {"a", "b", "r"}, {"x"},
+                                 [&](std::span<std::string>, uint64_t) {
+                                   if (++rows == 2) throw std::logic_error("abgelehnt");
+                                 }),
+               std::logic_error);
+  EXPECT_EQ(rows, 2);
+  // Afterwards a plain load keeps the whole tree again.
+  reader.clear();
+  reader.LoadFromFile(file);
+  EXPECT_EQ(reader.GetElementCount(TElementPath{"a", "b", "r"}), 3);
+  EXPECT_EQ(reader.GetElementValue(TElementPath{"a", "b", "r", 2, "x"}), "3");
+}
+
+TEST(ReadBrands, HandsEachRowOnWhileTheFileIsRead) {
+  testing::TempDir dir;
+  TORB_XML_Reader reader;
+  const std::string rows =
+      "<GetBrands><linID>5</linID><linBrand>Lauf</linBrand><LogoURL>l</LogoURL></GetBrands>"
+      "<GetBrands><linBrand>ohne</linBrand><linInfoDE>de</linInfoDE></GetBrands>";
+  std::vector<std::string> got;
+  const auto gelesen = [&](TORB_RIMBrand& b) {
+    got.push_back(std::to_string(b.linID) + " " + b.linBrand + " " + b.linInfoDE + " " + b.LogoURL);
+  };
+  EXPECT_TRUE(ReadBrands(reader, Schreibe(dir.path() / "m.rim", Marken(rows, true)), gelesen));
+  // A row's fields never leak into the next one.
+  EXPECT_THAT(got, ElementsAre("5 Lauf  l", "-1 ohne de "));
+  got.clear();
+  EXPECT_FALSE(ReadBrands(
+      reader, Schreibe(dir.path() / "k.rim", Kategorien("<GetCategoriesList/>", false)), gelesen));
+  EXPECT_TRUE(got.empty());
+}
+
 // ---- the proxy against the loopback fake ----
 
 constexpr const char* kNs = "urn:vela-test:rim/";

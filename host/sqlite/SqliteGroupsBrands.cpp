@@ -48,19 +48,19 @@ class SqliteGroupsBrands::Bracket : public BookingBracket {
     if (owner_.depth_ == 0) {
       owner_.db_.Exec("BEGIN IMMEDIATE");
     } else {
-      name_ = "klammer" + std::to_string(owner_.depth_);
-      owner_.RunSavepoint("SAVEPOINT " + name_);
+      savepoint_ = &owner_.SavepointAt(owner_.depth_);
+      RunSavepoint(savepoint_->open);
     }
     level_ = ++owner_.depth_;
   }
   ~Bracket() override {
     if (done_) return;
     try {
-      if (name_.empty()) {
+      if (!savepoint_) {
         owner_.db_.Exec("ROLLBACK");
       } else {
-        owner_.RunSavepoint("ROLLBACK TO " + name_);
-        owner_.RunSavepoint("RELEASE " + name_);
+        RunSavepoint(savepoint_->rollback);
+        RunSavepoint(savepoint_->release);
       }
     } catch (...) {
       // A failed rollback of the transaction leaves SQLite to roll back at the connection's end.
@@ -70,10 +70,10 @@ class SqliteGroupsBrands::Bracket : public BookingBracket {
   void Commit() override {
     if (done_) throw WriteError("the booking bracket is closed already");
     if (level_ != owner_.depth_) throw WriteError("an inner booking bracket is still open");
-    if (name_.empty()) {
+    if (!savepoint_) {
       owner_.db_.Exec("COMMIT");
     } else {
-      owner_.RunSavepoint("RELEASE " + name_);
+      RunSavepoint(savepoint_->release);
     }
     done_ = true;
     --owner_.depth_;
@@ -81,17 +81,27 @@ class SqliteGroupsBrands::Bracket : public BookingBracket {
 
  private:
   SqliteGroupsBrands& owner_;
-  std::string name_;  // empty for the transaction
+  Savepoint* savepoint_ = nullptr;  // none for the transaction
   int level_ = 0;
   bool done_ = false;
 };
 
-void SqliteGroupsBrands::RunSavepoint(const std::string& sql) {
-  auto it = savepoints_.find(sql);
-  if (it == savepoints_.end()) it = savepoints_.emplace(sql, db_.Prepare(sql)).first;
-  it->second.Reset();
-  it->second.Run();
-  it->second.Reset();
+SqliteGroupsBrands::Savepoint& SqliteGroupsBrands::SavepointAt(int depth) {
+  const auto i = static_cast<size_t>(depth);
+  if (savepoints_.size() <= i) savepoints_.resize(i + 1);
+  if (!savepoints_[i]) {
+    const std::string name = "klammer" + std::to_string(depth);
+    savepoints_[i] = std::make_unique<Savepoint>(Savepoint{db_.Prepare("SAVEPOINT " + name),
+                                                           db_.Prepare("ROLLBACK TO " + name),
+                                                           db_.Prepare("RELEASE " + name)});
+  }
+  return *savepoints_[i];
+}
+
+void SqliteGroupsBrands::RunSavepoint(Statement& st) {
+  st.Reset();
+  st.Run();
+  st.Reset();
 }
 
 Statement& SqliteGroupsBrands::Stmt(const char* sql) {

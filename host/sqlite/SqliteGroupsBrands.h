@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/sqlite/Database.h"
 #include "host/tables/GroupsBrands.h"
@@ -33,13 +34,17 @@ class SqliteGroupsBrands : public GroupBrandTables {
   // The statement of this text, prepared on first use; reset before it is handed out.
   Statement& Stmt(const char* sql);
 
-  // A savepoint statement ("SAVEPOINT klammer2", ...), prepared on first use: a booking of many
-  // brands opens and ends one per brand.
-  void RunSavepoint(const std::string& sql);
+  // The savepoint statements of a depth ("SAVEPOINT klammer2", its rollback and its release),
+  // prepared on first use and kept: a booking of many brands opens and ends one per brand.
+  struct Savepoint {
+    Statement open, rollback, release;
+  };
+  Savepoint& SavepointAt(int depth);
+  static void RunSavepoint(Statement& st);
 
   Database& db_;
   std::map<const char*, Statement> statements_;
-  std::map<std::string, Statement> savepoints_;
+  std::vector<std::unique_ptr<Savepoint>> savepoints_;
   int depth_ = 0;  // open brackets; a savepoint is named after its depth
 };
 

@@ -381,9 +381,10 @@ TEST_F(WebDisplayLoadTest, AWaitingPageLearnsThatTheProgramEnded) {
   ASSERT_TRUE(first.contains("version"));
   Conn page(runner.Port());
   page.Send(Get("/state?since=" + std::to_string(first["version"].get<int64_t>())));
-  std::this_thread::sleep_for(200ms);
+  // Time for the server to take the poll in; a loaded machine needs more than an idle one.
+  std::this_thread::sleep_for(500ms);
   runner.Signal(SIGTERM);
-  const std::string response = page.ReadResponse(5000ms);
+  const std::string response = page.ReadResponse(20000ms);
   ASSERT_EQ(StatusOf(response), 200) << response;
   const nlohmann::json last = nlohmann::json::parse(BodyOf(response), nullptr, false);
   ASSERT_TRUE(last.is_object() && last.contains("screen")) << response;

@@ -75,7 +75,7 @@ std::vector<RunOverview> SqliteRunHistory::Runs(const RunFilter& filter) {
       r.process = static_cast<int>(st.Int(4));
       out.push_back(std::move(r));
     }
-    Statement first = db_.Prepare("SELECT kind, user FROM menu_log WHERE seq = ?");
+    Statement first = db_.Prepare("SELECT kind, \"user\" FROM menu_log WHERE seq = ?");
     Statement lines = db_.Prepare("SELECT text FROM menu_log WHERE run = ? ORDER BY seq");
     for (size_t i = 0; i < out.size(); ++i) {
       first.Bind(1, first_seq[i]);

@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <tuple>
 
+#include "host/testing/SuiteSnapshot.h"
 #include "host/testing/TempSuite.h"
 
 namespace vela::tools {
@@ -31,33 +32,6 @@ std::vector<std::string> FieldOf(host::Host& suite, const std::string& family,
     const auto& v = rec[col].Get();
     out.push_back(std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "?");
   });
-  return out;
-}
-
-// Every family's records, as one text per family: equal snapshots, equal suites.
-std::map<std::string, std::string> Snapshot(host::Host& suite) {
-  std::map<std::string, std::string> out;
-  for (const auto& f : suite.Admin().Families()) {
-    std::string& text = out[f.name];
-    suite.Admin().ReadFamily(f.name, [&](std::span<const host::FieldValue> rec) {
-      for (const auto& v : rec) {
-        std::visit(
-            [&](const auto& x) {
-              using T = std::decay_t<decltype(x)>;
-              if constexpr (std::is_same_v<T, std::monostate>) {
-                text += "null";
-              } else if constexpr (std::is_same_v<T, std::string>) {
-                text += x;
-              } else {
-                text += std::to_string(x);
-              }
-            },
-            v.Get());
-        text += '|';
-      }
-      text += '\n';
-    });
-  }
   return out;
 }
 
@@ -360,7 +334,7 @@ TEST(SuiteImport, HostileFilesAreRefusedAndChangeNothing) {
   };
   testing::TempSuite suite;
   ImportSuiteFile(suite.host(), ExampleFile());
-  const auto before = Snapshot(suite.host());
+  const auto before = testing::Snapshot(suite.host());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     try {
@@ -372,7 +346,7 @@ TEST(SuiteImport, HostileFilesAreRefusedAndChangeNothing) {
       EXPECT_LT(what.size(), 400u) << what;
       EXPECT_EQ(what.find_first_of(std::string("\r\n\x1b\0", 4)), std::string::npos);
     }
-    EXPECT_TRUE(Snapshot(suite.host()) == before);
+    EXPECT_TRUE(testing::Snapshot(suite.host()) == before);
   }
 }
 

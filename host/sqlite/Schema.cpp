@@ -1,6 +1,7 @@
 #include "host/sqlite/Schema.h"
 
 #include <array>
+#include <stdexcept>
 #include <string>
 
 namespace vela::host::sqlite {
@@ -1153,6 +1154,12 @@ constexpr std::array<const char*, 19> kMigrations = {
 
 int SchemaVersion() {
   return static_cast<int>(kMigrations.size());
+}
+
+const char* MigrationText(int n) {
+  if (n < 1 || n > SchemaVersion())
+    throw std::out_of_range("no schema migration " + std::to_string(n));
+  return kMigrations[static_cast<size_t>(n - 1)];
 }
 
 int RefuseNewerSchema(Database& db) {

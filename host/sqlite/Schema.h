@@ -14,6 +14,10 @@ namespace vela::host::sqlite {
 // Number of migrations this program knows.
 int SchemaVersion();
 
+// The SQL of migration n (1-based), as SQLite applies it; the PostgreSQL schema is translated
+// from it. Raises std::out_of_range for a number this program does not know.
+const char* MigrationText(int n);
+
 // Applies every missing migration. Raises when the database is newer than this program.
 void Migrate(Database& db);
 // The database's schema version; raises DatabaseError when it is newer than this program's.

@@ -166,9 +166,9 @@ LogWriter::Result LogWriter::InsertNow(const std::vector<const LogRow*>& rows,
   if (own_thread && Idle(*shared_)) return Insert(*shared_, rows, wait);
   // This program's own booking holds the database: waiting for it here would only stall the
   // booking, so the entry is kept at once and written after it.
-  if (own_thread && (shared_->IsPostgres()
-                         ? shared_->Postgres()->InTransaction()
-                         : sqlite3_txn_state(shared_->Handle(), "main") == SQLITE_TXN_WRITE))
+  if (own_thread &&
+      (shared_->IsPostgres() ? shared_->Postgres()->InTransaction()
+                             : sqlite3_txn_state(shared_->Handle(), "main") == SQLITE_TXN_WRITE))
     wait = std::chrono::milliseconds(0);
   if (!own_) {
     try {

@@ -74,7 +74,8 @@ void SqliteMailService::Save(const MailAccount& a) {
       "smtp_port, \"user\", secret_ref, tls, ca_file, recipients, timeout_s) "
       "VALUES (?,?,?,?,?,?,?,?,?,?,?) "
       "ON CONFLICT (name, program_key) DO UPDATE SET sender_address = excluded.sender_address, "
-      "smtp_host = excluded.smtp_host, smtp_port = excluded.smtp_port, \"user\" = excluded.\"user\", "
+      "smtp_host = excluded.smtp_host, smtp_port = excluded.smtp_port, \"user\" = "
+      "excluded.\"user\", "
       "secret_ref = excluded.secret_ref, tls = excluded.tls, ca_file = excluded.ca_file, "
       "recipients = excluded.recipients, timeout_s = excluded.timeout_s");
   st.Bind(1, a.name).Bind(2, a.program_key).Bind(3, a.sender_address).Bind(4, a.smtp_host);

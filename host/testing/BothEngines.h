@@ -29,12 +29,6 @@ inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::kSqlite ? "Sqlite" : "Postgres";
 }
 
-// The server every PostgreSQL case of this test program shares (started on first use).
-inline PostgresServer& SharedPostgres() {
-  static PostgresServer server;
-  return server;
-}
-
 class EngineTest : public ::testing::TestWithParam<Engine> {
  protected:
   using Database = host::sqlite::Database;

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "host/testing/Peers.h"
-#include "host/testing/TempSuite.h"
+#include "host/testing/TempDir.h"
 
 namespace vela::testing {
 

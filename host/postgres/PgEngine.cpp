@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "host/postgres/LibPq.h"
 #include "platform/Text.h"
@@ -92,6 +93,18 @@ int64_t IntOfText(std::string_view s) {
     return static_cast<int64_t>(d);
   }
   return i;
+}
+
+// A decimal's text as a whole number when it is one and fits ("7", "7.00"), as SQLite keeps such
+// a value of a NUMERIC column.
+std::optional<int64_t> WholeNumber(std::string_view s) {
+  const size_t point = s.find('.');
+  const std::string_view whole = s.substr(0, point);
+  if (point != s.npos && s.find_first_not_of('0', point + 1) != s.npos) return std::nullopt;
+  int64_t v = 0;
+  const auto r = std::from_chars(whole.data(), whole.data() + whole.size(), v);
+  if (r.ec != std::errc() || r.ptr != whole.data() + whole.size()) return std::nullopt;
+  return v;
 }
 
 double RealOfText(std::string_view s) {
@@ -203,9 +216,11 @@ ConnectionDescription ParseConnectionDescription(std::string_view description) {
   return out;
 }
 
-std::string NumberParameters(std::string_view sql, int* count) {
+std::string NumberParameters(std::string_view sql, int* count, std::vector<int>* slots) {
+  // The text with a mark (NUL, never in SQL text) where each parameter goes, and its number.
   std::string out;
   out.reserve(sql.size() + 8);
+  std::vector<int> numbers;
   int n = 0;
   size_t i = 0;
   while (i < sql.size()) {
@@ -236,16 +251,40 @@ std::string NumberParameters(std::string_view sql, int* count) {
       out.append(sql.substr(i, stop - i));
       i = stop;
     } else if (c == '?') {
-      out += '$';
-      out += std::to_string(++n);
-      ++i;
+      // "?NNN" keeps its number; a plain "?" takes the next after the largest so far.
+      size_t j = i + 1;
+      while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+      const int number =
+          j > i + 1 ? std::atoi(std::string(sql.substr(i + 1, j - i - 1)).c_str()) : n + 1;
+      n = std::max(n, number);
+      numbers.push_back(number);
+      out += '\0';
+      i = j;
     } else {
       out += c;
       ++i;
     }
   }
+  // The server numbers the parameters that occur 1, 2, ... in order of their own numbers: it
+  // cannot give a type to one that occurs nowhere, where SQLite lets it be.
+  std::vector<int> slot(n + 1, 0);
+  for (int number : numbers) slot[number] = 1;
+  for (int k = 1, dense = 0; k <= n; ++k)
+    if (slot[k]) slot[k] = ++dense;
+  std::string text;
+  text.reserve(out.size() + numbers.size() * 2);
+  size_t next = 0;
+  for (char c : out) {
+    if (c == '\0') {
+      text += '$';
+      text += std::to_string(slot[numbers[next++]]);
+    } else {
+      text += c;
+    }
+  }
   if (count) *count = n;
-  return out;
+  if (slots) *slots = std::move(slot);
+  return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,12 +451,14 @@ const std::string& PgConnection::PreparedName(const std::string& sql, int params
 
 PgStatement::PgStatement(PgConnection& conn, std::string_view sql)
     : conn_(conn), original_(sql), reads_(Reads(sql)) {
-  sql_ = NumberParameters(sql, &params_);
+  sql_ = NumberParameters(sql, &params_, &slots_);
+  server_params_ = 0;
+  for (int s : slots_) server_params_ = std::max(server_params_, s);
   name_ = conn_.PreparedName(sql_, params_);
   generation_ = conn_.Generation();
-  values_.resize(params_);
-  null_.assign(params_, 1);
-  formats_.assign(params_, 0);
+  values_.resize(server_params_);
+  null_.assign(server_params_, 1);
+  formats_.assign(server_params_, 0);
 }
 
 PgStatement::~PgStatement() {
@@ -425,7 +466,7 @@ PgStatement::~PgStatement() {
   if (result_) LibPq().PQclear(result_);
 }
 
-void PgStatement::Slot(int index) {
+int PgStatement::Slot(int index) {
   if (index < 1 || index > params_) {
     const std::string msg =
         "bind: parameter " + std::to_string(index) + " out of range [" + original_ + "]";
@@ -433,43 +474,49 @@ void PgStatement::Slot(int index) {
     throw WriteError(msg);
   }
   if (executed_) Reset();
+  return slots_[index] - 1;  // -1: a number that occurs nowhere in the text
 }
 
 void PgStatement::Bind(int index, int64_t v) {
-  Slot(index);
-  values_[index - 1] = std::to_string(v);
-  null_[index - 1] = 0;
-  formats_[index - 1] = 0;
+  const int i = Slot(index);
+  if (i < 0) return;
+  values_[i] = std::to_string(v);
+  null_[i] = 0;
+  formats_[i] = 0;
 }
 
 void PgStatement::Bind(int index, double v) {
-  Slot(index);
+  const int i = Slot(index);
+  if (i < 0) return;
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  values_[index - 1].assign(buf, r.ptr);
-  null_[index - 1] = 0;
-  formats_[index - 1] = 0;
+  values_[i].assign(buf, r.ptr);
+  null_[i] = 0;
+  formats_[i] = 0;
 }
 
 void PgStatement::Bind(int index, std::string_view v) {
-  Slot(index);
-  values_[index - 1].assign(v);
-  null_[index - 1] = 0;
-  formats_[index - 1] = 0;
+  const int i = Slot(index);
+  if (i < 0) return;
+  values_[i].assign(v);
+  null_[i] = 0;
+  formats_[i] = 0;
 }
 
 void PgStatement::BindNull(int index) {
-  Slot(index);
-  values_[index - 1].clear();
-  null_[index - 1] = 1;
-  formats_[index - 1] = 0;
+  const int i = Slot(index);
+  if (i < 0) return;
+  values_[i].clear();
+  null_[i] = 1;
+  formats_[i] = 0;
 }
 
 void PgStatement::BindBlob(int index, std::string_view bytes) {
-  Slot(index);
-  values_[index - 1].assign(bytes);
-  null_[index - 1] = 0;
-  formats_[index - 1] = 1;  // raw bytes: bytea's binary form
+  const int i = Slot(index);
+  if (i < 0) return;
+  values_[i].assign(bytes);
+  null_[i] = 0;
+  formats_[i] = 1;  // raw bytes: bytea's binary form
 }
 
 PGconn* PgStatement::Ready() {
@@ -484,9 +531,9 @@ PGconn* PgStatement::Ready() {
 void PgStatement::Execute() {
   const auto& pq = LibPq();
   PGconn* conn = Ready();
-  std::vector<const char*> vals(params_);
-  std::vector<int> lens(params_);
-  for (int i = 0; i < params_; ++i) {
+  std::vector<const char*> vals(server_params_);
+  std::vector<int> lens(server_params_);
+  for (int i = 0; i < server_params_; ++i) {
     vals[i] = null_[i] ? nullptr : values_[i].c_str();
     lens[i] = static_cast<int>(values_[i].size());
   }
@@ -495,7 +542,7 @@ void PgStatement::Execute() {
     // WITH HOLD: the cursor outlives a transaction that the reader's caller commits meanwhile.
     std::string cursor = conn_.NextCursorName();
     const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
-    PGresult* res = pq.PQexecParams(conn, declare.c_str(), params_, nullptr, vals.data(),
+    PGresult* res = pq.PQexecParams(conn, declare.c_str(), server_params_, nullptr, vals.data(),
                                     lens.data(), formats_.data(), 0);
     if (!res || pq.PQresultStatus(res) != PGRES_COMMAND_OK) {
       conn_.Fail(res, "step", original_, reads_);
@@ -506,8 +553,8 @@ void PgStatement::Execute() {
     FetchBatch();
     return;
   }
-  PGresult* res =
-      pq.PQexecPrepared(conn, name_.c_str(), params_, vals.data(), lens.data(), formats_.data(), 0);
+  PGresult* res = pq.PQexecPrepared(conn, name_.c_str(), server_params_, vals.data(), lens.data(),
+                                    formats_.data(), 0);
   const ExecStatusType st = res ? pq.PQresultStatus(res) : PGRES_FATAL_ERROR;
   if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
     conn_.Fail(res, "step", original_, reads_);
@@ -564,8 +611,10 @@ void PgStatement::SetResult(PGresult* res) {
         break;
       case kFloat4Oid:
       case kFloat8Oid:
-      case kNumericOid:
         kinds_[c] = Kind::kReal;
+        break;
+      case kNumericOid:
+        kinds_[c] = Kind::kNumeric;
         break;
       case kByteaOid:
         kinds_[c] = Kind::kBytes;
@@ -692,6 +741,9 @@ std::string PgStatement::Text(int col) const {
       return raw == "t" ? "1" : "0";
     case Kind::kReal:
       return RealText(RealOfText(raw));
+    case Kind::kNumeric:
+      if (auto whole = WholeNumber(raw)) return std::to_string(*whole);
+      return RealText(RealOfText(raw));
     case Kind::kBytes:
       return DecodeBytea(raw);
     default:
@@ -720,6 +772,9 @@ sqlite::Value PgStatement::Get(int col) const {
     case Kind::kBool:
       return Int(col);
     case Kind::kReal:
+      return Real(col);
+    case Kind::kNumeric:
+      if (auto whole = WholeNumber(Raw(col))) return *whole;
       return Real(col);
     default:
       return Text(col);

@@ -36,9 +36,10 @@ struct ConnectionDescription {
 // the error never repeats the description.
 ConnectionDescription ParseConnectionDescription(std::string_view description);
 
-// SQL with SQLite's "?" parameters rewritten as "$1", "$2", ... outside string literals, quoted
-// identifiers and comments; count receives the number of parameters.
-std::string NumberParameters(std::string_view sql, int* count);
+// SQL with SQLite's "?" and "?NNN" parameters rewritten as "$1", "$2", ... outside string
+// literals, quoted identifiers and comments; count receives SQLite's number of parameters (the
+// largest), slots (when given) each one's number on the server, 0 for one that occurs nowhere.
+std::string NumberParameters(std::string_view sql, int* count, std::vector<int>* slots = nullptr);
 
 class PgConnection {
  public:
@@ -114,7 +115,8 @@ class PgStatement {
   const char* Sql() const { return original_.c_str(); }
 
  private:
-  enum class Kind { kText, kInteger, kReal, kBytes, kBool };
+  // kNumeric reads as SQLite's NUMERIC affinity stores: whole numbers as integers.
+  enum class Kind { kText, kInteger, kReal, kNumeric, kBytes, kBool };
   PGconn* Ready();
   void Execute();
   void FetchBatch();
@@ -122,14 +124,16 @@ class PgStatement {
   void SetResult(PGresult* res);
   Kind ColumnKind(int col) const;
   std::string_view Raw(int col) const;
-  void Slot(int index);
+  int Slot(int index);
 
   PgConnection& conn_;
   std::string original_;
   std::string sql_;  // numbered
   std::string name_;
   uint64_t generation_ = 0;
-  int params_ = 0;
+  int params_ = 0;         // as SQLite counts them: the largest number
+  int server_params_ = 0;  // those that occur in the text
+  std::vector<int> slots_;
   bool reads_ = true;
   bool streamed_ = false;
 

@@ -192,6 +192,7 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
                       Quoted(shape.name) + " (" + names + ") VALUES (" + params + ")";
     if (db_.IsPostgres()) sql += ServerConflictClause(shape, on_existing);
     auto w = std::make_unique<Records>(*this, shape.name, fields.size(), db_.Prepare(sql));
+    w->refuse_existing = db_.IsPostgres() && on_existing == OnExisting::kFail;
     if (on_existing == OnExisting::kReplaceStored) w->checks = SeenChecks(shape.name, fields);
     return *families_.emplace(key, std::move(w)).first->second;
   }
@@ -284,9 +285,12 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
       for (size_t i = 0; i < values.size(); ++i)
         st_.BindValue(static_cast<int>(i + 1), values[i].Get());
       st_.Run();
+      if (refuse_existing && owner_.db_.Changes() == 0)
+        throw WriteError(family_ + ": a record with the same key is stored already");
     }
 
     std::vector<SeenCheck> checks;
+    bool refuse_existing = false;  // on a server: an insert that did nothing was refused
 
    private:
     Writer& owner_;
@@ -299,8 +303,10 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
   // replace it wholly (the columns the record leaves out take their defaults, as SQLite's
   // REPLACE does). The key is the primary key, or the first unique key without one.
   std::string ServerConflictClause(const FamilyShape& shape, OnExisting on_existing) {
-    if (on_existing == OnExisting::kFail) return "";
-    if (on_existing == OnExisting::kKeep) return " ON CONFLICT DO NOTHING";
+    // A refused record fails the statement only, as on SQLite (a failing statement would end
+    // the server's transaction): the writer sees that nothing was inserted.
+    if (on_existing == OnExisting::kFail || on_existing == OnExisting::kKeep)
+      return " ON CONFLICT DO NOTHING";
     const std::vector<UniqueKey> keys = ReadUniqueKeys(db_, shape.name);
     if (keys.empty()) return "";
     std::string target, set;

@@ -322,13 +322,14 @@ std::unique_ptr<Reader<PriceRow>> SqliteTables::PricesInEffect(const std::string
                                                                int branch_no,
                                                                const std::string& day) {
   // The whole key in the order, so that the rows come in the primary key's order unsorted; kind
-  // and branch are the same in every row. The unary plus keeps SQLite from treating them as
-  // constants of the ordering, which made it sort every article's rows.
+  // and branch are the same in every row. The unary plus (and for the text, appending nothing)
+  // keeps SQLite from treating them as constants of the ordering, which made it sort every
+  // article's rows; a server reads both forms as well.
   TableShape shape{"prices",
                    {"article_id", "branch_no", "price_kind", "first_position", "valid_from"},
                    "article_id, branch_no, price_kind, first_position, valid_from, last_position, "
                    "amount, currency_code"};
-  shape.where = "+branch_no = ? AND +price_kind = ? AND valid_from <= ?";
+  shape.where = "+branch_no = ? AND price_kind || '' = ? AND valid_from <= ?";
   shape.where_params = {int64_t{branch_no}, price_kind, day};
   return Make<PriceRow>(db_, std::move(shape), [](const Statement& s, PriceRow& p) {
     p.article_id = s.Int(0);

@@ -78,8 +78,10 @@ TEST_F(ConfigStoreTest, NamesCompareInUpperCaseAndSurviveReopen) {
 
 TEST_F(ConfigStoreTest, SuiteFilesAreOwnerOnly) {
   struct stat st {};
-  ASSERT_EQ(::stat((suite.home() / "suite.db").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600);
+  if (!testing::OnPostgres()) {  // a suite on a server has no database file
+    ASSERT_EQ(::stat((suite.home() / "suite.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+  }
   ASSERT_EQ(::stat(suite.home().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700);
 }

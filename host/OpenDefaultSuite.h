@@ -1,6 +1,6 @@
 // Opening the suite the way the programs do: the composition root's one choice of the suite's
 // implementation. Today that is the SQLite suite database in the home folder with transfer
-// clients on libcurl; VELA_DATABASE_URL is where a shared database (PostgreSQL) will be chosen.
+// clients on libcurl, or with VELA_DATABASE_URL a shared suite database on a PostgreSQL server.
 //
 //   auto suite = vela::host::OpenDefaultSuite(vela::host::SuiteHome());
 //   vela::host::HostScope scope(*suite);
@@ -15,8 +15,10 @@ namespace vela::host {
 
 // Opens the suite in home (creating the folder with owner-only permissions and the database when
 // missing, and bringing its schema up to date). VELA_DATABASE_URL, when set and not empty, names
-// the database instead; this build knows only "sqlite:" (the file in home), and any other names
-// raise InvalidInput. Raises Error when the suite cannot be opened.
+// the database instead: "sqlite:" the file in home; a "postgresql://" URL or a libpq connection
+// string a database on a PostgreSQL server, without a password (its secret named by
+// "vela_secret=NAME", host/sqlite/Suite.h), with the folders, secrets and spool still in home.
+// Other names raise InvalidInput. Raises Error when the suite cannot be opened.
 std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home);
 
 // How a program that must not create a suite uses the one it opens.

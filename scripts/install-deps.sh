@@ -6,11 +6,12 @@ runtime_and_build=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libzip-dev libcurl4-openssl-dev libssl-dev
   libvips-dev libvips-tools libxlsxwriter-dev libcpp-httplib-dev nlohmann-json3-dev
-  libgmime-3.0-dev
+  libgmime-3.0-dev libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_peers=(
   vsftpd openssh-server openssh-client openssl python3-aiosmtpd python3-openpyxl time zip curl
+  postgresql
 )
 pkgs=("${runtime_and_build[@]}")
 if [[ "${1:-}" == "--test" ]]; then

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/postgres/PgEngine.h"
 #include "platform/Text.h"
 
 namespace vela::host::sqlite {
@@ -65,12 +66,15 @@ Statement& Statement::operator=(Statement&& o) noexcept {
     db_ = std::exchange(o.db_, nullptr);
     stmt_ = std::exchange(o.stmt_, nullptr);
     stepped_ = std::exchange(o.stepped_, false);
+    delete pg_;
+    pg_ = std::exchange(o.pg_, nullptr);
   }
   return *this;
 }
 
 Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);
+  delete pg_;
 }
 
 void Statement::Check(int rc, const char* what) {
@@ -81,18 +85,30 @@ void Statement::Check(int rc, const char* what) {
 }
 
 Statement& Statement::Bind(int index, int64_t v) {
+  if (pg_) [[unlikely]] {
+    pg_->Bind(index, v);
+    return *this;
+  }
   if (stepped_) Reset();
   Check(sqlite3_bind_int64(stmt_, index, v), "bind");
   return *this;
 }
 
 Statement& Statement::Bind(int index, double v) {
+  if (pg_) [[unlikely]] {
+    pg_->Bind(index, v);
+    return *this;
+  }
   if (stepped_) Reset();
   Check(sqlite3_bind_double(stmt_, index, v), "bind");
   return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view v) {
+  if (pg_) [[unlikely]] {
+    pg_->Bind(index, v);
+    return *this;
+  }
   if (stepped_) Reset();
   Check(sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT),
         "bind");
@@ -100,12 +116,20 @@ Statement& Statement::Bind(int index, std::string_view v) {
 }
 
 Statement& Statement::BindBlob(int index, std::string_view bytes) {
+  if (pg_) [[unlikely]] {
+    pg_->BindBlob(index, bytes);
+    return *this;
+  }
   if (stepped_) Reset();
   Check(sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT), "bind");
   return *this;
 }
 
 Statement& Statement::BindNull(int index) {
+  if (pg_) [[unlikely]] {
+    pg_->BindNull(index);
+    return *this;
+  }
   if (stepped_) Reset();
   Check(sqlite3_bind_null(stmt_, index), "bind");
   return *this;
@@ -119,10 +143,19 @@ Statement& Statement::BindValue(int index, const Value& v) {
 }
 
 int Statement::ParameterCount() const {
+  if (pg_) [[unlikely]]
+    return pg_->ParameterCount();
   return sqlite3_bind_parameter_count(stmt_);
 }
 
+Statement& Statement::Stream() {
+  if (pg_) pg_->Stream();
+  return *this;
+}
+
 bool Statement::Step() {
+  if (pg_) [[unlikely]]
+    return pg_->Step();
   stepped_ = true;
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -132,30 +165,48 @@ bool Statement::Step() {
 }
 
 void Statement::Run() {
+  if (pg_) [[unlikely]] {
+    pg_->Run();
+    return;
+  }
   while (Step()) {
   }
   Reset();
 }
 
 void Statement::Reset() {
+  if (pg_) [[unlikely]] {
+    pg_->Reset();
+    return;
+  }
   sqlite3_reset(stmt_);
   stepped_ = false;
 }
 
 int Statement::ColumnCount() const {
+  if (pg_) [[unlikely]]
+    return pg_->ColumnCount();
   return sqlite3_column_count(stmt_);
 }
 bool Statement::IsNull(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->IsNull(col);
   return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
 }
 int64_t Statement::Int(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->Int(col);
   return sqlite3_column_int64(stmt_, col);
 }
 double Statement::Real(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->Real(col);
   return sqlite3_column_double(stmt_, col);
 }
 
 std::string Statement::Text(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->Text(col);
   const unsigned char* p = sqlite3_column_text(stmt_, col);
   if (!p) return {};
   return std::string(reinterpret_cast<const char*>(p),
@@ -163,12 +214,16 @@ std::string Statement::Text(int col) const {
 }
 
 std::string_view Statement::View(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->View(col);
   const unsigned char* p = sqlite3_column_text(stmt_, col);
   if (!p) return {};
   return {reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, col))};
 }
 
 std::string Statement::Blob(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->Blob(col);
   const void* p = sqlite3_column_blob(stmt_, col);
   if (!p) return {};
   return std::string(static_cast<const char*>(p),
@@ -176,6 +231,8 @@ std::string Statement::Blob(int col) const {
 }
 
 Value Statement::Get(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->Get(col);
   switch (sqlite3_column_type(stmt_, col)) {
     case SQLITE_INTEGER:
       return Int(col);
@@ -189,11 +246,14 @@ Value Statement::Get(int col) const {
 }
 
 std::string Statement::ColumnName(int col) const {
+  if (pg_) [[unlikely]]
+    return pg_->ColumnName(col);
   const char* n = sqlite3_column_name(stmt_, col);
   return n ? n : "";
 }
 
 const char* Statement::Sql() const {
+  if (pg_) return pg_->Sql();
   return stmt_ ? sqlite3_sql(stmt_) : "";
 }
 
@@ -229,11 +289,20 @@ Database Database::InMemory() {
   return d;
 }
 
+Database Database::Connect(const std::string& description, const std::string& password) {
+  Database d;
+  d.pg_ = new postgres::PgConnection(description, password);
+  return d;
+}
+
 Database::~Database() {
   if (db_) sqlite3_close_v2(db_);
+  delete pg_;
 }
 
 Statement Database::Prepare(std::string_view sql) {
+  if (pg_) [[unlikely]]
+    return Statement(new postgres::PgStatement(*pg_, sql));
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &st, nullptr);
@@ -242,6 +311,10 @@ Statement Database::Prepare(std::string_view sql) {
 }
 
 void Database::Exec(std::string_view sql) {
+  if (pg_) [[unlikely]] {
+    pg_->Exec(sql);
+    return;
+  }
   std::string s(sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
@@ -256,9 +329,13 @@ void Database::Exec(std::string_view sql) {
 }
 
 int64_t Database::LastInsertId() const {
+  if (pg_) [[unlikely]]
+    return pg_->LastInsertId();
   return sqlite3_last_insert_rowid(db_);
 }
 int Database::Changes() const {
+  if (pg_) [[unlikely]]
+    return pg_->Changes();
   return sqlite3_changes(db_);
 }
 
@@ -269,7 +346,7 @@ std::optional<int64_t> Database::QueryInt(std::string_view sql) {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
-  db_.Exec("BEGIN IMMEDIATE");
+  db_.Exec(db_.IsPostgres() ? "BEGIN" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {

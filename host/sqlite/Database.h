@@ -1,8 +1,10 @@
 // Thin RAII layer over the SQLite C API: a connection, prepared statements with typed binding,
-// transactions. Failures raise the host's errors (host/Error.h) carrying SQLite's message and the
-// statement: a statement that only reads raises ReadError, one that writes WriteError, and a
-// database that stays locked beyond the busy timeout BusyError; a database that cannot be opened
-// or created raises DatabaseError.
+// transactions. The same classes serve a suite database on a PostgreSQL server
+// (Database::Connect): the engine there (host/postgres/PgEngine.h) takes the same SQL with "?"
+// parameters and reads columns back with SQLite's conversions. Failures raise the host's errors
+// (host/Error.h) carrying SQLite's message and the statement: a statement that only reads raises
+// ReadError, one that writes WriteError, and a database that stays locked beyond the busy timeout
+// BusyError; a database that cannot be opened or created raises DatabaseError.
 //
 //   Database db(path);
 //   Statement st = db.Prepare("SELECT name FROM branches WHERE branch_no = ?");
@@ -23,6 +25,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace vela::host::postgres {
+class PgConnection;
+class PgStatement;
+}  // namespace vela::host::postgres
+
 namespace vela::host::sqlite {
 
 // The suite database cannot be opened or created, or its schema is newer than this program.
@@ -38,6 +45,8 @@ class Statement {
  public:
   Statement() = default;
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  // A statement on a PostgreSQL connection; the Statement owns it.
+  explicit Statement(postgres::PgStatement* pg) : pg_(pg) {}
   Statement(Statement&& o) noexcept { *this = std::move(o); }
   Statement& operator=(Statement&& o) noexcept;
   Statement(const Statement&) = delete;
@@ -56,6 +65,9 @@ class Statement {
   Statement& BindBlob(int index, std::string_view bytes);
   Statement& BindValue(int index, const Value& v);
   int ParameterCount() const;
+  // Marks a statement whose rows are many (a table reader): on a server it is read through a
+  // cursor in batches rather than fetched whole. SQLite steps every statement so already.
+  Statement& Stream();
 
   // Advances to the next row; false when done. Raises on error.
   bool Step();
@@ -75,13 +87,14 @@ class Statement {
   std::string ColumnName(int col) const;
 
   const char* Sql() const;
-  bool Valid() const { return stmt_ != nullptr; }
+  bool Valid() const { return stmt_ != nullptr || pg_ != nullptr; }
 
  private:
   void Check(int rc, const char* what);
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   bool stepped_ = false;
+  postgres::PgStatement* pg_ = nullptr;
 };
 
 class Database {
@@ -100,7 +113,14 @@ class Database {
   static constexpr int kBusyTimeoutMs = 10000;
   // An in-memory database, for tests.
   static Database InMemory();
-  Database(Database&& o) noexcept : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}
+  // Connects to the suite database on a PostgreSQL server. description is a "postgresql://" URL
+  // or a libpq connection string without a password (host/postgres/PgEngine.h); password is the
+  // one to authenticate with ("" for none or a password file). Raises DatabaseError.
+  static Database Connect(const std::string& description, const std::string& password);
+  Database(Database&& o) noexcept
+      : db_(std::exchange(o.db_, nullptr)),
+        path_(std::move(o.path_)),
+        pg_(std::exchange(o.pg_, nullptr)) {}
   Database& operator=(Database&&) = delete;
   Database(const Database&) = delete;
   ~Database();
@@ -111,6 +131,10 @@ class Database {
   int Changes() const;
   const std::filesystem::path& Path() const { return path_; }
   sqlite3* Handle() { return db_; }
+  // Whether this is a connection to a PostgreSQL server (its few dialect differences branch on
+  // it), and that connection.
+  bool IsPostgres() const { return pg_ != nullptr; }
+  postgres::PgConnection* Postgres() { return pg_; }
 
   // Single-value helpers.
   std::optional<int64_t> QueryInt(std::string_view sql);
@@ -119,9 +143,11 @@ class Database {
   Database() = default;
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
+  postgres::PgConnection* pg_ = nullptr;
 };
 
-// Begins a transaction (BEGIN IMMEDIATE); rolls back in the destructor unless committed.
+// Begins a transaction (BEGIN IMMEDIATE on SQLite, so that it holds the write lock from the
+// start; BEGIN on a server); rolls back in the destructor unless committed.
 class Transaction {
  public:
   explicit Transaction(Database& db);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/Logs.h"
+#include "host/postgres/PgEngine.h"
 
 namespace vela::host::sqlite {
 
@@ -29,11 +30,11 @@ constexpr const char* kTableNames[] = {"error_log", "menu_log", "message_log", "
 constexpr const char* kInserts[] = {
     "INSERT INTO error_log (logged_at, level, operation, exception_class, message, run) "
     "VALUES (?,?,?,?,?,?)",
-    "INSERT INTO menu_log (logged_at, kind, user, value_1, value_2, text, run) "
+    "INSERT INTO menu_log (logged_at, kind, \"user\", value_1, value_2, text, run) "
     "VALUES (?,?,?,?,?,?,?)",
     "INSERT INTO message_log (logged_at, \"group\", number, operation, text, level, run) "
     "VALUES (?,?,?,?,?,?,?)",
-    "INSERT OR IGNORE INTO runs (seq, begun_at, process) VALUES (?,?,?)",
+    "INSERT INTO runs (seq, begun_at, process) VALUES (?,?,?) ON CONFLICT DO NOTHING",
     "UPDATE runs SET run_log_path = ?, run_log_from = ?, run_log_to = ? WHERE seq = ?",
 };
 constexpr size_t kColumns[] = {6, 7, 7, 3, 4};
@@ -145,6 +146,8 @@ namespace {
 
 // No transaction open and no statement under way: a write now is a transaction of its own.
 bool Idle(Database& db) {
+  // On a server a write outside a transaction is one of its own, whatever is being read.
+  if (db.IsPostgres()) return !db.Postgres()->InTransaction();
   sqlite3* h = db.Handle();
   if (h == nullptr || sqlite3_get_autocommit(h) == 0) return false;
   for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st != nullptr;
@@ -163,7 +166,9 @@ LogWriter::Result LogWriter::InsertNow(const std::vector<const LogRow*>& rows,
   if (own_thread && Idle(*shared_)) return Insert(*shared_, rows, wait);
   // This program's own booking holds the database: waiting for it here would only stall the
   // booking, so the entry is kept at once and written after it.
-  if (own_thread && sqlite3_txn_state(shared_->Handle(), "main") == SQLITE_TXN_WRITE)
+  if (own_thread &&
+      (shared_->IsPostgres() ? shared_->Postgres()->InTransaction()
+                             : sqlite3_txn_state(shared_->Handle(), "main") == SQLITE_TXN_WRITE))
     wait = std::chrono::milliseconds(0);
   if (!own_) {
     try {
@@ -200,11 +205,18 @@ LogWriter::Result LogWriter::Insert(Database& db, const std::vector<const LogRow
   // The connection may be the program's: its usual busy timeout comes back afterwards.
   struct Timeout {
     sqlite3* h;
-    ~Timeout() { sqlite3_busy_timeout(h, Database::kBusyTimeoutMs); }
+    ~Timeout() {
+      if (h) sqlite3_busy_timeout(h, Database::kBusyTimeoutMs);
+    }
   } timeout{db.Handle()};
   try {
-    sqlite3_busy_timeout(db.Handle(), static_cast<int>(wait.count()));
+    if (timeout.h) sqlite3_busy_timeout(timeout.h, static_cast<int>(wait.count()));
     Transaction tx(db);
+    // On a server the wait is the transaction's lock timeout (0 there would mean no limit).
+    if (db.IsPostgres()) {
+      db.Exec("SET LOCAL lock_timeout = " +
+              std::to_string(std::max<int64_t>(1, static_cast<int64_t>(wait.count()))));
+    }
     Statement statements[kTables];
     for (const LogRow* row : rows) {
       Statement& st = statements[row->table];

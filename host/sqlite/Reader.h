@@ -119,7 +119,11 @@ class SqliteReader : public Reader<Rec> {
     std::string sql = "SELECT " + shape_.select + " FROM " + shape_.from +
                       (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + order;
     auto it = cache_.find(sql);
-    if (it == cache_.end()) it = cache_.emplace(sql, db_.Prepare(sql)).first;
+    if (it == cache_.end()) {
+      Statement prepared = db_.Prepare(sql);
+      prepared.Stream();
+      it = cache_.emplace(sql, std::move(prepared)).first;
+    }
     Statement& st = it->second;
     st.Reset();
     int idx = 1;
@@ -158,7 +162,7 @@ template <class Rec>
 class SqliteRows : public RowStream<Rec> {
  public:
   using RowFn = std::function<void(const Statement&, Rec&)>;
-  SqliteRows(Statement st, RowFn row) : st_(std::move(st)), row_(std::move(row)) {}
+  SqliteRows(Statement st, RowFn row) : st_(std::move(st)), row_(std::move(row)) { st_.Stream(); }
 
   bool Next() override {
     if (done_) return false;

@@ -226,8 +226,8 @@ void SqliteMenuLog::Append(int kind, std::string_view user, int value_1, int val
 }
 
 std::vector<MenuLogEntry> SqliteMenuLog::Entries(size_t last_n) {
-  Statement st =
-      db_.Prepare(Tail("menu_log", "seq, logged_at, kind, user, value_1, value_2, text", last_n));
+  Statement st = db_.Prepare(
+      Tail("menu_log", "seq, logged_at, kind, \"user\", value_1, value_2, text", last_n));
   std::vector<MenuLogEntry> out;
   while (st.Step()) {
     out.push_back({st.Int(0), st.Text(1), static_cast<int>(st.Int(2)), st.Text(3),

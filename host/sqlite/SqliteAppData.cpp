@@ -19,8 +19,8 @@ const std::string kProductsWithNumber =
     "WHERE f.kind = ? AND f.number = ? ORDER BY a.id";
 
 constexpr const char* kBookPair =
-    "INSERT OR IGNORE INTO pair_picture_bookings (article_id, pair, flag, file_name, booked_at) "
-    "VALUES (?, ?, ?, ?, ?)";
+    "INSERT INTO pair_picture_bookings (article_id, pair, flag, file_name, booked_at) "
+    "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING";
 
 }  // namespace
 

@@ -142,8 +142,9 @@ void SetArticleAttribute(Database& db, const ProductId& product, std::string_vie
   const std::optional<int64_t> article = ArticleOfProduct(db, product);
   if (!article) throw InvalidInput("no article has the product id " + ProductIdText(product));
   Statement st = db.Prepare(
-      "INSERT OR REPLACE INTO article_attributes (article_id, attribute_id, value, value_id) "
-      "VALUES (?, ?, ?, ?)");
+      "INSERT INTO article_attributes (article_id, attribute_id, value, value_id) "
+      "VALUES (?, ?, ?, ?) ON CONFLICT (article_id, attribute_id) DO UPDATE SET "
+      "value = excluded.value, value_id = excluded.value_id");
   st.Bind(1, *article).Bind(2, attribute_id).Bind(3, value);
   if (value_id.empty()) {
     st.BindNull(4);

@@ -5,7 +5,7 @@ namespace vela::host::sqlite {
 namespace {
 
 constexpr const char* kColumns =
-    "name, program_key, COALESCE(protocol,''), host, COALESCE(port,0), user, secret_ref, "
+    "name, program_key, COALESCE(protocol,''), host, COALESCE(port,0), \"user\", secret_ref, "
     "COALESCE(remote_dir,''), COALESCE(passive,1), COALESCE(timeout_s,0), COALESCE(host_key,''), "
     "COALESCE(ca_file,''), COALESCE(key_file,'')";
 
@@ -55,9 +55,14 @@ std::vector<Connection> SqliteConnectionStore::List() {
 void SqliteConnectionStore::Save(const Connection& c) {
   CheckConnectionNames(c);
   Statement st = db_.Prepare(
-      "INSERT OR REPLACE INTO connections (name, program_key, protocol, host, port, user, "
+      "INSERT INTO connections (name, program_key, protocol, host, port, \"user\", "
       "secret_ref, remote_dir, passive, timeout_s, host_key, ca_file, key_file) "
-      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?) "
+      "ON CONFLICT (name, program_key) DO UPDATE SET protocol = excluded.protocol, "
+      "host = excluded.host, port = excluded.port, \"user\" = excluded.\"user\", "
+      "secret_ref = excluded.secret_ref, remote_dir = excluded.remote_dir, "
+      "passive = excluded.passive, timeout_s = excluded.timeout_s, host_key = excluded.host_key, "
+      "ca_file = excluded.ca_file, key_file = excluded.key_file");
   st.Bind(1, c.name).Bind(2, c.program_key).Bind(3, ProtocolName(c.protocol)).Bind(4, c.host);
   if (c.port > 0)
     st.Bind(5, c.port);

@@ -7,7 +7,7 @@ namespace vela::host::sqlite {
 namespace {
 
 constexpr const char* kColumns =
-    "name, program_key, sender_address, smtp_host, COALESCE(smtp_port,0), user, secret_ref, "
+    "name, program_key, sender_address, smtp_host, COALESCE(smtp_port,0), \"user\", secret_ref, "
     "COALESCE(tls,''), COALESCE(ca_file,''), COALESCE(recipients,''), COALESCE(timeout_s,0)";
 
 MailAccount Read(const Statement& st) {
@@ -70,9 +70,14 @@ void SqliteMailService::Save(const MailAccount& a) {
   CheckMailAccountNames(a);
   if (auto why = CheckMailAddress(a.sender_address)) throw InvalidInput("sender: " + *why);
   Statement st = db_.Prepare(
-      "INSERT OR REPLACE INTO mail_accounts (name, program_key, sender_address, smtp_host, "
-      "smtp_port, user, secret_ref, tls, ca_file, recipients, timeout_s) "
-      "VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+      "INSERT INTO mail_accounts (name, program_key, sender_address, smtp_host, "
+      "smtp_port, \"user\", secret_ref, tls, ca_file, recipients, timeout_s) "
+      "VALUES (?,?,?,?,?,?,?,?,?,?,?) "
+      "ON CONFLICT (name, program_key) DO UPDATE SET sender_address = excluded.sender_address, "
+      "smtp_host = excluded.smtp_host, smtp_port = excluded.smtp_port, \"user\" = "
+      "excluded.\"user\", "
+      "secret_ref = excluded.secret_ref, tls = excluded.tls, ca_file = excluded.ca_file, "
+      "recipients = excluded.recipients, timeout_s = excluded.timeout_s");
   st.Bind(1, a.name).Bind(2, a.program_key).Bind(3, a.sender_address).Bind(4, a.smtp_host);
   if (a.smtp_port > 0) {
     st.Bind(5, a.smtp_port);

@@ -55,7 +55,7 @@ std::vector<RunOverview> SqliteRunHistory::Runs(const RunFilter& filter) {
         "SELECT m.run, MIN(m.seq), MIN(m.logged_at), MAX(m.logged_at), COALESCE(r.process, 0) "
         "FROM menu_log m LEFT JOIN runs r ON r.seq = m.run WHERE m.run IS NOT NULL";
     if (filter.kind) sql += " AND m.kind = ?2";
-    sql += " GROUP BY m.run";
+    sql += " GROUP BY m.run, r.process";
     if (filter.before_run != 0) {
       sql += " HAVING MIN(m.seq) < (SELECT MIN(seq) FROM menu_log WHERE run = ?1)";
     }
@@ -75,7 +75,7 @@ std::vector<RunOverview> SqliteRunHistory::Runs(const RunFilter& filter) {
       r.process = static_cast<int>(st.Int(4));
       out.push_back(std::move(r));
     }
-    Statement first = db_.Prepare("SELECT kind, user FROM menu_log WHERE seq = ?");
+    Statement first = db_.Prepare("SELECT kind, \"user\" FROM menu_log WHERE seq = ?");
     Statement lines = db_.Prepare("SELECT text FROM menu_log WHERE run = ? ORDER BY seq");
     for (size_t i = 0; i < out.size(); ++i) {
       first.Bind(1, first_seq[i]);

@@ -161,7 +161,7 @@ void SqliteTables::ApplyShopExport(const ShopExportStaging& staging, std::string
 
 int64_t SqliteTables::StartActivity(std::string_view activity, std::string_view user, int value) {
   Statement st = db_.Prepare(
-      "INSERT INTO activity_register (activity, user, value, started_at) VALUES (?,?,?,?)");
+      "INSERT INTO activity_register (activity, \"user\", value, started_at) VALUES (?,?,?,?)");
   st.Bind(1, activity).Bind(2, user).Bind(3, value).Bind(4, NowText());
   st.Run();
   return db_.LastInsertId();
@@ -177,7 +177,7 @@ std::unique_ptr<Reader<Activity>> SqliteTables::Activities() {
   return Make<Activity>(db_,
                         {"activity_register",
                          {"seq"},
-                         "seq, activity, user, value, started_at, COALESCE(ended_at,'')"},
+                         "seq, activity, \"user\", value, started_at, COALESCE(ended_at,'')"},
                         [](const Statement& s, Activity& a) {
                           a.seq = s.Int(0);
                           a.activity = s.Text(1);
@@ -190,8 +190,9 @@ std::unique_ptr<Reader<Activity>> SqliteTables::Activities() {
 
 void SqliteTables::AllowDeletions(const ShopExportScope& scope) {
   Statement st = db_.Prepare(
-      "INSERT OR REPLACE INTO shop_export_permissions (generator_kind, generator_name, "
-      "config_name, granted_at) VALUES (?,?,?,?)");
+      "INSERT INTO shop_export_permissions (generator_kind, generator_name, config_name, "
+      "granted_at) VALUES (?,?,?,?) ON CONFLICT (generator_kind, generator_name, config_name) "
+      "DO UPDATE SET granted_at = excluded.granted_at");
   BindScope(st, scope);
   st.Bind(4, NowText());
   st.Run();

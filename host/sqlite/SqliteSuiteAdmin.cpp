@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "host/postgres/PgSchema.h"
 #include "host/sqlite/Suite.h"
 #include "platform/Text.h"
 
@@ -52,7 +53,10 @@ std::vector<UniqueKey> ReadUniqueKeys(Database& db, const std::string& table) {
   };
   std::map<std::string, Column> columns;
   std::vector<std::pair<int, std::string>> pk;
-  Statement info = db.Prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)");
+  Statement info = db.Prepare(
+      db.IsPostgres()
+          ? "SELECT name, type, dflt_value, pk FROM vela_columns WHERE table_name = ? ORDER BY cid"
+          : "SELECT name, type, dflt_value, pk FROM pragma_table_info(?)");
   info.Bind(1, table);
   while (info.Step()) {
     Column c{info.Text(1), std::nullopt, static_cast<int>(info.Int(3))};
@@ -61,6 +65,24 @@ std::vector<UniqueKey> ReadUniqueKeys(Database& db, const std::string& table) {
     columns.emplace(info.Text(0), std::move(c));
   }
   std::vector<UniqueKey> keys;
+  if (db.IsPostgres()) {
+    // The schema's table of keys lists the primary key and every unique key as SQLite would.
+    Statement st = db.Prepare(
+        "SELECT key_name, column_name, coll FROM vela_unique_keys WHERE table_name = ? "
+        "ORDER BY key_name <> 'pk', key_name, seqno");
+    st.Bind(1, table);
+    std::string current;
+    while (st.Step()) {
+      if (keys.empty() || st.Text(0) != current) {
+        keys.emplace_back();
+        current = st.Text(0);
+      }
+      const std::string name = st.Text(1);
+      const Column& c = columns[name];
+      keys.back().fields.push_back({name, c.type, st.Text(2), c.default_sql});
+    }
+    return keys;
+  }
   std::vector<std::string> indexes;
   bool pk_index = false;
   Statement list = db.Prepare(
@@ -100,9 +122,14 @@ std::vector<UniqueKey> ReadUniqueKeys(Database& db, const std::string& table) {
 
 std::map<std::string, FamilyShape, std::less<>> ReadFamilyShapes(Database& db) {
   std::map<std::string, FamilyShape, std::less<>> out;
-  Statement tables = db.Prepare("SELECT name FROM sqlite_schema WHERE type = 'table'");
-  Statement info =
-      db.Prepare("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
+  // A server's schema keeps the declared types in a table of its own.
+  Statement tables =
+      db.Prepare(db.IsPostgres() ? "SELECT DISTINCT table_name FROM vela_columns"
+                                 : "SELECT name FROM sqlite_schema WHERE type = 'table'");
+  Statement info = db.Prepare(
+      db.IsPostgres() ? "SELECT name, type, \"notnull\", dflt_value, pk FROM vela_columns "
+                        "WHERE table_name = ? ORDER BY cid"
+                      : "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
   while (tables.Step()) {
     std::string t = tables.Text(0);
     if (t.rfind("sqlite_", 0) == 0) continue;  // SQLite's own tables
@@ -161,10 +188,11 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
       params += i ? ",?" : "?";
     }
     if (fields.empty()) throw InvalidInput(shape.name + ": a record needs at least one field");
-    auto w =
-        std::make_unique<Records>(*this, shape.name, fields.size(),
-                                  db_.Prepare(OnExistingClause(on_existing) + Quoted(shape.name) +
-                                              " (" + names + ") VALUES (" + params + ")"));
+    std::string sql = (db_.IsPostgres() ? "INSERT INTO " : OnExistingClause(on_existing)) +
+                      Quoted(shape.name) + " (" + names + ") VALUES (" + params + ")";
+    if (db_.IsPostgres()) sql += ServerConflictClause(shape, on_existing);
+    auto w = std::make_unique<Records>(*this, shape.name, fields.size(), db_.Prepare(sql));
+    w->refuse_existing = db_.IsPostgres() && on_existing == OnExisting::kFail;
     if (on_existing == OnExisting::kReplaceStored) w->checks = SeenChecks(shape.name, fields);
     return *families_.emplace(key, std::move(w)).first->second;
   }
@@ -173,14 +201,14 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
     const FamilyShape& shape = admin_.Shape(family);
     Begin();
     db_.Exec("DELETE FROM " + Quoted(shape.name));
-    for (const auto& table : seen_[shape.name]) db_.Exec("DELETE FROM temp." + Quoted(table));
+    for (const auto& table : seen_[shape.name]) db_.Exec("DELETE FROM " + Temp() + Quoted(table));
   }
 
   void Commit() override {
     if (!open_) return;
     // The next batch may write again what this one wrote.
     for (const auto& [family, tables] : seen_) {
-      for (const auto& table : tables) db_.Exec("DELETE FROM temp." + Quoted(table));
+      for (const auto& table : tables) db_.Exec("DELETE FROM " + Temp() + Quoted(table));
     }
     db_.Exec("COMMIT");
     open_ = false;
@@ -210,7 +238,7 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
         const UniqueKey::Field& f = keys[k].fields[i];
         std::string col = "k";
         col = Quoted(col + std::to_string(i));
-        columns += (i ? ", " : "") + col + " " + f.type + " COLLATE " + Quoted(f.collation);
+        columns += (i ? ", " : "") + col + " " + KeyColumnType(f);
         unique += (i ? ", " : "") + col;
         auto given = std::find(fields.begin(), fields.end(), f.name);
         if (given != fields.end()) {
@@ -225,8 +253,8 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
       db_.Exec("CREATE TEMP TABLE IF NOT EXISTS " + Quoted(table) + " (" + columns + ", UNIQUE (" +
                unique + "))");
       if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
-      check.insert =
-          db_.Prepare("INSERT OR IGNORE INTO temp." + Quoted(table) + " VALUES (" + values + ")");
+      check.insert = db_.Prepare("INSERT INTO " + Temp() + Quoted(table) + " VALUES (" + values +
+                                 ") ON CONFLICT DO NOTHING");
       checks.push_back(std::move(check));
     }
     return checks;
@@ -257,9 +285,12 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
       for (size_t i = 0; i < values.size(); ++i)
         st_.BindValue(static_cast<int>(i + 1), values[i].Get());
       st_.Run();
+      if (refuse_existing && owner_.db_.Changes() == 0)
+        throw WriteError(family_ + ": a record with the same key is stored already");
     }
 
     std::vector<SeenCheck> checks;
+    bool refuse_existing = false;  // on a server: an insert that did nothing was refused
 
    private:
     Writer& owner_;
@@ -268,9 +299,45 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
     Statement st_;
   };
 
+  // What a server does with a record whose key is stored already: keep the stored one, or
+  // replace it wholly (the columns the record leaves out take their defaults, as SQLite's
+  // REPLACE does). The key is the primary key, or the first unique key without one.
+  std::string ServerConflictClause(const FamilyShape& shape, OnExisting on_existing) {
+    // A refused record fails the statement only, as on SQLite (a failing statement would end
+    // the server's transaction): the writer sees that nothing was inserted.
+    if (on_existing == OnExisting::kFail || on_existing == OnExisting::kKeep)
+      return " ON CONFLICT DO NOTHING";
+    const std::vector<UniqueKey> keys = ReadUniqueKeys(db_, shape.name);
+    if (keys.empty()) return "";
+    std::string target, set;
+    for (const auto& f : keys.front().fields)
+      target += (target.empty() ? "" : ", ") + Quoted(f.name);
+    for (const auto& c : shape.fields) {
+      bool in_key = false;
+      for (const auto& f : keys.front().fields) in_key = in_key || f.name == c.name;
+      if (!in_key)
+        set += (set.empty() ? "" : ", ") + Quoted(c.name) + " = excluded." + Quoted(c.name);
+    }
+    return " ON CONFLICT (" + target + ") DO " + (set.empty() ? "NOTHING" : "UPDATE SET " + set);
+  }
+
+  // The schema of this connection's temporary tables.
+  std::string Temp() const { return db_.IsPostgres() ? "pg_temp." : "temp."; }
+
+  // A column of a table of keys: the declared type and collation on SQLite; on a server the
+  // type the schema gives that interchange type, compared as the family's column compares.
+  std::string KeyColumnType(const UniqueKey::Field& f) const {
+    if (!db_.IsPostgres()) return f.type + " COLLATE " + Quoted(f.collation);
+    const std::string t = platform::ToUpperAscii(f.type);
+    if (t == "INTEGER" || t == "INT16" || t == "BOOL") return "bigint";
+    if (t == "DECIMAL" || t == "REAL") return "numeric";
+    if (t == "BLOB") return "bytea";
+    return f.collation == "NOCASE" ? "text COLLATE vela_nocase" : "text COLLATE \"C\"";
+  }
+
   void Begin() {
     if (open_) return;
-    db_.Exec("BEGIN IMMEDIATE");
+    db_.Exec(db_.IsPostgres() ? "BEGIN" : "BEGIN IMMEDIATE");
     open_ = true;
   }
 
@@ -282,12 +349,18 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
 };
 
 SqliteSuiteAdmin::SqliteSuiteAdmin(std::filesystem::path home, std::function<void()> committed)
-    : home_(std::move(home)), committed_(std::move(committed)) {}
+    : open_([home] { return OpenSuiteDatabase(home); }),
+      location_((home / "suite.db").string()),
+      committed_(std::move(committed)) {}
+
+SqliteSuiteAdmin::SqliteSuiteAdmin(std::function<Database()> open, std::string location,
+                                   std::function<void()> committed)
+    : open_(std::move(open)), location_(std::move(location)), committed_(std::move(committed)) {}
 
 SqliteSuiteAdmin::~SqliteSuiteAdmin() = default;
 
 Database& SqliteSuiteAdmin::Db() {
-  if (!db_) db_.emplace(OpenSuiteDatabase(home_));
+  if (!db_) db_.emplace(open_());
   return *db_;
 }
 
@@ -301,10 +374,11 @@ const FamilyShape& SqliteSuiteAdmin::Shape(std::string_view family) {
 }
 
 std::string SqliteSuiteAdmin::Location() {
-  return (home_ / "suite.db").string();
+  return location_;
 }
 
 int SqliteSuiteAdmin::SchemaVersion() {
+  if (Db().IsPostgres()) return postgres::RefuseNewerPostgresSchema(Db());
   return static_cast<int>(Db().QueryInt("PRAGMA user_version").value_or(0));
 }
 

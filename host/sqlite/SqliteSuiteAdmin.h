@@ -17,6 +17,9 @@ class SqliteSuiteAdmin : public SuiteAdmin {
  public:
   // home: the suite's home folder; committed is called after every commit of a writer.
   SqliteSuiteAdmin(std::filesystem::path home, std::function<void()> committed);
+  // The suite whose database open connects to (a server's), shown as location (no password).
+  SqliteSuiteAdmin(std::function<Database()> open, std::string location,
+                   std::function<void()> committed);
   ~SqliteSuiteAdmin() override;
 
   std::string Location() override;
@@ -32,7 +35,8 @@ class SqliteSuiteAdmin : public SuiteAdmin {
   Database& Db();
   const FamilyShape& Shape(std::string_view family);
 
-  std::filesystem::path home_;
+  std::function<Database()> open_;
+  std::string location_;
   std::function<void()> committed_;
   std::optional<Database> db_;
   std::optional<std::map<std::string, FamilyShape, std::less<>>> shapes_;

@@ -1,7 +1,5 @@
 #include "host/sqlite/SqliteTables.h"
 
-#include <nlohmann/json.hpp>
-
 #include "host/sqlite/Reader.h"
 #include "host/sqlite/SqliteBookings.h"
 
@@ -269,11 +267,13 @@ std::unique_ptr<Reader<Barcode>> SqliteTables::BarcodesOfKinds(
   TableShape shape{"barcodes",
                    {"article_id", "size_position", "seq"},
                    "article_id, size_position, seq, kind, code"};
-  // No kind at all selects nothing.
-  shape.where = "kind IN (SELECT value FROM json_each(?))";
-  nlohmann::json list = nlohmann::json::array();
-  for (const std::string& k : kinds) list.push_back(k);
-  shape.where_params.emplace_back(list.dump());
+  // No kind at all selects nothing; each kind is a parameter of its own.
+  std::string marks;
+  for (const std::string& k : kinds) {
+    marks += marks.empty() ? "?" : ",?";
+    shape.where_params.emplace_back(k);
+  }
+  shape.where = kinds.empty() ? "1 = 0" : "kind IN (" + marks + ")";
   return Make<Barcode>(db_, std::move(shape), [](const Statement& s, Barcode& b) {
     b.article_id = s.Int(0);
     b.size_position = static_cast<int>(s.Int(1));
@@ -322,13 +322,14 @@ std::unique_ptr<Reader<PriceRow>> SqliteTables::PricesInEffect(const std::string
                                                                int branch_no,
                                                                const std::string& day) {
   // The whole key in the order, so that the rows come in the primary key's order unsorted; kind
-  // and branch are the same in every row. The unary plus keeps SQLite from treating them as
-  // constants of the ordering, which made it sort every article's rows.
+  // and branch are the same in every row. The unary plus (and for the text, appending nothing)
+  // keeps SQLite from treating them as constants of the ordering, which made it sort every
+  // article's rows; a server reads both forms as well.
   TableShape shape{"prices",
                    {"article_id", "branch_no", "price_kind", "first_position", "valid_from"},
                    "article_id, branch_no, price_kind, first_position, valid_from, last_position, "
                    "amount, currency_code"};
-  shape.where = "+branch_no = ? AND +price_kind = ? AND valid_from <= ?";
+  shape.where = "+branch_no = ? AND price_kind || '' = ? AND valid_from <= ?";
   shape.where_params = {int64_t{branch_no}, price_kind, day};
   return Make<PriceRow>(db_, std::move(shape), [](const Statement& s, PriceRow& p) {
     p.article_id = s.Int(0);
@@ -593,13 +594,6 @@ void CheckTime(const std::string& t, const char* what) {
   }
 }
 
-// A list of numbers as a JSON array, the one parameter that json_each() reads the list from.
-std::string JsonList(const std::vector<int>& numbers) {
-  std::string out = "[";
-  for (size_t i = 0; i < numbers.size(); ++i) out += (i ? "," : "") + std::to_string(numbers[i]);
-  return out + "]";
-}
-
 // One row of SalesGroupedSql's statement.
 void ReadSalesGroup(const Statement& s, SalesGroup& g) {
   g.branch_no = static_cast<int>(s.Int(0));
@@ -649,10 +643,12 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& q) {
                                   : "date || ' ' || till_no || ' ' || receipt_no";
   // Cents from the value's decimal form: ROUND(v, 2) rounds the decimal digits (1.005 to 1.01),
   // where ROUND(v * 100) would round the binary product (100.49999…).
-  select += "TOTAL(sales_value), SUM(CAST(ROUND(ROUND(sales_value, 2) * 100) AS INTEGER)), ";
+  select +=
+      "COALESCE(SUM(sales_value), 0.0), SUM(CAST(ROUND(ROUND(sales_value, 2) * 100) AS BIGINT)), ";
   // Every further sum widens what the grouping sorts: only when asked for.
-  select += q.sum_cost_and_net ? "TOTAL(cost_value), TOTAL(net_value), SUM(net_value IS NULL), "
-                                 "TOTAL(price_change_amount), "
+  select += q.sum_cost_and_net ? "COALESCE(SUM(cost_value), 0.0), COALESCE(SUM(net_value), 0.0), "
+                                 "SUM(CASE WHEN net_value IS NULL THEN 1 ELSE 0 END), "
+                                 "COALESCE(SUM(price_change_amount), 0.0), "
                                : "0.0, 0.0, 0, 0.0, ";
   select += "SUM(quantity), COUNT(DISTINCT " + std::string(receipt) + "), COUNT(*), MIN(id)";
 
@@ -664,10 +660,15 @@ SalesGroupedStatement SalesGroupedSql(const SalesQuery& q) {
   };
   if (!q.from_date.empty()) cond("date >= ?", q.from_date);
   if (!q.to_date.empty()) cond("date <= ?", q.to_date);
-  if (!q.branches.empty())
-    cond("branch_no IN (SELECT value FROM json_each(?))", JsonList(q.branches));
-  if (!q.excluded_branches.empty())
-    cond("branch_no NOT IN (SELECT value FROM json_each(?))", JsonList(q.excluded_branches));
+  // A list is one parameter per number: the form both engines read.
+  auto in_list = [&](const char* column, const char* op, const std::vector<int>& numbers) {
+    std::string marks;
+    for (size_t i = 0; i < numbers.size(); ++i) marks += i ? ",?" : "?";
+    where += (where.empty() ? " WHERE " : " AND ") + std::string(column) + op + "(" + marks + ")";
+    for (int n : numbers) out.params.emplace_back(int64_t{n});
+  };
+  if (!q.branches.empty()) in_list("branch_no", " IN ", q.branches);
+  if (!q.excluded_branches.empty()) in_list("branch_no", " NOT IN ", q.excluded_branches);
   if (!q.from_time.empty()) cond("time >= ?", q.from_time);
   if (!q.to_time.empty()) cond("time < ?", q.to_time);
   if (!q.booking_flags.empty()) {

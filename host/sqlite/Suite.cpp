@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "host/postgres/PgEngine.h"
+#include "host/postgres/PgSchema.h"
 #include "host/sqlite/LogWriter.h"
 #include "host/sqlite/Schema.h"
 #include "host/sqlite/Services.h"
@@ -19,6 +21,8 @@ namespace vela::host::sqlite {
 
 namespace {
 
+void CreateHome(const std::filesystem::path& home);
+
 // The folder in the suite's home where log entries wait that could not be written.
 constexpr const char* kSpoolFolder = "spool";
 
@@ -26,21 +30,20 @@ constexpr const char* kSpoolFolder = "spool";
 class SuiteHost : public Host {
  public:
   // read_only: the suite is only looked at; its logs' connection cannot write either.
+  // open_logs: another connection for the logs' writer; open_admin: the administration's.
   SuiteHost(const std::filesystem::path& home, Database db, TransferClientFactory transfer,
-            MailSender mail, bool read_only = false)
+            MailSender mail, bool read_only, std::function<Database()> open_logs,
+            std::function<Database()> open_admin, std::string location)
       : home_(home),
+        open_admin_(std::move(open_admin)),
+        location_(std::move(location)),
         db_(std::move(db)),
         transfer_(std::move(transfer)),
         context_(LoadProgramContext(db_)),
         configs_(db_),
         kinds_(db_),
-        log_writer_(
-            db_,
-            [path = home / "suite.db", read_only] {
-              return Database(path,
-                              read_only ? Database::Mode::kReadOnly : Database::Mode::kExisting);
-            },
-            read_only ? std::filesystem::path() : home / kSpoolFolder),
+        log_writer_(db_, std::move(open_logs),
+                    read_only ? std::filesystem::path() : home / kSpoolFolder),
         errors_(db_, log_writer_, &current_run_),
         menu_(db_, log_writer_, &current_run_),
         messages_(db_, log_writer_, context_, &current_run_),
@@ -84,7 +87,8 @@ class SuiteHost : public Host {
     return log_writer_.Flush(wait);
   }
   SuiteAdmin& Admin() override {
-    if (!admin_) admin_ = std::make_unique<SqliteSuiteAdmin>(home_, [this] { Reload(); });
+    if (!admin_)
+      admin_ = std::make_unique<SqliteSuiteAdmin>(open_admin_, location_, [this] { Reload(); });
     return *admin_;
   }
   RunHistory& History() override { return history_; }
@@ -115,6 +119,8 @@ class SuiteHost : public Host {
   }
 
   std::filesystem::path home_;
+  std::function<Database()> open_admin_;
+  std::string location_;
   Database db_;
   TransferClientFactory transfer_;
   CurrentRunNumber current_run_{0};
@@ -141,20 +147,83 @@ class SuiteHost : public Host {
 }  // namespace
 
 Database OpenSuiteDatabase(const std::filesystem::path& home) {
-  std::error_code ec;
-  if (!std::filesystem::exists(home, ec)) {
-    std::filesystem::create_directories(home);
-    ::chmod(home.c_str(), 0700);
-  }
+  CreateHome(home);
   Database db(home / "suite.db");
   Migrate(db);
   return db;
 }
 
+namespace {
+
+// The logs' own connection to the suite's file.
+std::function<Database()> LogConnection(const std::filesystem::path& home, bool read_only) {
+  return [path = home / "suite.db", read_only] {
+    return Database(path, read_only ? Database::Mode::kReadOnly : Database::Mode::kExisting);
+  };
+}
+
+std::function<Database()> AdminConnection(const std::filesystem::path& home) {
+  return [home] { return OpenSuiteDatabase(home); };
+}
+
+void CreateHome(const std::filesystem::path& home) {
+  std::error_code ec;
+  if (!std::filesystem::exists(home, ec)) {
+    std::filesystem::create_directories(home);
+    ::chmod(home.c_str(), 0700);
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<Host> OpenSuite(const std::filesystem::path& home, TransferClientFactory transfer,
                                 MailSender mail) {
   return std::make_unique<SuiteHost>(home, OpenSuiteDatabase(home), std::move(transfer),
-                                     std::move(mail));
+                                     std::move(mail), false, LogConnection(home, false),
+                                     AdminConnection(home), (home / "suite.db").string());
+}
+
+Database ConnectSuiteDatabase(const std::filesystem::path& home, const std::string& description,
+                              bool read_only) {
+  const postgres::ConnectionDescription d = postgres::ParseConnectionDescription(description);
+  // The password lives in the suite's secret store on this machine (or in libpq's password
+  // file, when no secret is named).
+  const std::string password =
+      d.secret_key.empty()
+          ? std::string()
+          : SecretStore(home / "secrets").Resolve(SecretStore::ReferenceFor(d.secret_key));
+  Database db = Database::Connect(d.conninfo, password);
+  if (read_only) db.Exec("SET default_transaction_read_only = on");
+  return db;
+}
+
+std::unique_ptr<Host> OpenServerSuite(const std::filesystem::path& home,
+                                      const std::string& description, ServerSuiteUse use,
+                                      TransferClientFactory transfer, MailSender mail) {
+  const bool read_only = use == ServerSuiteUse::kReadOnly;
+  if (use == ServerSuiteUse::kCreate) {
+    CreateHome(home);
+  } else if (!std::filesystem::is_directory(home)) {
+    throw SuiteMissing(home, "there is no suite folder " + home.string());
+  }
+  Database db = ConnectSuiteDatabase(home, description, read_only);
+  if (use == ServerSuiteUse::kCreate) {
+    postgres::MigratePostgres(db);
+  } else if (postgres::RefuseNewerPostgresSchema(db) == 0) {
+    throw SuiteMissing(home, "the suite database " + description + " holds no suite yet");
+  } else if (!read_only) {
+    postgres::MigratePostgres(db);
+  }
+  auto connect = [home, description, read_only] {
+    return ConnectSuiteDatabase(home, description, read_only);
+  };
+  auto admin = [home, description] {
+    Database d = ConnectSuiteDatabase(home, description, false);
+    postgres::MigratePostgres(d);
+    return d;
+  };
+  return std::make_unique<SuiteHost>(home, std::move(db), std::move(transfer), std::move(mail),
+                                     read_only, connect, admin, description);
 }
 
 std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, bool read_only,
@@ -171,7 +240,8 @@ std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, bool 
     Migrate(db);
   }
   return std::make_unique<SuiteHost>(home, std::move(db), std::move(transfer), std::move(mail),
-                                     read_only);
+                                     read_only, LogConnection(home, read_only),
+                                     AdminConnection(home), file.string());
 }
 
 }  // namespace vela::host::sqlite

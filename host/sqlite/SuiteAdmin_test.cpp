@@ -149,7 +149,8 @@ TEST(SuiteAdmin, ReplaceStoredRefusesAKeyWrittenTwiceInOneBatch) {
 TEST(SuiteAdmin, FamiliesDescribeTheInterchangeTypes) {
   testing::TempSuite suite;
   SuiteAdmin& admin = suite.host().Admin();
-  EXPECT_EQ(admin.Location(), (suite.home() / "suite.db").string());
+  EXPECT_EQ(admin.Location(), testing::OnPostgres() ? std::string(std::getenv("VELA_DATABASE_URL"))
+                                                    : (suite.home() / "suite.db").string());
   EXPECT_GE(admin.SchemaVersion(), 6);
   std::map<std::string, FieldShape> journal;
   for (const auto& f : admin.Families()) {

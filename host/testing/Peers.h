@@ -62,8 +62,10 @@ inline int RunTool(const std::vector<std::string>& argv, const std::string& inpu
     ::dup2(out[1], 1);
     int devnull = ::open("/dev/null", O_WRONLY);
     ::dup2(devnull, 2);
-    ::close(in[1]);
-    ::close(out[0]);
+    // Only the standard descriptors go on: a program that leaves a daemon behind (pg_ctl)
+    // must not hand it the output pipe, or reading to its end would wait for the daemon.
+    for (int fd : {in[0], in[1], out[0], out[1], devnull})
+      if (fd > 2) ::close(fd);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

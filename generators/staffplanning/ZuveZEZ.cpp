@@ -552,6 +552,11 @@ void TZuveZEZ::ArtikelVergessen() {
   FPreisAbIndex.clear();
 }
 
+void TZuveZEZ::ArtikelVorab(int64_t article_id) const {
+  if (!FArtikel.empty())
+    __builtin_prefetch(&FArtikel[Streuwert(article_id) & (FArtikel.size() - 1)]);
+}
+
 TZuveZEZ::TArtikelDaten* TZuveZEZ::ArtikelSuchen(int64_t article_id) {
   if (FArtikel.empty()) return nullptr;
   const size_t maske = FArtikel.size() - 1;
@@ -800,21 +805,10 @@ void TZuveZEZ::ErzeugeDaten_Umsatz() {
               if (!FAuswahlExpRechner.UmsatzExportAktiv(l.ref_till_no, l.branch_no)) continue;
             }
             const auto [hh, nn] = StundeMinute(l.time);
-            int64_t kosten = platform::Cents(l.cost_value);
-            TArtikelDaten* artikel = nullptr;
-            if (l.size_position >= 1 || FNettoErloes) artikel = &Artikel(l.article_id);
-            if (l.size_position >= 1) {
-              // None found: the stored cost stays (0 would report the whole revenue as profit).
-              if (const std::optional<double> ek =
-                      EinkaufsPreis(*artikel, GetFilNr_ForAktSatz(), l.size_position, l.date))
-                kosten = platform::Cents(*ek) * l.quantity;
-            }
-            const int64_t umsatz = platform::Cents(l.sales_value);
-            int64_t erloes = umsatz;
-            if (FNettoErloes) {
-              const double satz = GetNettoGewinn(*artikel, l.branch_no, l.date);
-              erloes = platform::Cents(l.sales_value * 100.0 / (100.0 + satz));
-            }
+            const bool mit_artikel = l.size_position >= 1 || FNettoErloes;
+            // The article's entry lies anywhere in a large table: fetched ahead while the text
+            // fields are written, the amounts come last.
+            if (mit_artikel) ArtikelVorab(l.article_id);
             zeile.clear();
             DatumAnhaengen(zeile, l.date, false);
             zeile += ';';
@@ -829,6 +823,21 @@ void TZuveZEZ::ErzeugeDaten_Umsatz() {
             zeile += ';';
             platform::AppendInt(zeile, GetVknNr_ForAktSatz(), vkn_laenge > 0 ? vkn_laenge : 1);
             zeile += ';';
+
+            int64_t kosten = platform::Cents(l.cost_value);
+            TArtikelDaten* artikel = mit_artikel ? &Artikel(l.article_id) : nullptr;
+            if (l.size_position >= 1) {
+              // None found: the stored cost stays (0 would report the whole revenue as profit).
+              if (const std::optional<double> ek =
+                      EinkaufsPreis(*artikel, GetFilNr_ForAktSatz(), l.size_position, l.date))
+                kosten = platform::Cents(*ek) * l.quantity;
+            }
+            const int64_t umsatz = platform::Cents(l.sales_value);
+            int64_t erloes = umsatz;
+            if (FNettoErloes) {
+              const double satz = GetNettoGewinn(*artikel, l.branch_no, l.date);
+              erloes = platform::Cents(l.sales_value * 100.0 / (100.0 + satz));
+            }
             platform::AppendScaled(zeile, umsatz, 2, FDezimal);
             zeile += ';';
             platform::AppendScaled(zeile, erloes - kosten, 2, FDezimal);

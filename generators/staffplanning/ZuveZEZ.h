@@ -152,6 +152,8 @@ class TZuveZEZ : public framework::TVODOveerator {
   // are read in one pass (AlleArtikelLesen) instead of one read each.
   TArtikelDaten& Artikel(int64_t article_id);
   TArtikelDaten* ArtikelSuchen(int64_t article_id);
+  // Asks the processor to fetch the article's first slot, to be searched a little later.
+  void ArtikelVorab(int64_t article_id) const;
   // A new entry; the table first grows to room for anzahl entries (at most half the slots).
   TArtikelDaten& ArtikelAnlegen(int64_t article_id, size_t anzahl);
   void AlleArtikelLesen();

@@ -435,10 +435,11 @@ bool TZuveZEZ::LiesWG(std::string_view system, std::string_view number) {
           FStandardWGS = t.DefaultGoodsGroupSystem();
         }
         const std::string_view wgs_text = system.empty() ? std::string_view(FStandardWGS) : system;
-        // The cache's key: system and number with a separator neither holds, built in a buffer
+        // The cache's key: the system's length, the system and the number, built in a buffer
         // kept for the run (no allocation per line).
-        FWGSchluessel.assign(wgs_text).push_back('\0');
-        FWGSchluessel.append(number);
+        FWGSchluessel.clear();
+        platform::AppendInt(FWGSchluessel, static_cast<int64_t>(wgs_text.size()));
+        FWGSchluessel.append(":").append(wgs_text).append(number);
         if (const auto it = FWGCache.find(FWGSchluessel); it != FWGCache.end()) {
           FWGInfo = &it->second;
           return FWGInfo->Valid;

@@ -176,7 +176,7 @@ class TZuveZEZ : public framework::TVODOveerator {
   bool FFilialenGeladen = false;
   std::map<int, std::string> FRechnerNamen;
   bool FRechnerGeladen = false;
-  // Key: system, a NUL, number (FWGSchluessel: the key being looked up).
+  // Key: the system's length, ":", system, number (FWGSchluessel: the key being looked up).
   std::unordered_map<std::string, TWGInfo> FWGCache;
   std::string FWGSchluessel;
   std::string FZahlText;  // a number criterion's text

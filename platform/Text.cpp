@@ -116,7 +116,21 @@ int64_t ScaledRound(double value, int decimals, Rounding rounding) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
   if (std::isinf(value)) return value > 0 ? kMax : kMin;
-  const Rounded r = RoundDecimal(value, ClampDecimals(decimals), rounding);
+  decimals = ClampDecimals(decimals);
+  // Most amounts lie clearly away from a half of the last kept place: then the shortest decimal
+  // text rounds as the scaled double does (the text and the product each lie within a few units
+  // of 2^-53 of the value), without writing the text. Near a half the text decides.
+  static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const double t = std::fabs(value) * kScale[decimals];
+  if (t < 1e15) {
+    const double whole = std::floor(t);
+    const double fraction = t - whole;  // exact
+    if (std::fabs(fraction - 0.5) > t * 1e-14 + 1e-300) {
+      const int64_t m = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+      return value < 0 ? -m : m;
+    }
+  }
+  const Rounded r = RoundDecimal(value, decimals, rounding);
   const size_t first = std::min(r.digits.find_first_not_of('0'), r.digits.size());
   const std::string_view digits = std::string_view(r.digits).substr(first);
   if (digits.size() > 19) return r.negative ? kMin : kMax;

@@ -98,6 +98,15 @@ TEST(Text, AmountsRoundByTheirDecimalForm) {
       {2.5, 0, kAway, 3, "3", "3"},
       {-2.5, 0, kAway, -3, "-3", "-3"},
       {1e-9, 2, kAway, 0, "0.00", "0,00"},
+      // Doubles just below or above a half whose text is the half, and amounts well away from
+      // one, small and large.
+      {0.285, 2, kAway, 29, "0.29", "0,29"},
+      {1.115, 2, kAway, 112, "1.12", "1,12"},
+      {-8.345, 2, kAway, -835, "-8.35", "-8,35"},
+      {10.70 * 100.0 / 107.0, 2, kAway, 1000, "10.00", "10,00"},
+      {-1234567.891, 2, kAway, -123456789, "-1234567.89", "-1234567,89"},
+      {123456789012.345, 2, kAway, 12345678901235, "123456789012.35", "123456789012,35"},
+      {9999999999999.994, 2, kAway, 999999999999999, "9999999999999.99", "9999999999999,99"},
       // Halves to even: only an exact half looks at the last kept digit.
       {0.125, 2, kEven, 12, "0.12", "0,12"},
       {0.135, 2, kEven, 14, "0.14", "0,14"},

@@ -97,6 +97,11 @@ framework::SettingRule<TORB_ZuveZEZ_ExportRechnerauswahl> Auswahl() {
           }};
 }
 
+// Articles read one by one at least, and the part of the suite's articles a run must have met
+// before it reads all of them in one pass.
+constexpr size_t kArtikelEinzelnMindestens = 1024;
+constexpr int64_t kArtikelAnteil = 8;
+
 // Spreads article ids over the cache's slots (Fibonacci hashing; the high bits are the best).
 size_t Streuwert(int64_t id) {
   const uint64_t h = static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull;
@@ -112,15 +117,25 @@ std::string IsoDatum(TZuveZEZ::Datum d) {
 }
 
 // "YYYY-MM-DD" of the journals as "dd.mm.yyyy" or "yyyymmdd".
-std::string DatumAus(const std::string& iso, bool deutsch) {
+void DatumAnhaengen(std::string& d, std::string_view iso, bool deutsch) {
   if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-')
     throw std::runtime_error("Ungültiges Datum im Journal: " + host::Quoted(iso));
-  return deutsch ? iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4)
-                 : iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+  if (deutsch) {
+    d.append(iso.substr(8, 2)).append(".").append(iso.substr(5, 2)).append(".");
+    d.append(iso.substr(0, 4));
+  } else {
+    d.append(iso.substr(0, 4)).append(iso.substr(5, 2)).append(iso.substr(8, 2));
+  }
+}
+
+std::string DatumAus(std::string_view iso, bool deutsch) {
+  std::string d;
+  DatumAnhaengen(d, iso, deutsch);
+  return d;
 }
 
 // Hours and minutes of "HH:MM:SS" (seconds dropped).
-std::pair<std::string, std::string> StundeMinute(const std::string& zeit) {
+std::pair<std::string_view, std::string_view> StundeMinute(std::string_view zeit) {
   if (zeit.size() < 5 || zeit[2] != ':')
     throw std::runtime_error("Ungültige Uhrzeit im Journal: " + host::Quoted(zeit));
   return {zeit.substr(0, 2), zeit.substr(3, 2)};
@@ -363,9 +378,9 @@ void TZuveZEZ::ErzeugeDaten_Zeit() {
             const auto [bh, bm] = StundeMinute(w.end_time);
             zeile.clear();
             platform::AppendInt(zeile, mita, 7);
-            zeile += datum + vh + vm;
+            zeile.append(datum).append(vh).append(vm);
             platform::AppendInt(zeile, w.till_no, 4);
-            zeile += "    " + datum + bh + bm;
+            zeile.append("    ").append(datum).append(bh).append(bm);
             platform::AppendInt(zeile, w.till_no, 4);
             zeile += std::string(20, ' ');
             out(zeile);
@@ -406,7 +421,7 @@ int TZuveZEZ::GetVknNr_ForAktSatz() const {
                                                         : FAktSatz->salesperson_no;
 }
 
-bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
+bool TZuveZEZ::LiesWG(std::string_view system, std::string_view number) {
   return Guarded(
       "TZuveZEZ.LiesWG",
       [&] {
@@ -419,19 +434,24 @@ bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
             FWGSysteme[rd->Current().key] = {rd->Current().pattern, rd->Current().name};
           FStandardWGS = t.DefaultGoodsGroupSystem();
         }
-        const std::string wgs = system.empty() ? FStandardWGS : system;
-        const auto key = std::make_pair(wgs, number);
-        if (const auto it = FWGCache.find(key); it != FWGCache.end()) {
+        const std::string_view wgs_text = system.empty() ? std::string_view(FStandardWGS) : system;
+        // The cache's key: the system's length, the system and the number, built in a buffer
+        // kept for the run (no allocation per line).
+        FWGSchluessel.clear();
+        platform::AppendInt(FWGSchluessel, static_cast<int64_t>(wgs_text.size()));
+        FWGSchluessel.append(":").append(wgs_text).append(number);
+        if (const auto it = FWGCache.find(FWGSchluessel); it != FWGCache.end()) {
           FWGInfo = &it->second;
           return FWGInfo->Valid;
         }
+        const std::string wgs(wgs_text);
         if (!FWGNFile) {
           FWGNFile = t.GoodsGroups();
           FWGNFile->Open();
         }
         auto& gruppen = FWGNFile;
         TWGInfo info;
-        if (gruppen->Find({wgs, number})) {
+        if (gruppen->Find({wgs, std::string(number)})) {
           const host::GoodsGroup g = gruppen->Current();
           info.Valid = true;
           info.WGS = wgs;
@@ -450,26 +470,30 @@ bool TZuveZEZ::LiesWG(const std::string& system, const std::string& number) {
           }
           info.Stufen.push_back({info.WGN, info.WGNText});
         }
-        FWGInfo = &FWGCache.emplace(key, std::move(info)).first->second;
+        FWGInfo = &FWGCache.emplace(FWGSchluessel, std::move(info)).first->second;
         return FWGInfo->Valid;
       },
       false);
 }
 
-std::string TZuveZEZ::LiesZusatzInfo(const host::SalesLine& line, int code) {
+std::string_view TZuveZEZ::LiesZusatzInfo(const host::SalesLineView& line, int code) {
   return Guarded(
       "TZuveZEZ.LiesZusatzInfo",
-      [&]() -> std::string {
+      [&]() -> std::string_view {
         host::Tables& t = host::Current().Data();
         switch (code) {
           case 1:
-            return platform::FormatInt(GetFilNr_ForAktSatz());
+            FZahlText.clear();
+            platform::AppendInt(FZahlText, GetFilNr_ForAktSatz());
+            return FZahlText;
           case 2: {
             const host::Branch* f = Filiale(GetFilNr_ForAktSatz());
-            return f ? f->name : std::string();
+            return f ? std::string_view(f->name) : std::string_view();
           }
           case 3:
-            return platform::FormatInt(line.till_no);
+            FZahlText.clear();
+            platform::AppendInt(FZahlText, line.till_no);
+            return FZahlText;
           case 4: {
             if (!FRechnerGeladen) {
               auto rd = t.Tills();
@@ -479,7 +503,7 @@ std::string TZuveZEZ::LiesZusatzInfo(const host::SalesLine& line, int code) {
               FRechnerGeladen = true;
             }
             const auto it = FRechnerNamen.find(line.till_no);
-            return it == FRechnerNamen.end() ? std::string() : it->second;
+            return it == FRechnerNamen.end() ? std::string_view() : std::string_view(it->second);
           }
           case 7:
             return line.article_number;
@@ -493,13 +517,14 @@ std::string TZuveZEZ::LiesZusatzInfo(const host::SalesLine& line, int code) {
             if (code == 5) return FWGInfo->WGN;
             if (code == 6) return FWGInfo->WGNText;
             const size_t stufe = static_cast<size_t>(code - 8);
-            return stufe < FWGInfo->Stufen.size() ? FWGInfo->Stufen[stufe].WGN : std::string();
+            return stufe < FWGInfo->Stufen.size() ? std::string_view(FWGInfo->Stufen[stufe].WGN)
+                                                  : std::string_view();
           }
           default:
             return {};
         }
       },
-      std::string());
+      std::string_view());
 }
 
 const host::Branch* TZuveZEZ::Filiale(int nr) {
@@ -519,16 +544,35 @@ void TZuveZEZ::ArtikelVergessen() {
   FArtikel.clear();
   FArtikel.shrink_to_fit();
   FArtikelAnzahl = 0;
+  FArtikelEinzelnBis = kArtikelEinzelnMindestens;
+  FArtikelImBestand = -1;
+  FAlleArtikelGelesen = false;
   FEKPreise.clear();
   FEKPreise.shrink_to_fit();
   FPreisAb.clear();
   FPreisAbIndex.clear();
 }
 
-TZuveZEZ::TArtikelDaten& TZuveZEZ::Artikel(int64_t article_id) {
-  // Grows to keep at most half the slots in use, so that a search ends after few probes.
-  if ((FArtikelAnzahl + 1) * 2 > FArtikel.size()) {
-    std::vector<TArtikelDaten> alt(std::max<size_t>(FArtikel.size() * 2, 1024));
+void TZuveZEZ::ArtikelVorab(int64_t article_id) const {
+  if (!FArtikel.empty())
+    __builtin_prefetch(&FArtikel[Streuwert(article_id) & (FArtikel.size() - 1)]);
+}
+
+TZuveZEZ::TArtikelDaten* TZuveZEZ::ArtikelSuchen(int64_t article_id) {
+  if (FArtikel.empty()) return nullptr;
+  const size_t maske = FArtikel.size() - 1;
+  for (size_t i = Streuwert(article_id) & maske; FArtikel[i].belegt; i = (i + 1) & maske) {
+    if (FArtikel[i].id == article_id) return &FArtikel[i];
+  }
+  return nullptr;
+}
+
+TZuveZEZ::TArtikelDaten& TZuveZEZ::ArtikelAnlegen(int64_t article_id, size_t anzahl) {
+  // At most half the slots in use, so that a search ends after few probes.
+  if (anzahl * 2 > FArtikel.size()) {
+    size_t groesse = std::max<size_t>(FArtikel.size(), 1024);
+    while (anzahl * 2 > groesse) groesse *= 2;
+    std::vector<TArtikelDaten> alt(groesse);
     alt.swap(FArtikel);
     const size_t maske = FArtikel.size() - 1;
     for (const TArtikelDaten& a : alt) {
@@ -540,17 +584,80 @@ TZuveZEZ::TArtikelDaten& TZuveZEZ::Artikel(int64_t article_id) {
   }
   const size_t maske = FArtikel.size() - 1;
   size_t i = Streuwert(article_id) & maske;
-  while (FArtikel[i].belegt) {
-    if (FArtikel[i].id == article_id) return FArtikel[i];
-    i = (i + 1) & maske;
-  }
-  FArtikel[i].belegt = true;
-  FArtikel[i].id = article_id;
+  while (FArtikel[i].belegt) i = (i + 1) & maske;
+  TArtikelDaten& a = FArtikel[i];
+  a = TArtikelDaten{};
+  a.belegt = true;
+  a.id = article_id;
+  // After the pass over all articles, one it did not meet has neither VAT code nor prices.
+  a.mwst_gelesen = a.preise_gelesen = FAlleArtikelGelesen;
   ++FArtikelAnzahl;
-  return FArtikel[i];
+  return a;
 }
 
-double TZuveZEZ::GetNettoGewinn(TArtikelDaten& artikel, int branch_no, const std::string& date) {
+TZuveZEZ::TArtikelDaten& TZuveZEZ::Artikel(int64_t article_id) {
+  if (TArtikelDaten* a = ArtikelSuchen(article_id)) return *a;
+  if (!FAlleArtikelGelesen && FArtikelAnzahl >= FArtikelEinzelnBis) {
+    // One read per article costs more than an article of a pass over all in key order; the pass
+    // pays once the run has met a good part of them. Short periods stay with the single reads.
+    if (FArtikelImBestand < 0) FArtikelImBestand = host::Current().Data().ArticleCount();
+    FArtikelEinzelnBis =
+        std::max(FArtikelEinzelnBis, static_cast<size_t>(FArtikelImBestand / kArtikelAnteil));
+    if (FArtikelAnzahl >= FArtikelEinzelnBis) {
+      AlleArtikelLesen();
+      if (TArtikelDaten* a = ArtikelSuchen(article_id)) return *a;
+    }
+  }
+  return ArtikelAnlegen(article_id, FArtikelAnzahl + 1);
+}
+
+void TZuveZEZ::AlleArtikelLesen() {
+  auto rd = host::Current().Data().ArticleVatCodesAndPrices("purchase_net");
+  TArtikelDaten* artikel = nullptr;             // the article of the rows being read
+  bool neue_preise = false, neue_mwst = false;  // what the cache did not hold of it yet
+  auto abschliessen = [&] {
+    if (!artikel) return;
+    if (neue_preise) {
+      artikel->preis_anzahl = static_cast<uint32_t>(FEKPreise.size()) - artikel->preis_anfang;
+      artikel->preise_gelesen = true;
+    }
+    if (neue_mwst) artikel->mwst_gelesen = true;
+  };
+  while (rd->Next()) {
+    const host::ArticleVatOrPrice& r = rd->Current();
+    if (!artikel || artikel->id != r.article_id) {
+      abschliessen();
+      artikel = ArtikelSuchen(r.article_id);
+      if (!artikel) artikel = &ArtikelAnlegen(r.article_id, FArtikelAnzahl + 1);
+      neue_preise = !artikel->preise_gelesen;
+      neue_mwst = !artikel->mwst_gelesen;
+      if (neue_preise) artikel->preis_anfang = static_cast<uint32_t>(FEKPreise.size());
+    }
+    if (r.is_article) {
+      if (neue_mwst) {
+        artikel->hat_mwst_code = true;
+        artikel->mwst_code = r.vat_code;
+      }
+    } else if (neue_preise) {
+      FEKPreise.push_back(
+          {r.branch_no, r.first_position, r.last_position, PreisAb(r.valid_from), r.amount});
+    }
+  }
+  abschliessen();
+  FAlleArtikelGelesen = true;
+}
+
+uint32_t TZuveZEZ::PreisAb(std::string_view valid_from) {
+  auto ab = FPreisAbIndex.find(valid_from);
+  if (ab == FPreisAbIndex.end()) {
+    ab = FPreisAbIndex.emplace(std::string(valid_from), static_cast<uint32_t>(FPreisAb.size()))
+             .first;
+    FPreisAb.emplace_back(valid_from);
+  }
+  return ab->second;
+}
+
+double TZuveZEZ::GetNettoGewinn(TArtikelDaten& artikel, int branch_no, std::string_view date) {
   return Guarded(
       "TZuveZEZ.ErzeugeDaten_Umsatz.GetNettoGewinn",
       [&] {
@@ -584,7 +691,7 @@ double TZuveZEZ::GetNettoGewinn(TArtikelDaten& artikel, int branch_no, const std
 }
 
 std::optional<double> TZuveZEZ::EinkaufsPreis(TArtikelDaten& artikel, int branch_no, int size,
-                                              const std::string& date) {
+                                              std::string_view date) {
   if (!artikel.preise_gelesen) {
     // The article's net purchase prices of every branch, read once through one reader.
     if (!FArtPreisLeser) {
@@ -596,12 +703,8 @@ std::optional<double> TZuveZEZ::EinkaufsPreis(TArtikelDaten& artikel, int branch
     for (bool ok = FArtPreisLeser->First(); ok; ok = FArtPreisLeser->Next()) {
       const host::PriceRow& p = FArtPreisLeser->Current();
       if (p.price_kind != "purchase_net") continue;
-      auto ab = FPreisAbIndex.find(p.valid_from);
-      if (ab == FPreisAbIndex.end()) {
-        ab = FPreisAbIndex.emplace(p.valid_from, static_cast<uint32_t>(FPreisAb.size())).first;
-        FPreisAb.push_back(p.valid_from);
-      }
-      FEKPreise.push_back({p.branch_no, p.first_position, p.last_position, ab->second, p.amount});
+      FEKPreise.push_back(
+          {p.branch_no, p.first_position, p.last_position, PreisAb(p.valid_from), p.amount});
     }
     artikel.preis_anzahl = static_cast<uint32_t>(FEKPreise.size()) - artikel.preis_anfang;
     artikel.preise_gelesen = true;
@@ -624,14 +727,16 @@ std::optional<double> TZuveZEZ::EinkaufsPreis(TArtikelDaten& artikel, int branch
   return p;
 }
 
-std::string TZuveZEZ::Feld(std::string text, const host::SalesLine& line) {
-  if (text.find_first_of(";\r\n") == std::string::npos) return text;
+void TZuveZEZ::Feld(std::string& zeile, std::string_view text, const host::SalesLineView& line) {
+  const size_t anfang = zeile.size();
+  zeile.append(text);
+  if (text.find_first_of(";\r\n") == std::string_view::npos) return;
   Warnung("TZuveZEZ.ErzeugeDaten_Umsatz",
           "Trennzeichen oder Zeilenumbruch als Leerzeichen geschrieben (Kassenjournal " +
               platform::FormatInt(line.id) + "): " + host::Quoted(text));
   std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
-  return text;
+      zeile.begin() + static_cast<std::ptrdiff_t>(anfang), zeile.end(),
+      [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
 }
 
 void TZuveZEZ::ErzeugeDaten_Umsatz() {
@@ -680,18 +785,16 @@ void TZuveZEZ::ErzeugeDaten_Umsatz() {
     return Guarded(
         "TZuveZEZ.ErzeugeDaten_Umsatz",
         [&] {
-          auto rd = host::Current().Data().SalesJournal();
-          rd->Open();
-          rd->SetRange({IsoDatum(z.von)}, {IsoDatum(z.bis)});
+          // Only the sales lines ("A9"): the journal's other record kinds are not written.
+          auto rd = host::Current().Data().SalesLinesOfKind(IsoDatum(z.von), IsoDatum(z.bis), "A9");
           std::string zeile;
-          for (bool ok = rd->First(); ok; ok = rd->Next()) {
+          while (rd->Next()) {
             // A cancel ends the reading; the lines read so far are written.
             if (Abort()) break;
-            const host::SalesLine& l = rd->Current();
+            const host::SalesLineView& l = rd->Current();
             FAktSatz = &l;
             FIstRGMitVerweis = false;
             if (!FAuswahlExpRechner.UmsatzExportAktiv(l.till_no, l.branch_no)) continue;
-            if (l.record_kind != "A9") continue;
             ++FFileSetCount;
             ++FSetCount;
             DoProgress();
@@ -703,9 +806,27 @@ void TZuveZEZ::ErzeugeDaten_Umsatz() {
               if (!FAuswahlExpRechner.UmsatzExportAktiv(l.ref_till_no, l.branch_no)) continue;
             }
             const auto [hh, nn] = StundeMinute(l.time);
+            const bool mit_artikel = l.size_position >= 1 || FNettoErloes;
+            // The article's entry lies anywhere in a large table: fetched ahead while the text
+            // fields are written, the amounts come last.
+            if (mit_artikel) ArtikelVorab(l.article_id);
+            zeile.clear();
+            DatumAnhaengen(zeile, l.date, false);
+            zeile += ';';
+            zeile.append(hh).append(FZeitTrenner).append(nn);
+            for (int krit : {FUmsatzWWSKrit1, FUmsatzWWSKrit2, FUmsatzWWSKrit3}) {
+              zeile += ';';
+              Feld(zeile, LiesZusatzInfo(l, krit), l);
+            }
+            zeile += ';';
+            platform::AppendInt(zeile, l.till_no, 4);
+            platform::AppendInt(zeile, l.receipt_no, 9);
+            zeile += ';';
+            platform::AppendInt(zeile, GetVknNr_ForAktSatz(), vkn_laenge > 0 ? vkn_laenge : 1);
+            zeile += ';';
+
             int64_t kosten = platform::Cents(l.cost_value);
-            TArtikelDaten* artikel = nullptr;
-            if (l.size_position >= 1 || FNettoErloes) artikel = &Artikel(l.article_id);
+            TArtikelDaten* artikel = mit_artikel ? &Artikel(l.article_id) : nullptr;
             if (l.size_position >= 1) {
               // None found: the stored cost stays (0 would report the whole revenue as profit).
               if (const std::optional<double> ek =
@@ -718,19 +839,6 @@ void TZuveZEZ::ErzeugeDaten_Umsatz() {
               const double satz = GetNettoGewinn(*artikel, l.branch_no, l.date);
               erloes = platform::Cents(l.sales_value * 100.0 / (100.0 + satz));
             }
-            zeile = DatumAus(l.date, false);
-            zeile += ';';
-            zeile += hh + FZeitTrenner + nn;
-            for (int krit : {FUmsatzWWSKrit1, FUmsatzWWSKrit2, FUmsatzWWSKrit3}) {
-              zeile += ';';
-              zeile += Feld(LiesZusatzInfo(l, krit), l);
-            }
-            zeile += ';';
-            platform::AppendInt(zeile, l.till_no, 4);
-            platform::AppendInt(zeile, l.receipt_no, 9);
-            zeile += ';';
-            platform::AppendInt(zeile, GetVknNr_ForAktSatz(), vkn_laenge > 0 ? vkn_laenge : 1);
-            zeile += ';';
             platform::AppendScaled(zeile, umsatz, 2, FDezimal);
             zeile += ';';
             platform::AppendScaled(zeile, erloes - kosten, 2, FDezimal);

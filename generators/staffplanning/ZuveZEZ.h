@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/VODOveerator.h"
@@ -128,8 +129,10 @@ class TZuveZEZ : public framework::TVODOveerator {
   int GetFilNr_ForAktSatz() const;
   int GetVknNr_ForAktSatz() const;
   int64_t LiesMitaNr(int64_t partner_no, int64_t satz_id);
-  bool LiesWG(const std::string& system, const std::string& number);
-  std::string LiesZusatzInfo(const host::SalesLine& line, int code);
+  bool LiesWG(std::string_view system, std::string_view number);
+  // The text of a criterion code: a view into the run's caches, the line or FZahlText, valid
+  // until the next call.
+  std::string_view LiesZusatzInfo(const host::SalesLineView& line, int code);
   // What a run keeps per article, compact (the caches grow with the articles sold): its VAT
   // code and where its net purchase prices lie in FEKPreise, each read on first need.
   struct TArtikelDaten {
@@ -144,17 +147,27 @@ class TZuveZEZ : public framework::TVODOveerator {
     uint32_t ab;
     double amount;
   };
-  // The article's entry of the hashed cache (open addressing), made when first asked for.
+  // The article's entry of the hashed cache (open addressing), made when first asked for. Once
+  // the run has met a good part of the suite's articles, the VAT codes and prices of all of them
+  // are read in one pass (AlleArtikelLesen) instead of one read each.
   TArtikelDaten& Artikel(int64_t article_id);
+  TArtikelDaten* ArtikelSuchen(int64_t article_id);
+  // Asks the processor to fetch the article's first slot, to be searched a little later.
+  void ArtikelVorab(int64_t article_id) const;
+  // A new entry; the table first grows to room for anzahl entries (at most half the slots).
+  TArtikelDaten& ArtikelAnlegen(int64_t article_id, size_t anzahl);
+  void AlleArtikelLesen();
+  // The index of a valid_from text in FPreisAb, added when new.
+  uint32_t PreisAb(std::string_view valid_from);
   void ArtikelVergessen();
-  double GetNettoGewinn(TArtikelDaten& artikel, int branch_no, const std::string& date);
+  double GetNettoGewinn(TArtikelDaten& artikel, int branch_no, std::string_view date);
   std::optional<double> EinkaufsPreis(TArtikelDaten& artikel, int branch_no, int size,
-                                      const std::string& date);
+                                      std::string_view date);
   // The branch of the branch table (read once per run), or nullptr.
   const host::Branch* Filiale(int nr);
   void Warnung(std::string_view operation, const std::string& text);
-  // The field's text with ";", CR and LF made blanks (each with a warning).
-  std::string Feld(std::string text, const host::SalesLine& line);
+  // Appends the field's text to zeile with ";", CR and LF made blanks (each with a warning).
+  void Feld(std::string& zeile, std::string_view text, const host::SalesLineView& line);
 
   // Caches of a run: memory goes with tills, branches, groups and articles, never with lines.
   std::map<int64_t, int64_t> FMitarbeiter;  // partner number -> staff number
@@ -163,12 +176,20 @@ class TZuveZEZ : public framework::TVODOveerator {
   bool FFilialenGeladen = false;
   std::map<int, std::string> FRechnerNamen;
   bool FRechnerGeladen = false;
-  std::map<std::pair<std::string, std::string>, TWGInfo> FWGCache;
+  // Key: the system's length, ":", system, number (FWGSchluessel: the key being looked up).
+  std::unordered_map<std::string, TWGInfo> FWGCache;
+  std::string FWGSchluessel;
+  std::string FZahlText;  // a number criterion's text
   std::map<std::string, std::pair<std::string, std::string>> FWGSysteme;  // key -> pattern
   std::string FStandardWGS;
   std::map<std::pair<std::string, int>, std::vector<std::pair<std::string, double>>> FMwSt;
   std::vector<TArtikelDaten> FArtikel;  // slots, a power of two, at most half in use
   size_t FArtikelAnzahl = 0;
+  // Articles read one by one up to this many; then the pass over all when the run has met an
+  // eighth of the suite's articles (FArtikelImBestand, counted once; -1 not yet).
+  size_t FArtikelEinzelnBis = 0;
+  int64_t FArtikelImBestand = -1;
+  bool FAlleArtikelGelesen = false;
   std::vector<TEKPreis> FEKPreise;  // net purchase prices, each article's together
   std::vector<std::string> FPreisAb;
   std::map<std::string, uint32_t, std::less<>> FPreisAbIndex;
@@ -179,7 +200,7 @@ class TZuveZEZ : public framework::TVODOveerator {
   std::unique_ptr<host::Reader<host::SalesLine>> FLstFile_RG;
   host::SalesLine FRGSatz;
 
-  const host::SalesLine* FAktSatz = nullptr;
+  const host::SalesLineView* FAktSatz = nullptr;
   const TWGInfo* FWGInfo = nullptr;  // the entry of FWGCache that LiesWG found
   double FMAXMWSt = 0;
   bool FIstRGMitVerweis = false;

@@ -183,6 +183,95 @@ TEST_F(TZuveZEZTest, ManyArticlesEachTakeTheirOwnPrice) {
   EXPECT_TRUE(FileHolds(out / "umsatz.csv", erwartet));
 }
 
+// Once a run has met many articles it reads the VAT codes and purchase prices of all of them in
+// one pass; a line must come out as with the single reads. The same five lines (net revenue) are
+// read once alone (single reads) and once after a day that meets more articles than are read one
+// by one: the latest price not after the day of the branch, else of the company (a range without
+// the size does not count); an article missing from the article table (prices, but the highest
+// rate); one without VAT code and prices; one whose VAT code was read alone before the pass.
+TEST_F(TZuveZEZTest, PassOverAllArticlesGivesWhatSingleReadsGive) {
+  std::string articles, lines, fuelltag;
+  auto artikel = [&](int64_t id, const char* vat) {
+    articles += std::string(articles.empty() ? "" : ",") + R"({"id": )" + std::to_string(id) +
+                R"(, "client_no": 1, "article_number": "A", "type_code": "1", )"
+                R"("goods_group_no": "123456", "size_run_id": "000")" +
+                (*vat ? std::string(R"(, "vat_code": )") + vat : std::string()) + "}";
+  };
+  auto zeile = [&](int64_t id, const char* date, int64_t article, int size, const char* sales) {
+    lines += std::string(lines.empty() ? "" : ",") + R"({"id": )" + std::to_string(id) +
+             R"(, "client_code": "01", "date": ")" + date +
+             R"(", "time": "10:15:00", "till_no": 11, "receipt_no": )" + std::to_string(id) +
+             R"(, "position": 1, "branch_no": 1, "salesperson_no": 42, "record_kind": "A9", )"
+             R"("booking_flag": " ", "article_id": )" +
+             std::to_string(article) + R"(, "size_position": )" + std::to_string(size) +
+             R"(, "cost_value": 3.0, "sales_value": )" + sales + R"(, "quantity": 1})";
+  };
+  artikel(800001, "2");
+  artikel(800002, "1");
+  artikel(800004, "");
+  artikel(800005, "2");
+  const std::string prices = R"(
+      {"article_id": 800001, "branch_no": 1, "price_kind": "purchase_net", "first_position": 1,
+       "last_position": 5, "valid_from": "2026-01-01", "amount": 4.0},
+      {"article_id": 800001, "branch_no": 1, "price_kind": "purchase_net", "first_position": 1,
+       "last_position": 5, "valid_from": "2026-03-01", "amount": 5.0},
+      {"article_id": 800001, "branch_no": 1, "price_kind": "purchase_net", "first_position": 1,
+       "last_position": 5, "valid_from": "2026-05-01", "amount": 6.0},
+      {"article_id": 800001, "branch_no": 1, "price_kind": "retail", "first_position": 1,
+       "last_position": 5, "valid_from": "2026-01-01", "amount": 9.99},
+      {"article_id": 800001, "branch_no": 0, "price_kind": "purchase_net", "first_position": 1,
+       "last_position": 9, "amount": 3.0},
+      {"article_id": 800002, "branch_no": 0, "price_kind": "purchase_net", "first_position": 1,
+       "last_position": 3, "valid_from": "2026-01-01", "amount": 2.5},
+      {"article_id": 800002, "branch_no": 1, "price_kind": "purchase_net", "first_position": 4,
+       "last_position": 9, "valid_from": "2026-01-01", "amount": 4.0},
+      {"article_id": 800003, "branch_no": 1, "price_kind": "purchase_net", "first_position": 1,
+       "last_position": 5, "valid_from": "2026-01-01", "amount": 1.25},
+      {"article_id": 800005, "branch_no": 1, "price_kind": "purchase_net", "first_position": 1,
+       "last_position": 5, "valid_from": "2026-01-01", "amount": 2.0})";
+  // 01.04.: article 800005 without size (its VAT code only), then more articles than are read
+  // one by one (VAT code 1: 19 %, no prices: the stored cost stays).
+  zeile(200000, "2026-04-01", 800005, 0, "10.70");
+  fuelltag = "20260401;10:15;1;;;0011000200000;42;10,70;7,00;1,00\r\n";
+  for (int i = 1; i <= 1100; ++i) {
+    artikel(810000 + i, "1");
+    zeile(200000 + i, "2026-04-01", 810000 + i, 1, "11.90");
+    fuelltag +=
+        "20260401;10:15;1;;;0011000" + std::to_string(200000 + i) + ";42;11,90;7,00;1,00\r\n";
+  }
+  // 02.04.: 7 % and 5,00 (branch, latest not after the day); 19 % and 2,50 (the company's: the
+  // branch's range lacks size 2); no article: 16 % (the highest today) and 1,25; VAT code and
+  // prices missing: 16 % and the stored 3,00; 7 % and 2,00.
+  zeile(300001, "2026-04-02", 800001, 2, "10.70");
+  zeile(300002, "2026-04-02", 800002, 2, "11.90");
+  zeile(300003, "2026-04-02", 800003, 2, "11.60");
+  zeile(300004, "2026-04-02", 800004, 2, "11.60");
+  zeile(300005, "2026-04-02", 800005, 3, "10.70");
+  const std::string zweiter_tag =
+      "20260402;10:15;1;;;0011000300001;42;10,70;5,00;1,00\r\n"
+      "20260402;10:15;1;;;0011000300002;42;11,90;7,50;1,00\r\n"
+      "20260402;10:15;1;;;0011000300003;42;11,60;8,75;1,00\r\n"
+      "20260402;10:15;1;;;0011000300004;42;11,60;7,00;1,00\r\n"
+      "20260402;10:15;1;;;0011000300005;42;10,70;8,00;1,00\r\n";
+  Import(R"({"articles": [)" + articles + R"(], "prices": [)" + prices +
+         R"(], "sales_journal": [)" + lines + "]}");
+  struct Case {
+    const char* was;
+    const char* von;
+    std::string erwartet;
+  };
+  const Case cases[] = {{"single reads", "02.04.2026", zweiter_tag},
+                        {"after the pass over all", "01.04.2026", fuelltag + zweiter_tag}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.was);
+    SetConfig(TZuveZEZ::Class(), "PASS",
+              Konfig({"EXPORTARBEITSZEITEN=N", "NETTOERLOES=J", std::string("UMSATZFROM=") + c.von,
+                      "UMSATZTO=02.04.2026", "UMSATZKRIT2=0", "UMSATZKRIT3=0"}));
+    EXPECT_EQ(RunBatch(TZuveZEZ::Class(), "pass"), 0);
+    EXPECT_TRUE(FileHolds(out / "umsatz.csv", c.erwartet));
+  }
+}
+
 // The salesperson padded to "VKNNRLEN", the suite's other separators, and names that would
 // break the file or the code page.
 TEST_F(TZuveZEZTest, SalespersonLengthSeparatorsAndUnsafeText) {

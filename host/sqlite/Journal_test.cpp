@@ -103,6 +103,111 @@ TEST_F(JournalTest, ReaderGoesByDateInJournalOrder) {
   EXPECT_EQ(rd->Current().net_value, 8.51);
 }
 
+// The light read of one record kind: the period in journal order, only lines of the kind, the
+// columns as written (absent numbers 0, absent texts empty), malformed dates refused.
+TEST_F(JournalTest, LinesOfOneKindInJournalOrder) {
+  {
+    auto w = suite.host().Admin().BeginWrite();
+    FamilyWriter& out = w->Family("sales_journal", {"id",
+                                                    "client_code",
+                                                    "date",
+                                                    "time",
+                                                    "till_no",
+                                                    "receipt_no",
+                                                    "position",
+                                                    "branch_no",
+                                                    "salesperson_no",
+                                                    "record_kind",
+                                                    "booking_flag",
+                                                    "reference_kind",
+                                                    "ref_till_no",
+                                                    "ref_receipt_no",
+                                                    "ref_position",
+                                                    "article_id",
+                                                    "article_number",
+                                                    "goods_group_system",
+                                                    "goods_group_no",
+                                                    "size_position",
+                                                    "cost_value",
+                                                    "sales_value",
+                                                    "quantity"});
+    out.Write({30,          "01",   "2026-03-03", "12:34:56", 12,   77,   2, 3,
+               42,          "A9",   "N",          2,          11,   5,    1, int64_t{900001},
+               "100100001", "WGS2", "1101",       4,          1.25, -9.5, -1});
+    out.Write({31,
+               "01",
+               "2026-03-03",
+               "12:40:00",
+               12,
+               78,
+               1,
+               3,
+               FieldValue(),
+               "B1",
+               " ",
+               FieldValue(),
+               FieldValue(),
+               FieldValue(),
+               FieldValue(),
+               FieldValue(),
+               FieldValue(),
+               FieldValue(),
+               FieldValue(),
+               0,
+               0.0,
+               0.0,
+               1});
+    w->Commit();
+  }
+  auto ids = [&](const std::string& from, const std::string& to, const std::string& kind) {
+    std::vector<int64_t> out;
+    for (auto rows = suite.host().Data().SalesLinesOfKind(from, to, kind); rows->Next();)
+      out.push_back(rows->Current().id);
+    return out;
+  };
+  EXPECT_EQ(ids("2026-03-03", "2026-03-04", "A9"), (std::vector<int64_t>{10, 11, 30, 12}));
+  EXPECT_EQ(ids("2026-03-03", "2026-03-03", "B1"), (std::vector<int64_t>{31}));
+  EXPECT_TRUE(ids("2026-03-07", "2026-03-31", "A9").empty());
+
+  auto rows = suite.host().Data().SalesLinesOfKind("2026-03-03", "2026-03-03", "B1");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Current().salesperson_no, 0);
+  EXPECT_EQ(rows->Current().article_id, 0);
+  EXPECT_EQ(rows->Current().article_number, "");
+  EXPECT_EQ(rows->Current().reference_kind, 0);
+
+  rows = suite.host().Data().SalesLinesOfKind("2026-03-03", "2026-03-03", "A9");
+  ASSERT_TRUE(rows->Next());
+  ASSERT_TRUE(rows->Next());
+  ASSERT_TRUE(rows->Next());
+  const SalesLineView& l = rows->Current();
+  EXPECT_EQ(l.id, 30);
+  EXPECT_EQ(l.date, "2026-03-03");
+  EXPECT_EQ(l.time, "12:34:56");
+  EXPECT_EQ(l.till_no, 12);
+  EXPECT_EQ(l.receipt_no, 77);
+  EXPECT_EQ(l.branch_no, 3);
+  EXPECT_EQ(l.salesperson_no, 42);
+  EXPECT_EQ(l.booking_flag, "N");
+  EXPECT_EQ(l.reference_kind, 2);
+  EXPECT_EQ(l.ref_till_no, 11);
+  EXPECT_EQ(l.ref_receipt_no, 5);
+  EXPECT_EQ(l.ref_position, 1);
+  EXPECT_EQ(l.article_id, 900001);
+  EXPECT_EQ(l.article_number, "100100001");
+  EXPECT_EQ(l.goods_group_system, "WGS2");
+  EXPECT_EQ(l.goods_group_no, "1101");
+  EXPECT_EQ(l.size_position, 4);
+  EXPECT_DOUBLE_EQ(l.cost_value, 1.25);
+  EXPECT_DOUBLE_EQ(l.sales_value, -9.5);
+  EXPECT_EQ(l.quantity, -1);
+  EXPECT_FALSE(rows->Next());
+
+  EXPECT_THROW(suite.host().Data().SalesLinesOfKind("2026-3-3", "2026-03-04", "A9"), InvalidInput);
+  EXPECT_THROW(suite.host().Data().SalesLinesOfKind("2026-03-03", "2026-03-32", "A9"),
+               InvalidInput);
+}
+
 // Footfall-like: per branch, day and hour within a window, booked lines only.
 TEST_F(JournalTest, GroupsByBranchDayAndHourWithReceipts) {
   SalesQuery q;

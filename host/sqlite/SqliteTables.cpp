@@ -355,6 +355,31 @@ std::unique_ptr<Reader<GoodsGroupPrice>> SqliteTables::GoodsGroupPrices() {
       });
 }
 
+std::unique_ptr<RowStream<ArticleVatOrPrice>> SqliteTables::ArticleVatCodesAndPrices(
+    const std::string& price_kind) {
+  // Both parts come in their tables' key order, so SQLite merges them without sorting. The unary
+  // plus keeps the kind from counting as a constant of the ordering (which made SQLite sort the
+  // prices); the article rows carry an empty kind.
+  Statement st = db_.Prepare(
+      "SELECT id, 1, COALESCE(vat_code,0), 0, '', 0, 0, '', 0 FROM articles "
+      "UNION ALL "
+      "SELECT article_id, 0, 0, branch_no, price_kind, first_position, last_position, "
+      "valid_from, amount FROM prices WHERE +price_kind = ? "
+      "ORDER BY 1, 4, 5, 6, 8");
+  st.Bind(1, price_kind);
+  return std::make_unique<SqliteRows<ArticleVatOrPrice>>(
+      std::move(st), [](const Statement& s, ArticleVatOrPrice& r) {
+        r.article_id = s.Int(0);
+        r.is_article = s.Int(1) != 0;
+        r.vat_code = static_cast<int>(s.Int(2));
+        r.branch_no = static_cast<int>(s.Int(3));
+        r.first_position = static_cast<int>(s.Int(5));
+        r.last_position = static_cast<int>(s.Int(6));
+        r.valid_from = s.View(7);
+        r.amount = s.Real(8);
+      });
+}
+
 std::unique_ptr<Reader<ArticleFormat>> SqliteTables::ArticleFormats() {
   return Make<ArticleFormat>(db_, {"article_formats", {"key"}, "key, text"},
                              [](const Statement& s, ArticleFormat& f) {
@@ -461,6 +486,23 @@ void SqliteTables::StorePictureData(int64_t picture_id, std::string_view bytes) 
 
 namespace {
 
+bool Digits(std::string_view s, size_t at, size_t n, int lo, int hi) {
+  int v = 0;
+  for (size_t i = at; i < at + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v >= lo && v <= hi;
+}
+
+void CheckDate(const std::string& d, const char* what) {
+  if (d.empty()) return;
+  if (d.size() != 10 || d[4] != '-' || d[7] != '-' || !Digits(d, 0, 4, 0, 9999) ||
+      !Digits(d, 5, 2, 1, 12) || !Digits(d, 8, 2, 1, 31)) {
+    throw InvalidInput(std::string(what) + " is not a date YYYY-MM-DD: \"" + d + "\"");
+  }
+}
+
 constexpr const char* kSalesColumns =
     "COALESCE(salesperson_no,0), record_kind, booking_flag, COALESCE(reference_kind,0), "
     "COALESCE(ref_till_no,0), COALESCE(ref_receipt_no,0), COALESCE(ref_position,0), "
@@ -533,6 +575,42 @@ std::unique_ptr<Reader<SalesLine>> SqliteTables::SalesJournalByReceipt() {
       });
 }
 
+std::unique_ptr<RowStream<SalesLineView>> SqliteTables::SalesLinesOfKind(
+    const std::string& from_date, const std::string& to_date, const std::string& record_kind) {
+  CheckDate(from_date, "the first day");
+  CheckDate(to_date, "the last day");
+  Statement st = db_.Prepare(
+      "SELECT id, date, time, till_no, receipt_no, branch_no, salesperson_no, booking_flag, "
+      "reference_kind, ref_till_no, ref_receipt_no, ref_position, article_id, article_number, "
+      "goods_group_system, goods_group_no, size_position, cost_value, sales_value, quantity "
+      "FROM sales_journal WHERE date BETWEEN ? AND ? AND record_kind = ? ORDER BY date, id");
+  st.Bind(1, from_date).Bind(2, to_date).Bind(3, record_kind);
+  return std::make_unique<SqliteRows<SalesLineView>>(
+      std::move(st), [](const Statement& s, SalesLineView& l) {
+        // Each column once, each as one type: a second read of another type would move the views.
+        l.id = s.Int(0);
+        l.date = s.View(1);
+        l.time = s.View(2);
+        l.till_no = static_cast<int>(s.Int(3));
+        l.receipt_no = static_cast<int>(s.Int(4));
+        l.branch_no = static_cast<int>(s.Int(5));
+        l.salesperson_no = static_cast<int>(s.Int(6));
+        l.booking_flag = s.View(7);
+        l.reference_kind = static_cast<int>(s.Int(8));
+        l.ref_till_no = static_cast<int>(s.Int(9));
+        l.ref_receipt_no = static_cast<int>(s.Int(10));
+        l.ref_position = static_cast<int>(s.Int(11));
+        l.article_id = s.Int(12);
+        l.article_number = s.View(13);
+        l.goods_group_system = s.View(14);
+        l.goods_group_no = s.View(15);
+        l.size_position = static_cast<int>(s.Int(16));
+        l.cost_value = s.Real(17);
+        l.sales_value = s.Real(18);
+        l.quantity = static_cast<int>(s.Int(19));
+      });
+}
+
 std::unique_ptr<Reader<WorkingTime>> SqliteTables::WorkingTimes() {
   return Make<WorkingTime>(db_,
                            {"working_time_journal",
@@ -566,23 +644,6 @@ std::unique_ptr<Reader<Till>> SqliteTables::Tills() {
 }
 
 namespace {
-
-bool Digits(std::string_view s, size_t at, size_t n, int lo, int hi) {
-  int v = 0;
-  for (size_t i = at; i < at + n; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  return v >= lo && v <= hi;
-}
-
-void CheckDate(const std::string& d, const char* what) {
-  if (d.empty()) return;
-  if (d.size() != 10 || d[4] != '-' || d[7] != '-' || !Digits(d, 0, 4, 0, 9999) ||
-      !Digits(d, 5, 2, 1, 12) || !Digits(d, 8, 2, 1, 31)) {
-    throw InvalidInput(std::string(what) + " is not a date YYYY-MM-DD: \"" + d + "\"");
-  }
-}
 
 // Times of day "HH:MM:SS"; 24:00:00 is allowed as the end of a window.
 void CheckTime(const std::string& t, const char* what) {
@@ -712,6 +773,11 @@ std::optional<SizeRun> SqliteTables::LoadSizeRun(const std::string& id) {
                              static_cast<int>(pos.Int(2)), pos.Text(3), pos.Text(4)});
   }
   return run;
+}
+
+int64_t SqliteTables::ArticleCount() {
+  Statement st = db_.Prepare("SELECT COUNT(*) FROM articles");
+  return st.Step() ? st.Int(0) : 0;
 }
 
 std::string SqliteTables::DefaultGoodsGroupSystem() {

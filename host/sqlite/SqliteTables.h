@@ -35,6 +35,8 @@ class SqliteTables : public Tables {
   std::unique_ptr<Reader<PriceRow>> PricesInEffect(const std::string& price_kind, int branch_no,
                                                    const std::string& day) override;
   std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() override;
+  std::unique_ptr<RowStream<ArticleVatOrPrice>> ArticleVatCodesAndPrices(
+      const std::string& price_kind) override;
   std::unique_ptr<Reader<ArticleFormat>> ArticleFormats() override;
   std::unique_ptr<Reader<LabelKind>> LabelKinds() override;
   std::unique_ptr<Reader<Label>> Labels() override;
@@ -45,6 +47,9 @@ class SqliteTables : public Tables {
   void StorePictureData(int64_t picture_id, std::string_view bytes) override;
   std::unique_ptr<Reader<SalesLine>> SalesJournal() override;
   std::unique_ptr<Reader<SalesLine>> SalesJournalByReceipt() override;
+  std::unique_ptr<RowStream<SalesLineView>> SalesLinesOfKind(
+      const std::string& from_date, const std::string& to_date,
+      const std::string& record_kind) override;
   std::unique_ptr<Reader<WorkingTime>> WorkingTimes() override;
   std::unique_ptr<Reader<Till>> Tills() override;
   std::unique_ptr<RowStream<SalesGroup>> SalesGrouped(const SalesQuery& query) override;
@@ -65,6 +70,7 @@ class SqliteTables : public Tables {
   bool TakeDeletionPermission(const ShopExportScope& scope) override;
   std::optional<SizeRun> LoadSizeRun(const std::string& id) override;
   std::string DefaultGoodsGroupSystem() override;
+  int64_t ArticleCount() override;
   // The web-shop item's details (SqliteItemDetails.cpp).
   std::unique_ptr<Reader<VariantText>> VariantTexts() override;
   std::unique_ptr<Reader<ArticleRemark>> ArticleRemarks() override;

@@ -238,6 +238,38 @@ TEST_F(ReaderTest, BarcodesOfKindsAndPricesInEffectFilterInTheSuite) {
   }
 }
 
+// Every article's VAT code and its prices of one kind in one pass: article by article, each
+// one's prices in key order with its own row among them, prices without an article row too.
+TEST_F(ReaderTest, VatCodesAndPricesOfEveryArticleInOnePass) {
+  db.Exec(R"(
+    INSERT INTO articles (id, article_number, type_code, goods_group_no, size_run_id, vat_code)
+      VALUES (9,'100009','1','110100','101',2),(3,'100003','1','110100','101',1);
+    INSERT INTO prices (article_id, branch_no, price_kind, first_position, last_position,
+                        valid_from, amount) VALUES
+      (7,1,'purchase_net',1,5,'2026-01-01',4),(7,0,'purchase_net',1,9,'',3),
+      (7,1,'purchase_net',1,5,'2025-01-01',3.5),(7,1,'retail',1,5,'',9.99),
+      (7,-1,'purchase_net',1,5,'',2),(8,2,'purchase_net',2,3,'2025-06-01',1.25),
+      (3,0,'retail',1,1,'',5);
+  )");
+  std::vector<std::string> rows;
+  for (auto rd = tables.ArticleVatCodesAndPrices("purchase_net"); rd->Next();) {
+    const ArticleVatOrPrice& r = rd->Current();
+    std::ostringstream o;
+    o << r.article_id << " ";
+    if (r.is_article) {
+      o << "VAT " << r.vat_code;
+    } else {
+      o << r.branch_no << " " << r.first_position << "-" << r.last_position << " " << r.valid_from
+        << " " << r.amount;
+    }
+    rows.push_back(o.str());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"3 VAT 1", "7 -1 1-5  2", "7 VAT 0", "7 0 1-9  3",
+                                            "7 1 1-5 2025-01-01 3.5", "7 1 1-5 2026-01-01 4",
+                                            "8 2 2-3 2025-06-01 1.25", "9 VAT 2"}));
+  EXPECT_EQ(tables.ArticleCount(), 3);
+}
+
 TEST_F(ReaderTest, ClosedReaderAndMissingTableRaise) {
   auto rd = tables.Stock();
   EXPECT_THROW(rd->First(), ReadError);

@@ -149,6 +149,9 @@ class ArticleTables {
   virtual std::optional<SizeRun> LoadSizeRun(const std::string& id) = 0;
   // The key of the goods-group system that the articles' goods groups belong to.
   virtual std::string DefaultGoodsGroupSystem() = 0;
+  // How many articles the suite has (a read of the whole table's key: for deciding between
+  // reading articles one by one and all of them in one pass).
+  virtual int64_t ArticleCount() = 0;
 };
 
 // The suite's EAN check: 8 or 13 digits with a valid GS1 check digit.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Reader.h"
@@ -47,6 +48,28 @@ struct SalesLine {
   double price_change_amount = 0;
   int quantity = 0;           // negative for returns
   std::string currency_code;  // empty: the home currency
+};
+
+// A sales line as an export that writes a record per line reads it: the columns such an export
+// uses, the texts as views into the suite's row (valid until the stream moves on; copy what must
+// outlive the row). Absent numbers read 0, absent texts "". Fields as in SalesLine.
+struct SalesLineView {
+  int64_t id = 0;
+  std::string_view date;  // YYYY-MM-DD
+  std::string_view time;  // HH:MM:SS
+  int till_no = 0;
+  int receipt_no = 0;
+  int branch_no = 0;
+  int salesperson_no = 0;
+  std::string_view booking_flag;
+  int reference_kind = 0;
+  int ref_till_no = 0, ref_receipt_no = 0, ref_position = 0;
+  int64_t article_id = 0;
+  std::string_view article_number, goods_group_system, goods_group_no;
+  int size_position = 0;
+  double cost_value = 0;
+  double sales_value = 0;
+  int quantity = 0;
 };
 
 // One clock-in/clock-out pair of a person at a till. Key: client_no, date, id.
@@ -124,6 +147,11 @@ class JournalTables {
   // The sales journal by receipt: key client_code, till_no, receipt_no, position (a Find on the
   // four parts positions on one line, as a return finds the sale it refers to).
   virtual std::unique_ptr<Reader<SalesLine>> SalesJournalByReceipt() = 0;
+  // The lines of one record kind ("A9") over [from_date, to_date] ("YYYY-MM-DD", both inclusive)
+  // in journal order (date, id), read in one pass with only the columns of SalesLineView. Raises
+  // InvalidInput for a malformed date, ReadError when it cannot read.
+  virtual std::unique_ptr<RowStream<SalesLineView>> SalesLinesOfKind(
+      const std::string& from_date, const std::string& to_date, const std::string& record_kind) = 0;
   // The working-time journal; SetRange({client_no, from_date}, {client_no, to_date}) gives one
   // client's period in date order.
   virtual std::unique_ptr<Reader<WorkingTime>> WorkingTimes() = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/Reader.h"
 
@@ -31,6 +32,21 @@ struct PriceRow {
   std::string valid_from;
   double amount = 0;
   std::string currency_code;
+};
+
+// An article's VAT code or one of its prices of one kind, as a pass over every article reads them
+// (ArticleVatCodesAndPrices). The text is a view into the suite's row, valid until the stream moves
+// on.
+struct ArticleVatOrPrice {
+  int64_t article_id = 0;
+  // True: the article's own row (vat_code; the price fields are 0 and empty). False: one of its
+  // prices.
+  bool is_article = false;
+  int vat_code = 0;  // 0: the article has none
+  int branch_no = 0;
+  int first_position = 0, last_position = 0;
+  std::string_view valid_from;
+  double amount = 0;
 };
 
 // Key: id.
@@ -77,6 +93,12 @@ class StockPriceTables {
                                                            int branch_no,
                                                            const std::string& day) = 0;
   virtual std::unique_ptr<Reader<GoodsGroupPrice>> GoodsGroupPrices() = 0;
+  // The VAT codes of every article and their prices of one kind, in one pass in article order:
+  // the rows of an article follow each other, its prices in key order (branch, first position,
+  // valid_from) with its own row among them; prices of an article id the article table lacks
+  // come without one. For a run that meets most articles, instead of a read per article.
+  virtual std::unique_ptr<RowStream<ArticleVatOrPrice>> ArticleVatCodesAndPrices(
+      const std::string& price_kind) = 0;
   virtual std::unique_ptr<Reader<PriceHistoryRow>> PriceHistory() = 0;
   virtual std::unique_ptr<Reader<SupplierAvailability>> SupplierAvailabilities() = 0;
 };

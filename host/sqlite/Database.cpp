@@ -339,6 +339,12 @@ int Database::Changes() const {
   return sqlite3_changes(db_);
 }
 
+bool Database::InTransaction() const {
+  if (pg_) [[unlikely]]
+    return pg_->InTransaction();
+  return sqlite3_get_autocommit(db_) == 0;
+}
+
 std::optional<int64_t> Database::QueryInt(std::string_view sql) {
   Statement st = Prepare(sql);
   if (!st.Step() || st.IsNull(0)) return std::nullopt;

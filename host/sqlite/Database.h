@@ -129,6 +129,8 @@ class Database {
   void Exec(std::string_view sql);  // one or more statements without parameters
   int64_t LastInsertId() const;
   int Changes() const;
+  // Whether a transaction is open on this connection.
+  bool InTransaction() const;
   const std::filesystem::path& Path() const { return path_; }
   sqlite3* Handle() { return db_; }
   // Whether this is a connection to a PostgreSQL server (its few dialect differences branch on

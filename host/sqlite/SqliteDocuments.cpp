@@ -1,7 +1,5 @@
 #include "host/sqlite/SqliteDocuments.h"
 
-#include <sqlite3.h>
-
 #include <unordered_map>
 
 #include "host/sqlite/Reader.h"
@@ -238,7 +236,7 @@ bool SqliteDocuments::Available() {
 
 void SqliteDocuments::BeginReading() {
   // Within a transaction of someone else's the reads see its state already.
-  if (reading_ || sqlite3_get_autocommit(db_.Handle()) == 0) return;
+  if (reading_ || db_.InTransaction()) return;
   db_.Exec("BEGIN");
   reading_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <stdexcept>
 
 #include "host/postgres/PgEngine.h"
@@ -96,9 +97,25 @@ class SuiteHost : public Host {
     if (!documents_) documents_ = std::make_unique<SqliteDocuments>(db_);
     return *documents_;
   }
-  // Lock files in the suite's home: the processes sharing this suite's database all see them.
+  // On SQLite lock files in the suite's home: the processes sharing this suite's database all see
+  // them. On a server an advisory lock of this session, which every workstation's session sees
+  // and which ends with the session (a killed run's too).
   std::unique_ptr<RunClaim> ClaimRun(std::string_view generator, std::string_view config) override {
-    return ClaimRunByFile(home_ / "locks", generator, config);
+    if (!db_.IsPostgres()) return ClaimRunByFile(home_ / "locks", generator, config);
+    const auto key = static_cast<int64_t>(RunClaimKey(generator, config));
+    // The server grants a session's own lock again: a second claim of this process is refused here.
+    if (!server_claims_.insert(key).second) return nullptr;
+    try {
+      Statement lock =
+          db_.Prepare("SELECT CASE WHEN pg_try_advisory_lock(CAST(? AS BIGINT)) THEN 1 ELSE 0 END");
+      lock.Bind(1, key);
+      if (lock.Step() && lock.Int(0) == 1) return std::make_unique<ServerClaim>(*this, key);
+    } catch (...) {
+      server_claims_.erase(key);
+      throw;
+    }
+    server_claims_.erase(key);
+    return nullptr;
   }
   void Refresh() override { Reload(); }
 
@@ -118,6 +135,27 @@ class SuiteHost : public Host {
     files_ = LocalFiles(home_, std::move(folders));
   }
 
+  // A run's advisory lock on the server, given back when the run ends.
+  class ServerClaim : public RunClaim {
+   public:
+    ServerClaim(SuiteHost& host, int64_t key) : host_(host), key_(key) {}
+    ~ServerClaim() override {
+      host_.server_claims_.erase(key_);
+      try {
+        Statement unlock = host_.db_.Prepare("SELECT pg_advisory_unlock(CAST(? AS BIGINT))");
+        unlock.Bind(1, key_);
+        unlock.Run();
+      } catch (...) {
+        // A lost session has given its locks back already.
+      }
+    }
+
+   private:
+    SuiteHost& host_;
+    int64_t key_;
+  };
+
+  std::set<int64_t> server_claims_;
   std::filesystem::path home_;
   std::function<Database()> open_admin_;
   std::string location_;

@@ -21,9 +21,7 @@ std::unique_ptr<TransferClient> CurlClient(const Connection& c, SecretResolver s
 // VELA_DATABASE_URL names the suite database: unset, empty or "sqlite:" the file in the home
 // folder; a "postgresql://" URL or a libpq connection string ("host=... dbname=...") a database
 // on a PostgreSQL server, whose description is returned.
-std::optional<std::string> ServerDatabase() {
-  std::string_view url;
-  if (const char* v = std::getenv("VELA_DATABASE_URL")) url = v;
+std::optional<std::string> ServerDatabase(std::string_view url) {
   if (url.empty() || url == "sqlite:") return std::nullopt;
   if (url.starts_with("postgresql://") || url.starts_with("postgres://") ||
       (url.find('=') != url.npos && url.find("://") == url.npos)) {
@@ -38,6 +36,11 @@ std::optional<std::string> ServerDatabase() {
   std::string scheme = n < url.size() && url[n] == ':' ? std::string(url.substr(0, n)) : "?";
   throw InvalidInput("VELA_DATABASE_URL: this build has no suite database of the kind \"" + scheme +
                      "\" (only \"sqlite:\" and \"postgresql:\")");
+}
+
+std::string DatabaseOfEnvironment() {
+  const char* v = std::getenv("VELA_DATABASE_URL");
+  return v ? v : "";
 }
 
 // Opens the suite on the server, naming the kind of database in a refusal (the description
@@ -55,12 +58,17 @@ std::unique_ptr<Host> OpenOnServer(const std::filesystem::path& home, const std:
 }  // namespace
 
 std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home) {
-  if (auto url = ServerDatabase()) return OpenOnServer(home, *url, sqlite::ServerSuiteUse::kCreate);
+  return OpenSuiteOn(home, DatabaseOfEnvironment());
+}
+
+std::unique_ptr<Host> OpenSuiteOn(const std::filesystem::path& home, const std::string& database) {
+  if (auto url = ServerDatabase(database))
+    return OpenOnServer(home, *url, sqlite::ServerSuiteUse::kCreate);
   return sqlite::OpenSuite(home, CurlClient, curl::SendCurlMail);
 }
 
 std::unique_ptr<Host> OpenExistingSuite(const std::filesystem::path& home, SuiteUse use) {
-  if (auto url = ServerDatabase()) {
+  if (auto url = ServerDatabase(DatabaseOfEnvironment())) {
     return OpenOnServer(home, *url,
                         use == SuiteUse::kReadOnly ? sqlite::ServerSuiteUse::kReadOnly
                                                    : sqlite::ServerSuiteUse::kWork);

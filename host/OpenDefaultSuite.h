@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "host/Host.h"
 
@@ -20,6 +21,11 @@ namespace vela::host {
 // "vela_secret=NAME", host/sqlite/Suite.h), with the folders, secrets and spool still in home.
 // Other names raise InvalidInput. Raises Error when the suite cannot be opened.
 std::unique_ptr<Host> OpenDefaultSuite(const std::filesystem::path& home);
+
+// Opens the suite in home on the database named as VELA_DATABASE_URL names it ("sqlite:" the
+// file in home, or a server's description), whatever the environment says; creates it as
+// OpenDefaultSuite does. For moving a suite between databases.
+std::unique_ptr<Host> OpenSuiteOn(const std::filesystem::path& home, const std::string& database);
 
 // How a program that must not create a suite uses the one it opens.
 enum class SuiteUse {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iomanip>
@@ -18,6 +20,7 @@
 #include "platform/Text.h"
 #include "tools/ConnectionCommands.h"
 #include "tools/DemoSuite.h"
+#include "tools/SuiteCopy.h"
 #include "tools/SuiteImport.h"
 #include "tools/WebExportSchema.h"
 
@@ -119,6 +122,43 @@ int CmdInit(const Args& a, Io& io) {
     case SchemaInstall::kUnchanged:
       break;
   }
+  return 0;
+}
+
+// Copies the embedded suite in VELA_HOME into an empty suite database on a server (--to), or a
+// server's suite into a new embedded one (--from). The folders, secrets and files stay in
+// VELA_HOME; only the database's records move.
+int CmdCopy(const Args& a, Io& io) {
+  if (a.size() != 2 || (a[0] != "--to" && a[0] != "--from") || a[1].empty() || a[1] == "sqlite:")
+    throw UsageError("usage: copy --to URL | copy --from URL");
+  const bool to_server = a[0] == "--to";
+  if (to_server && !fs::exists(Home() / "suite.db")) {
+    io.err << "vela-suite copy: there is no suite database in " << Home().string() << '\n';
+    return 1;
+  }
+  std::unique_ptr<host::Host> local = host::OpenSuiteOn(Home(), "sqlite:");
+  std::unique_ptr<host::Host> server = host::OpenSuiteOn(Home(), a[1]);
+  // A new suite of this program tells the start data every suite has from data of its own.
+  std::string blank_dir = (fs::temp_directory_path() / "vela-copy-XXXXXX").string();
+  if (!::mkdtemp(blank_dir.data())) throw std::runtime_error("no temporary folder");
+  struct Remove {
+    fs::path dir;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } remove{blank_dir};
+  std::unique_ptr<host::Host> blank = host::OpenSuiteOn(fs::path(blank_dir) / "suite", "sqlite:");
+  host::Host& from = to_server ? *local : *server;
+  host::Host& to = to_server ? *server : *local;
+  int64_t total = 0;
+  const CopyCounts counts =
+      CopySuite(from.Admin(), to.Admin(), blank->Admin(), [&](const std::string& f, int64_t n) {
+        if (n > 0) io.out << f << ": " << n << '\n';
+        total += n;
+      });
+  io.out << "copied " << counts.size() << " families, " << total << " records from "
+         << from.Admin().Location() << " to " << to.Admin().Location() << '\n';
   return 0;
 }
 
@@ -565,6 +605,10 @@ const std::vector<Command>& Commands() {
        "[--documents CHAINS]",
        CmdDemo},
       {"summary", "show where the suite is and how many records it holds", "summary", CmdSummary},
+      {"copy",
+       "copy the suite in VELA_HOME into an empty suite database on a PostgreSQL server, or back "
+       "into a new one in VELA_HOME",
+       "copy --to URL | copy --from URL", CmdCopy},
       {"param", "read and write system parameters",
        "param get KEY | param set KEY bool|int|text VALUE | param list", CmdParam},
       {"config", "manage the generators' named configurations",

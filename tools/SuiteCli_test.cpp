@@ -1,6 +1,7 @@
 #include "tools/SuiteCli.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -10,7 +11,11 @@
 
 #include "generators/RegisterAll.h"
 #include "host/Names.h"
+#include "host/OpenDefaultSuite.h"
+#include "host/Secrets.h"
+#include "host/testing/SuiteSnapshot.h"
 #include "host/testing/TempSuite.h"
+#include "tools/DemoSuite.h"
 
 namespace vela::tools {
 namespace {
@@ -323,6 +328,48 @@ TEST(SuiteCli, InitInstallsTheWebShopSchema) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Inhalt(installed), schema);
   EXPECT_EQ(Inhalt(folder / "webexport.xsd.bak"), "<xs:schema>changed by hand</xs:schema>");
+}
+
+// The embedded suite copied onto a server and from there into a new embedded suite: all three
+// hold the same records; a second copy onto the filled server is refused.
+TEST(SuiteCli, CopyToAServerAndBack) {
+  if (auto why = testing::PostgresServer::Unavailable()) GTEST_SKIP() << *why;
+  if (testing::OnPostgres()) GTEST_SKIP() << "copies from the embedded suite";
+  testing::TempSuite suite;
+  DemoOptions opt;
+  opt.articles = 30;
+  opt.today = "2026-06-30";
+  opt.sales_days = 2;
+  BuildDemoSuite(suite.host().Admin(), opt);
+  const auto source = testing::Snapshot(suite.host());
+
+  testing::PostgresServer pg;
+  const std::string url = pg.CreateDatabase("copy") + "?vela_secret=database/copy";
+  host::SecretStore(suite.home() / "secrets").Put("database/copy", pg.Password());
+  Result there = Cli({"copy", "--to", url});
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_NE(there.out.find("articles: 30\n"), std::string::npos) << there.out;
+  EXPECT_EQ(there.out.find(pg.Password()), std::string::npos);
+  {
+    auto server = host::OpenSuiteOn(suite.home(), url);
+    EXPECT_EQ(testing::Snapshot(*server), source);
+  }
+  Result twice = Cli({"copy", "--to", url});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find("not empty"), std::string::npos) << twice.err;
+
+  // Back into a new embedded suite in another home.
+  testing::TempDir other;
+  const auto home = other.path() / "home";
+  std::filesystem::create_directories(home);
+  ::chmod(home.c_str(), 0700);
+  host::SecretStore(home / "secrets").Put("database/copy", pg.Password());
+  ::setenv("VELA_HOME", home.c_str(), 1);
+  Result back = Cli({"copy", "--from", url});
+  ::setenv("VELA_HOME", suite.home().c_str(), 1);
+  ASSERT_EQ(back.status, 0) << back.err;
+  auto copy = host::OpenSuiteOn(home, "sqlite:");
+  EXPECT_EQ(testing::Snapshot(*copy), source);
 }
 
 }  // namespace

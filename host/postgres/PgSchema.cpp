@@ -15,6 +15,7 @@ namespace vela::host::postgres {
 
 using sqlite::Database;
 using sqlite::DatabaseError;
+using sqlite::QuoteIdentifier;
 using sqlite::Statement;
 using sqlite::Transaction;
 
@@ -117,15 +118,6 @@ std::string Name(const Token& t) {
     if (t.text[i] == '"') ++i;
   }
   return out;
-}
-
-std::string QuoteIdent(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 std::string Literal(std::string_view text) {
@@ -269,7 +261,7 @@ std::string Render(const std::vector<Token>& tokens, size_t from, size_t to,
     const bool tight = IsPunct(t, ",") || IsPunct(t, ")") || (prev && IsPunct(*prev, "("));
     if (!out.empty() && !tight) out += ' ';
     if (t.kind == Token::kWord && columns.contains(t.text) && Reserved(Lower(t.text)))
-      out += QuoteIdent(t.text);
+      out += QuoteIdentifier(t.text);
     else
       out += t.text;
     prev = &t;
@@ -383,8 +375,8 @@ std::string ColumnDef(const std::vector<Token>& t, size_t a, size_t b, Table& ta
     throw std::logic_error("schema: a collation on a column that is not text");
   std::set<std::string> names = table.names;
   std::string out =
-      (Reserved(Lower(c.name)) || t[a].kind == Token::kQuoted ? QuoteIdent(c.name) : c.name) + " " +
-      type;
+      (Reserved(Lower(c.name)) || t[a].kind == Token::kQuoted ? QuoteIdentifier(c.name) : c.name) +
+      " " + type;
   if (!rest.empty()) out += " " + Render(rest, 0, rest.size(), names);
   if (c.pk) {
     table.keys.push_back({"pk", {c.name}});
@@ -486,7 +478,7 @@ class Translator {
       if (!(Is(t[k], "WITHOUT") || Is(t[k], "ROWID")))
         throw std::logic_error("schema: unknown table option after " + name);
     }
-    std::string out = "CREATE TABLE " + QuoteIdent(name) + " (\n  ";
+    std::string out = "CREATE TABLE " + QuoteIdentifier(name) + " (\n  ";
     for (size_t k = 0; k < defs.size(); ++k) out += (k ? ",\n  " : "") + defs[k];
     out += "\n)";
     for (size_t k = 0; k < table.columns.size(); ++k)
@@ -557,7 +549,7 @@ class Translator {
     const std::string def = ColumnDef(t, 5, t.size(), table, name);
     if (table.columns.back().pk) throw std::logic_error("schema: a key added by ALTER TABLE");
     catalogue.push_back(ColumnRow(name, table, table.columns.size() - 1));
-    return "ALTER TABLE " + QuoteIdent(name) + " ADD COLUMN " + def;
+    return "ALTER TABLE " + QuoteIdentifier(name) + " ADD COLUMN " + def;
   }
 
   static Column* Find(Table& table, const std::string& name) {
@@ -671,7 +663,7 @@ void SyncIdentities(Database& db) {
     while (st.Step()) identities.emplace_back(st.Text(0), st.Text(1));
   }
   for (const auto& [table, column] : identities) {
-    const std::string t = QuoteIdent(table), c = QuoteIdent(column);
+    const std::string t = QuoteIdentifier(table), c = QuoteIdentifier(column);
     db.Exec("SELECT setval(pg_get_serial_sequence(" + Literal(t) + ", " + Literal(column) +
             "), COALESCE((SELECT max(" + c + ") FROM " + t + "), 1), (SELECT max(" + c + ") FROM " +
             t + ") IS NOT NULL)");

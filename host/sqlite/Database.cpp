@@ -14,6 +14,15 @@
 
 namespace vela::host::sqlite {
 
+std::string QuoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
 namespace {
 
 // Whether a failing statement was a read or a write decides the error class callers see.

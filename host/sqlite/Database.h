@@ -32,6 +32,9 @@ class PgStatement;
 
 namespace vela::host::sqlite {
 
+// A name as an SQL identifier in double quotes (an inner quote doubled), as both engines read it.
+std::string QuoteIdentifier(std::string_view name);
+
 // The suite database cannot be opened or created, or its schema is newer than this program.
 class DatabaseError : public host::Error {
  public:

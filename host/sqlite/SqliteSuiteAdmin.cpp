@@ -11,16 +11,6 @@ namespace vela::host::sqlite {
 
 namespace {
 
-// A name from the schema as an SQL identifier.
-std::string Quoted(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 const char* OnExistingClause(OnExisting on_existing) {
   switch (on_existing) {
     case OnExisting::kReplace:
@@ -184,12 +174,12 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
         if (fields[j] == fields[i])
           throw InvalidInput(shape.name + ": field " + fields[i] + " twice");
       }
-      names += (i ? "," : "") + Quoted(fields[i]);
+      names += (i ? "," : "") + QuoteIdentifier(fields[i]);
       params += i ? ",?" : "?";
     }
     if (fields.empty()) throw InvalidInput(shape.name + ": a record needs at least one field");
     std::string sql = (db_.IsPostgres() ? "INSERT INTO " : OnExistingClause(on_existing)) +
-                      Quoted(shape.name) + " (" + names + ") VALUES (" + params + ")";
+                      QuoteIdentifier(shape.name) + " (" + names + ") VALUES (" + params + ")";
     if (db_.IsPostgres()) sql += ServerConflictClause(shape, on_existing);
     auto w = std::make_unique<Records>(*this, shape.name, fields.size(), db_.Prepare(sql));
     w->refuse_existing = db_.IsPostgres() && on_existing == OnExisting::kFail;
@@ -200,15 +190,16 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
   void Clear(std::string_view family) override {
     const FamilyShape& shape = admin_.Shape(family);
     Begin();
-    db_.Exec("DELETE FROM " + Quoted(shape.name));
-    for (const auto& table : seen_[shape.name]) db_.Exec("DELETE FROM " + Temp() + Quoted(table));
+    db_.Exec("DELETE FROM " + QuoteIdentifier(shape.name));
+    for (const auto& table : seen_[shape.name])
+      db_.Exec("DELETE FROM " + Temp() + QuoteIdentifier(table));
   }
 
   void Commit() override {
     if (!open_) return;
     // The next batch may write again what this one wrote.
     for (const auto& [family, tables] : seen_) {
-      for (const auto& table : tables) db_.Exec("DELETE FROM " + Temp() + Quoted(table));
+      for (const auto& table : tables) db_.Exec("DELETE FROM " + Temp() + QuoteIdentifier(table));
     }
     db_.Exec("COMMIT");
     open_ = false;
@@ -237,7 +228,7 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
       for (size_t i = 0; i < keys[k].fields.size(); ++i) {
         const UniqueKey::Field& f = keys[k].fields[i];
         std::string col = "k";
-        col = Quoted(col + std::to_string(i));
+        col = QuoteIdentifier(col + std::to_string(i));
         columns += (i ? ", " : "") + col + " " + KeyColumnType(f);
         unique += (i ? ", " : "") + col;
         auto given = std::find(fields.begin(), fields.end(), f.name);
@@ -250,11 +241,11 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
         }
         check.key_fields.push_back(f.name);
       }
-      db_.Exec("CREATE TEMP TABLE IF NOT EXISTS " + Quoted(table) + " (" + columns + ", UNIQUE (" +
-               unique + "))");
+      db_.Exec("CREATE TEMP TABLE IF NOT EXISTS " + QuoteIdentifier(table) + " (" + columns +
+               ", UNIQUE (" + unique + "))");
       if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
-      check.insert = db_.Prepare("INSERT INTO " + Temp() + Quoted(table) + " VALUES (" + values +
-                                 ") ON CONFLICT DO NOTHING");
+      check.insert = db_.Prepare("INSERT INTO " + Temp() + QuoteIdentifier(table) + " VALUES (" +
+                                 values + ") ON CONFLICT DO NOTHING");
       checks.push_back(std::move(check));
     }
     return checks;
@@ -311,12 +302,13 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
     if (keys.empty()) return "";
     std::string target, set;
     for (const auto& f : keys.front().fields)
-      target += (target.empty() ? "" : ", ") + Quoted(f.name);
+      target += (target.empty() ? "" : ", ") + QuoteIdentifier(f.name);
     for (const auto& c : shape.fields) {
       bool in_key = false;
       for (const auto& f : keys.front().fields) in_key = in_key || f.name == c.name;
       if (!in_key)
-        set += (set.empty() ? "" : ", ") + Quoted(c.name) + " = excluded." + Quoted(c.name);
+        set += (set.empty() ? "" : ", ") + QuoteIdentifier(c.name) + " = excluded." +
+               QuoteIdentifier(c.name);
     }
     return " ON CONFLICT (" + target + ") DO " + (set.empty() ? "NOTHING" : "UPDATE SET " + set);
   }
@@ -327,7 +319,7 @@ class SqliteSuiteAdmin::Writer : public SuiteWriter {
   // A column of a table of keys: the declared type and collation on SQLite; on a server the
   // type the schema gives that interchange type, compared as the family's column compares.
   std::string KeyColumnType(const UniqueKey::Field& f) const {
-    if (!db_.IsPostgres()) return f.type + " COLLATE " + Quoted(f.collation);
+    if (!db_.IsPostgres()) return f.type + " COLLATE " + QuoteIdentifier(f.collation);
     const std::string t = platform::ToUpperAscii(f.type);
     if (t == "INTEGER" || t == "INT16" || t == "BOOL") return "bigint";
     if (t == "DECIMAL" || t == "REAL") return "numeric";
@@ -391,7 +383,7 @@ std::vector<FamilyShape> SqliteSuiteAdmin::Families() {
 
 int64_t SqliteSuiteAdmin::Count(std::string_view family) {
   const FamilyShape& shape = Shape(family);
-  return Db().QueryInt("SELECT COUNT(*) FROM " + Quoted(shape.name)).value_or(0);
+  return Db().QueryInt("SELECT COUNT(*) FROM " + QuoteIdentifier(shape.name)).value_or(0);
 }
 
 void SqliteSuiteAdmin::ReadFamily(std::string_view family,
@@ -400,11 +392,11 @@ void SqliteSuiteAdmin::ReadFamily(std::string_view family,
   std::string cols, order;
   for (size_t i = 0; i < shape.fields.size(); ++i) {
     if (i > 0) cols += ',', order += ',';
-    cols += Quoted(shape.fields[i].name);
+    cols += QuoteIdentifier(shape.fields[i].name);
     order += std::to_string(i + 1);
   }
-  Statement st =
-      Db().Prepare("SELECT " + cols + " FROM " + Quoted(shape.name) + " ORDER BY " + order);
+  Statement st = Db().Prepare("SELECT " + cols + " FROM " + QuoteIdentifier(shape.name) +
+                              " ORDER BY " + order);
   std::vector<FieldValue> values(shape.fields.size());
   while (st.Step()) {
     for (size_t i = 0; i < values.size(); ++i) values[i] = FieldValue(st.Get(static_cast<int>(i)));
